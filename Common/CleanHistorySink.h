@@ -1,0 +1,23 @@
+// CleanHistorySink.h: where the clean step records each handled trace and where the end of a
+// clean commits. The clean-history database plugs in here; until one is installed rows are
+// dropped.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class ICleanHistorySink {
+public:
+    virtual ~ICleanHistorySink() {}
+    // type is narrow UTF-8 ("File", "Reg", ...); returns whether the row was recorded.
+    virtual BOOL AddCleanRecord(const std::string& type, const std::wstring& path,
+                                long long fileSize) = 0;
+    virtual void CommitAndClose() = 0;
+};
+
+namespace CleanHistory {
+ICleanHistorySink& Sink();
+// Installs a sink (null restores the default); returns the previous one. Not owned.
+ICleanHistorySink* SetSink(ICleanHistorySink* sink);
+}  // namespace CleanHistory

@@ -1,0 +1,31 @@
+// IWyRegisterModule.h: the register module of WyCommon.dll, as both the library and the engine
+// see it. Slot positions are part of the contract: the engine calls 2, 8, 11, 12 and 14.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include <string>
+
+// {6A1D2F47-3B0C-4E59-9C61-2F8E4B7A0D13}
+static const IID IID_IWyRegisterModule = {
+    0x6A1D2F47, 0x3B0C, 0x4E59, {0x9C, 0x61, 0x2F, 0x8E, 0x4B, 0x7A, 0x0D, 0x13}};
+
+class IWyRegisterModule : public IUnknown {
+public:
+    virtual DWORD STDMETHODCALLTYPE GetBuildVersion() = 0;                               // 3
+    virtual BOOL STDMETHODCALLTYPE GetInstallDir(std::wstring* dir) = 0;                 // 4
+    virtual BOOL STDMETHODCALLTYPE GetCommonDataRoot(std::wstring* dir) = 0;             // 5
+    virtual BOOL STDMETHODCALLTYPE IsDebugMode() = 0;                                    // 6
+    virtual BOOL STDMETHODCALLTYPE GetSkipListPath(std::wstring* path) = 0;              // 7
+    virtual void STDMETHODCALLTYPE NotifyRegValueClean(const wchar_t* regPath,
+                                                       const wchar_t* regValue,
+                                                       DWORD flags) = 0;                 // 8
+    virtual DWORD STDMETHODCALLTYPE GetNotifiedRegValueCount() = 0;                      // 9
+    virtual BOOL STDMETHODCALLTYPE GetNotifiedRegValue(DWORD index, std::wstring* regPath,
+                                                       std::wstring* regValue) = 0;      // 10
+    virtual void STDMETHODCALLTYPE OnCleanPrepared() = 0;                                // 11
+    virtual BOOL STDMETHODCALLTYPE CanDeleteFile(const wchar_t* path) = 0;               // 12
+    virtual DWORD STDMETHODCALLTYPE GetCleanPreparedCount() = 0;                         // 13
+    virtual BOOL STDMETHODCALLTYPE GetDataDir(std::wstring* dir) = 0;                    // 14
+};

@@ -1,0 +1,46 @@
+// WyCommonApi.h: the exports of WyCommon.dll, the suite's common library. The library defines
+// them; the engine resolves them by name at run time and takes each signature from here by
+// decltype, so both sides agree on arguments and on the __stdcall convention.
+#pragma once
+
+#include <windows.h>
+
+class IWyRegisterModule;
+
+extern "C" {
+
+// Product build number.
+DWORD WINAPI WyGetSweepkitBuildVersion();
+// Non-zero on Windows Vista or later.
+BOOL WINAPI WyIsVistaSystem();
+// Product installation folder into buffer (chars wide, 260 by the callers); FALSE if unknown.
+BOOL WINAPI WyGetInstallDir(wchar_t* buffer, DWORD chars);
+// Non-zero when the suite runs in debug mode.
+BOOL WINAPI WyGetDebugMode();
+// Creates the folder and any missing parents; TRUE when the folder exists afterwards.
+BOOL WINAPI WyNvCreateDir(const wchar_t* folder);
+// The register module; *out receives one reference.
+HRESULT WINAPI WyRegisterGetModule(IWyRegisterModule** out);
+
+// As FindFirstFileW / FindNextFileW / FindClose.
+HANDLE WINAPI WyFindFirstFile(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+BOOL WINAPI WyFindNextFile(HANDLE find, WIN32_FIND_DATAW* data);
+BOOL WINAPI WyFindClose(HANDLE find);
+// Size of a file in bytes (low 32 bits); 0 when it cannot be had.
+DWORD WINAPI WyGetFileSizeEx(const wchar_t* path);
+
+// Opens "ROOT\sub\key" (ROOT as HKEY_LOCAL_MACHINE, HKLM, HKEY_CURRENT_USER, HKCU, ...);
+// the caller closes *out. access may carry KEY_WOW64_64KEY.
+BOOL WINAPI WyRegSmartOpenKey(const wchar_t* keyPath, REGSAM access, HKEY* out);
+
+// A UTF-16 text file kept by the library: fileName ("\tracelist.drt") is joined to the product
+// folder under the common application data folder when inCommonDir is non-zero, else to the
+// install folder. work is the caller's scratch buffer of workChars for the full path.
+// AddSthToFile appends text (one entry per line); GetBufFromFile returns the stored length in
+// characters and, when out is given, copies at most outChars - 1 characters and a terminator.
+BOOL WINAPI AddSthToFile(wchar_t* work, DWORD workChars, const wchar_t* text,
+                         const wchar_t* fileName, BOOL inCommonDir);
+DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD outChars,
+                            const wchar_t* fileName, BOOL inCommonDir);
+
+}  // extern "C"

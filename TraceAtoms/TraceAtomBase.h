@@ -1,0 +1,88 @@
+// TraceAtomBase.h: CTraceAtomBase, the base of every atom. An atom reads its attributes from one
+// <atom> element, finds its traces (Scan), keeps them and hands them to the manager, and removes
+// the selected ones (Clean). Atoms never throw.
+#pragma once
+
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TraceMgr/ITraceMgrCallBack.h"
+#include "WyTraceClear.h"
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+enum TraceAtomType {
+    TRACE_FILE = 1,
+    TRACE_REG = 2,
+    TRACE_INI = 3,
+    TRACE_SQLITE = 4,
+    TRACE_XML = 5,
+    TRACE_CLIPBRD = 6,
+    TRACE_IEAUTOCOMPLETE = 7,
+    TRACE_IEHISTORYURL = 8,
+};
+
+class CTraceAtomBase : public INvUnknown {
+public:
+    CTraceAtomBase();
+    ~CTraceAtomBase() override;
+    CTraceAtomBase(const CTraceAtomBase&) = delete;
+    CTraceAtomBase& operator=(const CTraceAtomBase&) = delete;
+
+    virtual BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom);
+    virtual BOOL Scan() = 0;
+    virtual BOOL Clean(const TraceStatMap& itemTotals);
+    virtual BOOL CleanTrace(CTraceData* trace) = 0;
+
+    BOOL CheckContinue();
+    void ClearTraces();
+    BOOL AddTrace(CTraceData* trace);
+    void ReportStat(BOOL force);
+    BOOL IsProgressDue();
+    void SetProgress(const wchar_t* text);
+    BOOL IsOsMatch();
+    BOOL ParseFilterList(const wchar_t* list);
+    BOOL CheckFilter(const wchar_t* column, const wchar_t* value, BOOL* pass);
+    void SaveCleanHistory(CTraceData* trace);
+
+    LONG m_nRef;                          // plain count; see CTraceAtomPtr
+    ITraceMgrCallBack* m_pCallBack;       // not owned; null until the manager sets it
+    std::vector<CTraceDataPtr> m_vecTrace;  // traces of the last Scan
+    int m_nType;                          // TraceAtomType
+    std::wstring m_strName;               // owning item; every report is keyed by it
+    std::set<std::wstring> m_setFilter;   // names of the filters that apply
+    wchar_t m_szProgress[261];            // what the atom works on, for GetCurrentPath
+    std::wstring m_strOs;                 // "all", "xp" or "vista"
+    DWORD m_dwProgressTick;               // GetTickCount of the last SetProgress
+    TraceStatMap m_mapStat;               // running totals while cleaning
+};
+
+// Counted reference to an atom (the atom's count is plain: one thread at a time holds atoms).
+class CTraceAtomPtr {
+public:
+    CTraceAtomPtr() : m_p(nullptr) {}
+    explicit CTraceAtomPtr(CTraceAtomBase* p) : m_p(p) { if (m_p) ++m_p->m_nRef; }
+    CTraceAtomPtr(const CTraceAtomPtr& other) : CTraceAtomPtr(other.m_p) {}
+    CTraceAtomPtr(CTraceAtomPtr&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+    ~CTraceAtomPtr() { reset(); }
+    CTraceAtomPtr& operator=(CTraceAtomPtr other) noexcept {
+        std::swap(m_p, other.m_p);
+        return *this;
+    }
+
+    CTraceAtomBase* get() const { return m_p; }
+    CTraceAtomBase* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    void reset() {
+        if (m_p && --m_p->m_nRef == 0) delete m_p;
+        m_p = nullptr;
+    }
+
+private:
+    CTraceAtomBase* m_p;
+};

@@ -1,0 +1,40 @@
+// TraceAtomFile.h: CTraceAtomFile, the "file" atom: finds files under a rule path (one trace a
+// file) and deletes them. Its walk is also the scan of the INI, SQLite and XML atoms, which
+// override OnFileFound and CleanTrace.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "TraceAtoms/TraceAtomBase.h"
+
+class CTraceAtomFile : public CTraceAtomBase {
+public:
+    CTraceAtomFile();
+    ~CTraceAtomFile() override;
+
+    BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) override;
+    BOOL Scan() override;
+    BOOL Clean(const TraceStatMap& itemTotals) override;
+    BOOL CleanTrace(CTraceData* trace) override;
+    virtual void OnFileFound(const std::wstring& path, unsigned long long size);
+
+protected:
+    BOOL WalkPass(BOOL view64);
+    void WalkFolder(const std::wstring& folder, DWORD level);
+    BOOL IsFileWanted(const std::wstring& path);
+    BOOL FillFileTrace(CTraceData* trace, const std::wstring& path, unsigned long long size);
+    void LoadSkipList();
+    BOOL DeleteTraceFile(const std::wstring& path);
+    BOOL ClearIEHistory();
+    void RunOnHiddenDesktop();
+
+    std::wstring m_strPath;        // "path" as written, macros unexpanded
+    std::wstring m_strExpandPath;  // the last successful expansion
+    std::wstring m_strFileName;    // "filename": names separated by "|"; empty walks the folder
+    DWORD m_nLevel;                // folder levels to list; 0xFFFFFFFF is unlimited
+    wchar_t* m_pszSkipList;        // owned; the skip-list text read at each pass
+    BOOL m_bKeyFlag;               // key flag of ExpandTracePath, TRUE before each scan
+    CRITICAL_SECTION m_csSkipList; // serialises appends to the skip-list file
+};

@@ -1,0 +1,24 @@
+// TraceItemAtoms.h: the atoms of one item, made from its <node type="item"> element.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TraceAtoms/TraceAtomBase.h"
+
+class TraceItemAtoms {
+public:
+    TraceItemAtoms() : m_pCurrent(nullptr) {}
+
+    // Fills the holder from the item's node; FALSE fails the whole rules load.
+    BOOL LoadAtoms(const tinyxml2::XMLElement* node);
+    void SetCallBack(ITraceMgrCallBack* callBack);
+
+    std::vector<CTraceAtomPtr> m_vecAtom;      // document order
+    std::wstring m_strItemName;
+    std::wstring m_strExt;                     // text of <ext>, not read by the atoms
+    CTraceAtomBase* volatile m_pCurrent;       // atom the manager runs now, no reference
+};
+
+// Creates the atom for a type name ("file", "reg", ...); FALSE for an unknown name.
+BOOL CreateTraceAtom(const std::wstring& typeName, CTraceAtomPtr* holder);

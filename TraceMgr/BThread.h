@@ -1,0 +1,42 @@
+// BThread.h: CBThread, a base class owning one worker thread and its pause gate. The derived
+// class supplies the body; the owner starts, pauses, resumes and stops it cooperatively, and a
+// body that does not stop within m_dwStopTimeout is ended by force.
+#pragma once
+
+#include <windows.h>
+
+#include "TraceMgr/NvEvent.h"
+
+class CBThread {
+public:
+    enum State { kCreated = 0, kRunning = 2, kSuspended = 3, kFinished = 4 };
+
+    CBThread();
+    virtual ~CBThread();
+    CBThread(const CBThread&) = delete;
+    CBThread& operator=(const CBThread&) = delete;
+
+    virtual unsigned ThreadMemberFunc() = 0;
+    virtual void Suspend();
+    virtual void Resume();
+    virtual void Stop();
+
+    BOOL Start();
+    void StopAndClose();
+
+    int GetState();
+
+protected:
+    static unsigned __stdcall ThreadProc(void* self);
+    void SetState(int state);
+    // Ends a previous thread: stop request, bounded wait, forced end; then closes the handle.
+    void EndThread(bool virtualStop);
+
+    volatile BOOL m_bStop;       // a stop was requested; the body polls it
+    NvEvent m_event;             // the pause gate
+    HANDLE m_hThread;            // null when there is no worker
+    unsigned m_dwThreadId;
+    DWORD m_dwStopTimeout;       // ms to wait for a stopping worker before TerminateThread
+    int m_nState;                // guarded by m_cs
+    CRITICAL_SECTION m_cs;
+};

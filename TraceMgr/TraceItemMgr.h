@@ -1,0 +1,119 @@
+// TraceItemMgr.h: CTraceItemMgr, the trace manager behind ITraceItemMgr. It owns the item tree
+// and the items' atoms, runs scans and cleans on its worker thread, keeps the results, and is
+// the ITraceMgrCallBack through which atoms report.
+//
+// The implementation is split by concern: TraceItemMgr.cpp (lifetime, QueryInterface, the
+// worker), TraceItemMgrRules.cpp (rules document and item tree), TraceItemMgrEngine.cpp (scan
+// and clean passes, the atoms' callback), TraceItemMgrResults.cpp (results and statistics).
+#pragma once
+
+#include <windows.h>
+
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+
+#include "IWyRegisterModule.h"
+#include "TraceMgr/BThread.h"
+#include "TraceMgr/ITraceMgrCallBack.h"
+#include "TraceMgr/TraceItemStore.h"
+#include "WyTraceClear.h"
+
+namespace tinyxml2 {
+class XMLElement;
+}
+class TraceItemAtoms;
+
+class CTraceItemMgr : public ITraceMgrCallBack, public ITraceItemMgr, public CBThread {
+public:
+    CTraceItemMgr();
+    ~CTraceItemMgr() override;
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // ITraceItemMgr
+    BOOL STDMETHODCALLTYPE LoadRulesFromFile(const wchar_t* path) override;
+    BOOL STDMETHODCALLTYPE LoadRules(const char* utf8Xml) override;
+    BOOL STDMETHODCALLTYPE ClearItemStore() override;
+    BOOL STDMETHODCALLTYPE GetRootNode(TraceNode** out) override;
+    void STDMETHODCALLTYPE SetHostCallBack(ITraceHostCallBack* sink) override;
+    void STDMETHODCALLTYPE GetItemNames(std::set<std::wstring>* out) override;
+    void STDMETHODCALLTYPE SetStopTimeout(DWORD milliseconds) override;
+    void STDMETHODCALLTYPE AddScanItem(const std::wstring& name) override;
+    void STDMETHODCALLTYPE ClearScanItems() override;
+    BOOL STDMETHODCALLTYPE StartScan() override;
+    BOOL STDMETHODCALLTYPE StartClean() override;
+    void STDMETHODCALLTYPE Pause() override;
+    void STDMETHODCALLTYPE Resume() override;
+    void STDMETHODCALLTYPE Stop(BOOL closeThread) override;
+    BOOL STDMETHODCALLTYPE GetCurrentPath(wchar_t* buffer, UINT chars) override;
+    BOOL STDMETHODCALLTYPE IsRulesFileExist(BOOL* exists) override;
+    BOOL STDMETHODCALLTYPE DeleteRulesFile() override;
+    BOOL STDMETHODCALLTYPE GetItemResult(const std::wstring& name, TraceStatMap* out,
+                                         BOOL scanTotals) override;
+    BOOL STDMETHODCALLTYPE GetTraceData(const std::wstring& name, int index,
+                                        CTraceDataPtr* out) override;
+    BOOL STDMETHODCALLTYPE SetTraceDataChecked(const std::wstring& name, int index,
+                                               BOOL checked) override;
+    BOOL STDMETHODCALLTYPE SetItemChecked(const std::wstring& name, BOOL checked) override;
+    int STDMETHODCALLTYPE GetItemCheckState(const std::wstring& name) override;
+    BOOL STDMETHODCALLTYPE GetItemCleanResult(const std::wstring& name,
+                                              TraceStatMap* out) override;
+    BOOL STDMETHODCALLTYPE GetTotalResult(TraceStatMap* out) override;
+    void STDMETHODCALLTYPE SetReportSource(unsigned short source) override;
+
+    // ITraceMgrCallBack
+    void STDMETHODCALLTYPE WaitIfPaused() override;
+    BOOL STDMETHODCALLTYPE IsStopped() override;
+    BOOL STDMETHODCALLTYPE AddTraceData(const std::wstring& itemName,
+                                        const CTraceDataPtr& trace) override;
+    void STDMETHODCALLTYPE OnCleanTraceData(const CTraceDataPtr& trace) override;
+    void STDMETHODCALLTYPE SetItemCleanResult(const std::wstring& itemName,
+                                              const TraceStatMap& totals) override;
+    BOOL STDMETHODCALLTYPE CanNotify(const std::wstring& itemName) override;
+
+    // CBThread
+    unsigned ThreadMemberFunc() override;
+    void Stop() override;
+
+    ITraceItemMgr* AsHostInterface() { return this; }
+    ITraceMgrCallBack* AsCallBack() { return this; }
+
+private:
+    // Rules (TraceItemMgrRules.cpp)
+    BOOL ParseRules(const char* text);
+    BOOL ParseNodes(const tinyxml2::XMLElement* element, TraceNode& parent);
+    BOOL GetRulesFilePath(std::wstring& out);
+    void RebuildItemStore();
+
+    // Passes (TraceItemMgrEngine.cpp)
+    void ScanImp();
+    void PrepareClean();
+    void CleanImp();
+
+    // Results (TraceItemMgrResults.cpp)
+    void ResetStoreContents();
+    void SumItemTotals(const std::wstring& name, TraceStatMap* out, bool* known);
+    void ReportStatistics(int mode);
+
+    std::map<std::wstring, TraceItemAtoms*> m_mapItemAtoms;  // owned, by item name
+    TraceNode m_root;                                         // "root", a group
+    TraceItemStore m_store;
+    ITraceHostCallBack* m_pHostCallBack;                      // not owned, may be null
+    std::list<std::wstring> m_lstWork;                        // items to scan or clean
+    volatile int m_nMode;                                     // 1 scan, 2 clean
+    volatile bool m_bScanning;
+    volatile BOOL m_bPaused;
+    volatile BOOL m_bCancel;
+    TraceItemAtoms* volatile m_pCurItem;                      // item running now, not owned
+    LONG m_nRef;
+    std::map<std::wstring, TraceStatMap> m_mapCleanStat;      // guarded by m_csCleanStat
+    CRITICAL_SECTION m_csCleanStat;
+    std::map<std::wstring, DWORD> m_mapNotifyTick;            // worker only
+    IWyRegisterModule* m_pRegister;                           // one reference owned
+    std::set<std::wstring> m_setItemName;
+};
