@@ -18,7 +18,8 @@ public:
 
     virtual unsigned ThreadMemberFunc() = 0;
     virtual void Suspend();
-    virtual void Resume();
+    // Same calling convention as ITraceItemMgr::Resume: the manager's Resume overrides both.
+    virtual void STDMETHODCALLTYPE Resume();
     virtual void Stop();
 
     BOOL Start();
