@@ -1,0 +1,14 @@
+// TraceAtomClipbrd.h: CTraceAtomClipbrd, the "clipbrd" atom: the clipboard's content.
+#pragma once
+
+#include "TraceAtoms/TraceAtomBase.h"
+
+class CTraceAtomClipbrd : public CTraceAtomBase {
+public:
+    CTraceAtomClipbrd();
+    ~CTraceAtomClipbrd() override;
+
+    BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) override;
+    BOOL Scan() override;
+    BOOL CleanTrace(CTraceData* trace) override;
+};

@@ -1,0 +1,14 @@
+// TraceAtomIEAutoCompleteForm.h: CTraceAtomIEAutoCompleteForm, the "ieautocomplete" atom: the browser's stored form entries.
+#pragma once
+
+#include "TraceAtoms/TraceAtomBase.h"
+
+class CTraceAtomIEAutoCompleteForm : public CTraceAtomBase {
+public:
+    CTraceAtomIEAutoCompleteForm();
+    ~CTraceAtomIEAutoCompleteForm() override;
+
+    BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) override;
+    BOOL Scan() override;
+    BOOL CleanTrace(CTraceData* trace) override;
+};
