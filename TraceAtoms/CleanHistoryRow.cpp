@@ -1,4 +1,73 @@
-// CleanHistoryRow.cpp: the clean-history row written for one handled trace.
+// CleanHistoryRow.cpp: the clean-history row written for one handled trace: its kind, where it
+// was (joined from its text fields) and, for files, its size.
 #include "TraceAtoms/CleanHistoryRow.h"
 
-BOOL MakeCleanHistoryRow(const CTraceData&, CleanHistoryRow*) { return FALSE; }
+#include <new>
+
+#include "TraceAtoms/TraceAtomBase.h"
+
+namespace {
+
+// One piece of the path: a separator, then a text field of the trace.
+struct PathPart {
+    const wchar_t* lead;
+    const wchar_t* field;
+};
+
+struct HistoryRule {
+    int nType;
+    const char* pszType;
+    PathPart parts[3];   // unused parts have a null field
+    bool bFileSize;      // the row carries "filesize"; every other kind writes 0
+};
+
+const HistoryRule kRules[] = {
+    {TRACE_FILE, "File", {{L"", L"filepath"}}, true},
+    {TRACE_REG, "Reg", {{L"", L"regpath"}}, false},
+    {TRACE_INI, "Ini", {{L"", L"filepath"}, {L"|", L"appname"}}, false},
+    {TRACE_SQLITE, "Sqlite", {{L"", L"filepath"}, {L"|", L"tablename"}}, false},
+    {TRACE_XML, "Xml", {{L"", L"filepath"}, {L"|", L"nodepath"}, {L"", L"attribute"}}, false},
+    {TRACE_CLIPBRD, "Clipbrd", {{L"", L"exist"}}, false},
+    {TRACE_IEAUTOCOMPLETE, "IEAutoCompleteForm", {{L"", L"exist"}}, false},
+    {TRACE_IEHISTORYURL, "IEUrl", {{L"", L"url"}}, false},
+};
+
+const HistoryRule* FindRule(int type) {
+    for (const HistoryRule& rule : kRules) {
+        if (rule.nType == type) return &rule;
+    }
+    return nullptr;
+}
+
+// A field the atom did not set reads as empty.
+const std::wstring& TextField(const CTraceData& trace, const wchar_t* key) {
+    static const std::wstring kEmpty;
+    auto it = trace.m_mapString.find(key);
+    return it == trace.m_mapString.end() ? kEmpty : it->second;
+}
+
+long long NumberField(const CTraceData& trace, const wchar_t* key) {
+    auto it = trace.m_mapNumber.find(key);
+    return it == trace.m_mapNumber.end() ? 0 : static_cast<long long>(it->second);
+}
+
+}  // namespace
+
+BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row) {
+    const HistoryRule* rule = FindRule(trace.m_nType);
+    if (!rule || !row) return FALSE;
+    try {
+        CleanHistoryRow made;
+        made.strType = rule->pszType;
+        for (const PathPart& part : rule->parts) {
+            if (!part.field) break;
+            made.strPath += part.lead;
+            made.strPath += TextField(trace, part.field);
+        }
+        made.llFileSize = rule->bFileSize ? NumberField(trace, L"filesize") : 0;
+        *row = std::move(made);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    return TRUE;
+}

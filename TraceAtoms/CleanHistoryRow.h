@@ -10,7 +10,7 @@
 struct CleanHistoryRow {
     std::string strType;     // "File", "Reg", ...
     std::wstring strPath;    // where the trace was, composed from its text fields
-    long long llFileSize;    // bytes for files, 0 for the rest
+    long long llFileSize = 0;  // bytes for files, 0 for the rest
 };
 
 // Builds the row for a trace; FALSE (row untouched) for a type that has no history.

@@ -1,32 +1,175 @@
-// TraceAtomBase.cpp: the shared part of every atom.
+// TraceAtomBase.cpp: what every atom shares: talking to the manager, the "os" selector, the
+// filter list, the clean-history row and the cleaning loop.
 #include "TraceAtoms/TraceAtomBase.h"
+
+#include <tinyxml2.h>
+
+#include <new>
+
+#include "Common/CleanHistorySink.h"
+#include "Common/WyCommonlib/WyCommon.h"
+#include "TraceAtoms/CleanHistoryRow.h"
+#include "TraceAtoms/TraceFilter.h"
+#include "TraceAtoms/TraceText.h"
+
+namespace {
+
+const DWORD kProgressIntervalMs = 50;  // progress text changes at most this often
+
+// "os" values other than "all", with the answer of the Vista-or-later question they want.
+struct OsRule {
+    const wchar_t* name;
+    BOOL bVistaOrLater;
+};
+const OsRule kOsRules[] = {{L"xp", FALSE}, {L"vista", TRUE}};
+
+BOOL IsVistaOrLater() {
+    auto fn = WyCommonLib::WyIsVistaSystemFn();
+    return fn && fn() ? TRUE : FALSE;
+}
+
+}  // namespace
 
 CTraceAtomBase::CTraceAtomBase()
     : m_nRef(0), m_pCallBack(nullptr), m_nType(0), m_strOs(L"all"), m_dwProgressTick(0) {
     m_szProgress[0] = L'\0';
 }
+
 CTraceAtomBase::~CTraceAtomBase() { ClearTraces(); }
-BOOL CTraceAtomBase::Parse(const std::wstring& itemName, const tinyxml2::XMLElement*) {
-    m_strName = itemName;
+
+BOOL CTraceAtomBase::Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) {
+    try {
+        m_strName = itemName;
+        if (!atom) return TRUE;
+        const char* os = atom->Attribute("os");
+        if (os && *os && !Utf8ToWide(os, &m_strOs)) return FALSE;
+        const char* filter = atom->Attribute("filter");
+        if (filter && *filter) {
+            std::wstring list;
+            if (!Utf8ToWide(filter, &list) || !ParseFilterList(list.c_str())) return FALSE;
+        }
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     return TRUE;
 }
+
 BOOL CTraceAtomBase::Clean(const TraceStatMap& itemTotals) {
-    m_mapStat = itemTotals;
+    try {
+        m_mapStat = itemTotals;
+    } catch (const std::bad_alloc&) {
+        return FALSE;  // no totals to keep: leave the item alone
+    }
+    for (size_t i = 0; i < m_vecTrace.size(); ++i) {
+        if (!CheckContinue()) break;
+        CTraceData* trace = m_vecTrace[i].get();
+        if (!trace || !trace->m_bCheck) continue;
+        if (m_pCallBack) {
+            CTraceDataPtr held(trace);  // the manager may drop its own reference meanwhile
+            m_pCallBack->OnCleanTraceData(held);
+        }
+        CleanTrace(trace);
+        SaveCleanHistory(trace);
+        ReportStat(FALSE);
+    }
+    if (m_pCallBack) m_pCallBack->SetItemCleanResult(m_strName, m_mapStat);
     return TRUE;
 }
-BOOL CTraceAtomBase::CheckContinue() { return TRUE; }
+
+BOOL CTraceAtomBase::CheckContinue() {
+    if (!m_pCallBack) return TRUE;
+    if (m_pCallBack->IsStopped()) return FALSE;
+    m_pCallBack->WaitIfPaused();
+    return TRUE;
+}
+
 void CTraceAtomBase::ClearTraces() { m_vecTrace.clear(); }
+
 BOOL CTraceAtomBase::AddTrace(CTraceData* trace) {
-    m_vecTrace.push_back(CTraceDataPtr(trace));
+    if (!trace) return FALSE;
+    CTraceDataPtr held(trace);
+    try {
+        m_vecTrace.push_back(held);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    if (!m_pCallBack) return TRUE;
+    return m_pCallBack->AddTraceData(m_strName, held);
+}
+
+void CTraceAtomBase::ReportStat(BOOL force) {
+    if (!m_pCallBack) return;
+    if (!force && !m_pCallBack->CanNotify(m_strName)) return;
+    m_pCallBack->SetItemCleanResult(m_strName, m_mapStat);
+}
+
+BOOL CTraceAtomBase::IsProgressDue() {
+    return ::GetTickCount() - m_dwProgressTick > kProgressIntervalMs;
+}
+
+void CTraceAtomBase::SetProgress(const wchar_t* text) {
+    const size_t last = sizeof(m_szProgress) / sizeof(m_szProgress[0]) - 1;
+    size_t n = 0;
+    for (; text && text[n] && n < last; ++n) m_szProgress[n] = text[n];
+    m_szProgress[n] = L'\0';
+    m_dwProgressTick = ::GetTickCount();
+}
+
+BOOL CTraceAtomBase::IsOsMatch() {
+    if (m_strOs == L"all") return TRUE;  // the common library is not asked
+    const BOOL vistaOrLater = IsVistaOrLater();
+    for (const OsRule& rule : kOsRules) {
+        if (m_strOs == rule.name) return rule.bVistaOrLater == vistaOrLater;
+    }
+    return FALSE;
+}
+
+BOOL CTraceAtomBase::ParseFilterList(const wchar_t* list) {
+    if (!list || !*list) return FALSE;
+    try {
+        const std::wstring text(list);
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find(L'|', start);
+            if (end == std::wstring::npos) end = text.size();
+            if (end > start) m_setFilter.insert(text.substr(start, end - start));
+            start = end + 1;
+        }
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     return TRUE;
 }
-void CTraceAtomBase::ReportStat(BOOL) {}
-BOOL CTraceAtomBase::IsProgressDue() { return TRUE; }
-void CTraceAtomBase::SetProgress(const wchar_t*) {}
-BOOL CTraceAtomBase::IsOsMatch() { return TRUE; }
-BOOL CTraceAtomBase::ParseFilterList(const wchar_t*) { return FALSE; }
-BOOL CTraceAtomBase::CheckFilter(const wchar_t*, const wchar_t*, BOOL* pass) {
-    if (pass) *pass = TRUE;
+
+BOOL CTraceAtomBase::CheckFilter(const wchar_t* column, const wchar_t* value, BOOL* pass) {
+    if (!column || !*column || !value || !pass) return FALSE;
+    if (m_setFilter.empty()) {
+        *pass = TRUE;
+        return TRUE;
+    }
+    const TraceFilterMap& table = GetTraceFilters();
+    bool sawInclude = false;  // an including filter judged this column
+    for (const std::wstring& name : m_setFilter) {
+        auto it = table.find(name);
+        if (it == table.end()) return FALSE;
+        const TraceFilter& filter = it->second;
+        if (filter.m_strColumn != column) continue;
+        BOOL matched = FALSE;
+        if (!MatchFilter(filter, value, &matched)) return FALSE;
+        if (filter.m_bInclude) sawInclude = true;
+        if (matched) {
+            *pass = filter.m_bInclude;  // the first matching filter decides
+            return TRUE;
+        }
+    }
+    // No filter matched: an including one on this column keeps the value out.
+    *pass = !sawInclude;
     return TRUE;
 }
-void CTraceAtomBase::SaveCleanHistory(CTraceData*) {}
+
+void CTraceAtomBase::SaveCleanHistory(CTraceData* trace) {
+    if (!trace) return;
+    CleanHistoryRow row;
+    if (!MakeCleanHistoryRow(*trace, &row)) return;
+    CleanHistory::Sink().AddCleanRecord(row.strType, row.strPath, row.llFileSize);
+}

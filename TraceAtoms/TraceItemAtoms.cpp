@@ -1,11 +1,96 @@
-// TraceItemAtoms.cpp: the atoms of one item and the factory that makes them.
+// TraceItemAtoms.cpp: the atoms of one item, and the factory that makes an atom for a type name.
 #include "TraceAtoms/TraceItemAtoms.h"
 
-BOOL TraceItemAtoms::LoadAtoms(const tinyxml2::XMLElement*) { return FALSE; }
-void TraceItemAtoms::SetCallBack(ITraceMgrCallBack* callBack) {
-    for (auto& atom : m_vecAtom) atom->m_pCallBack = callBack;
+#include <tinyxml2.h>
+
+#include <new>
+
+#include "TraceAtoms/TraceAotomIEHistoryUrl.h"
+#include "TraceAtoms/TraceAtomClipbrd.h"
+#include "TraceAtoms/TraceAtomFile.h"
+#include "TraceAtoms/TraceAtomIEAutoCompleteForm.h"
+#include "TraceAtoms/TraceAtomIni.h"
+#include "TraceAtoms/TraceAtomReg.h"
+#include "TraceAtoms/TraceAtomSqlite.h"
+#include "TraceAtoms/TraceAtomXml.h"
+#include "TraceAtoms/TraceText.h"
+
+namespace {
+
+template <typename T>
+CTraceAtomBase* MakeAtom() {
+    return new (std::nothrow) T;
 }
-BOOL CreateTraceAtom(const std::wstring&, CTraceAtomPtr* holder) {
-    if (holder) holder->reset();
+
+struct AtomKind {
+    const wchar_t* name;  // the "type" attribute, compared exactly
+    int nType;
+    CTraceAtomBase* (*make)();
+};
+
+// Tried in this order; the first exact match wins.
+const AtomKind kAtomKinds[] = {
+    {L"file", TRACE_FILE, MakeAtom<CTraceAtomFile>},
+    {L"reg", TRACE_REG, MakeAtom<CTraceAtomReg>},
+    {L"clipbrd", TRACE_CLIPBRD, MakeAtom<CTraceAtomClipbrd>},
+    {L"ieautocomplete", TRACE_IEAUTOCOMPLETE, MakeAtom<CTraceAtomIEAutoCompleteForm>},
+    {L"ini", TRACE_INI, MakeAtom<CTraceAtomIni>},
+    {L"sqlite", TRACE_SQLITE, MakeAtom<CTraceAtomSqlite>},
+    {L"xml", TRACE_XML, MakeAtom<CTraceAtomXml>},
+    {L"iehistoryurl", TRACE_IEHISTORYURL, MakeAtom<CTraceAotomIEHistoryUrl>},
+};
+
+// Makes, parses and keeps the atom of one <atom> element. FALSE fails the whole item; an atom
+// whose own attributes do not parse is only left out.
+BOOL LoadAtom(TraceItemAtoms& item, const tinyxml2::XMLElement* element) {
+    const char* type = element->Attribute("type");
+    std::wstring typeName;
+    if (!type || !*type || !AnsiToWide(type, &typeName)) return FALSE;
+    CTraceAtomPtr atom;
+    if (!CreateTraceAtom(typeName, &atom)) return FALSE;
+    // A text that is not UTF-8 is a broken document, not a broken atom.
+    if (!HasValidUtf8Attributes(element)) return FALSE;
+    if (atom->Parse(item.m_strItemName, element)) item.m_vecAtom.push_back(atom);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL TraceItemAtoms::LoadAtoms(const tinyxml2::XMLElement* node) {
+    if (!node) return FALSE;
+    try {
+        const char* name = node->Attribute("name");
+        if (!name || !*name || !AnsiToWide(name, &m_strItemName)) return FALSE;
+        const tinyxml2::XMLElement* ext = node->FirstChildElement("ext");
+        const char* extText = ext ? ext->GetText() : nullptr;
+        if (extText && *extText && !AnsiToWide(extText, &m_strExt)) return FALSE;
+        for (const tinyxml2::XMLElement* atom = node->FirstChildElement("atom"); atom;
+             atom = atom->NextSiblingElement("atom")) {
+            if (!LoadAtom(*this, atom)) return FALSE;
+        }
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void TraceItemAtoms::SetCallBack(ITraceMgrCallBack* callBack) {
+    for (CTraceAtomPtr& atom : m_vecAtom) atom->m_pCallBack = callBack;
+}
+
+BOOL CreateTraceAtom(const std::wstring& typeName, CTraceAtomPtr* holder) {
+    if (!holder) return FALSE;
+    for (const AtomKind& kind : kAtomKinds) {
+        if (typeName != kind.name) continue;
+        try {
+            CTraceAtomBase* atom = kind.make();
+            if (atom) atom->m_nType = kind.nType;
+            *holder = CTraceAtomPtr(atom);
+        } catch (const std::bad_alloc&) {
+            holder->reset();  // a member could not be built; new already freed the object
+        }
+        return *holder ? TRUE : FALSE;
+    }
+    holder->reset();
     return FALSE;
 }
