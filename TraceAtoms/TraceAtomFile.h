@@ -30,6 +30,12 @@ protected:
     BOOL ClearIEHistory();
     void RunOnHiddenDesktop();
 
+    // The form DeleteTraceFile hands to the system: paths of 260 or more code units get the
+    // "\\?\" prefix ("\\?\UNC\" for a share), which lifts the MAX_PATH limit.
+    static std::wstring LongPathForm(const std::wstring& path);
+    // TRUE when path is one whole entry (a line) of the loaded skip list.
+    BOOL IsInSkipList(const std::wstring& path) const;
+
     std::wstring m_strPath;        // "path" as written, macros unexpanded
     std::wstring m_strExpandPath;  // the last successful expansion
     std::wstring m_strFileName;    // "filename": names separated by "|"; empty walks the folder
