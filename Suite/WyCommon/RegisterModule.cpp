@@ -1,0 +1,136 @@
+// RegisterModule.cpp: the process-wide register module (see RegisterModule.h).
+#include "Suite/WyCommon/RegisterModule.h"
+
+#include <new>
+
+#include "Common/CritSecLock.h"
+#include "Suite/WyCommon/BuildInfo.h"
+#include "Suite/WyCommon/PathUtils.h"
+#include "Suite/WyCommon/ProductFolders.h"
+
+namespace {
+
+// Runs a body that fills caller strings; an allocation failure becomes FALSE, as nothing may
+// throw across the interface.
+template <typename Body>
+BOOL Guarded(Body body) {
+    try {
+        return body() ? TRUE : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+CRegisterModule& CRegisterModule::Instance() {
+    static CRegisterModule* instance = new CRegisterModule();
+    return *instance;
+}
+
+CRegisterModule::CRegisterModule() : m_nRef(0), m_dwCleanPrepared(0) {
+    InitializeCriticalSection(&m_csRecords);
+}
+
+HRESULT STDMETHODCALLTYPE CRegisterModule::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IID_IWyRegisterModule) || IsEqualIID(riid, IID_IUnknown)) {
+        *ppv = static_cast<IWyRegisterModule*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CRegisterModule::AddRef() {
+    return static_cast<ULONG>(InterlockedIncrement(&m_nRef));
+}
+
+ULONG STDMETHODCALLTYPE CRegisterModule::Release() {
+    // An extra Release must not wrap the count around.
+    for (;;) {
+        LONG current = m_nRef;
+        if (current <= 0) return 0;
+        if (InterlockedCompareExchange(&m_nRef, current - 1, current) == current)
+            return static_cast<ULONG>(current - 1);
+    }
+}
+
+DWORD STDMETHODCALLTYPE CRegisterModule::GetBuildVersion() { return WyProduct::kBuildVersion; }
+
+BOOL STDMETHODCALLTYPE CRegisterModule::GetInstallDir(std::wstring* dir) {
+    return dir && Guarded([&] { return WyProduct::GetInstallDir(dir); });
+}
+
+BOOL STDMETHODCALLTYPE CRegisterModule::GetCommonDataRoot(std::wstring* dir) {
+    return dir && Guarded([&] { return WyProduct::GetCommonAppData(dir); });
+}
+
+BOOL STDMETHODCALLTYPE CRegisterModule::IsDebugMode() {
+    return WyProduct::ReadUserSetting(L"DebugMode", 0) != 0;
+}
+
+BOOL STDMETHODCALLTYPE CRegisterModule::GetSkipListPath(std::wstring* path) {
+    return path && Guarded([&] {
+        std::wstring folder;
+        if (!WyProduct::GetTextFileDir(&folder)) return false;
+        *path = folder + L"\\tracelist.drt";
+        return true;
+    });
+}
+
+void STDMETHODCALLTYPE CRegisterModule::NotifyRegValueClean(const wchar_t* regPath,
+                                                            const wchar_t* regValue, DWORD) {
+    if (!regPath) return;
+    try {
+        CCritSecLock lock(m_csRecords);
+        m_vecNotified.emplace_back(regPath, regValue ? regValue : L"");
+    } catch (...) {
+        // Out of memory: the announcement is dropped, the clean goes on.
+    }
+}
+
+DWORD STDMETHODCALLTYPE CRegisterModule::GetNotifiedRegValueCount() {
+    CCritSecLock lock(m_csRecords);
+    return static_cast<DWORD>(m_vecNotified.size());
+}
+
+BOOL STDMETHODCALLTYPE CRegisterModule::GetNotifiedRegValue(DWORD index, std::wstring* regPath,
+                                                            std::wstring* regValue) {
+    return Guarded([&] {
+        CCritSecLock lock(m_csRecords);
+        if (index >= m_vecNotified.size()) return false;
+        if (regPath) *regPath = m_vecNotified[index].first;
+        if (regValue) *regValue = m_vecNotified[index].second;
+        return true;
+    });
+}
+
+void STDMETHODCALLTYPE CRegisterModule::OnCleanPrepared() {
+    CCritSecLock lock(m_csRecords);
+    ++m_dwCleanPrepared;
+    std::vector<std::pair<std::wstring, std::wstring>>().swap(m_vecNotified);
+}
+
+DWORD STDMETHODCALLTYPE CRegisterModule::GetCleanPreparedCount() {
+    CCritSecLock lock(m_csRecords);
+    return m_dwCleanPrepared;
+}
+
+BOOL STDMETHODCALLTYPE CRegisterModule::CanDeleteFile(const wchar_t* path) {
+    // Relative paths are refused before canonicalisation, which would tie them to the
+    // current folder of whoever asks.
+    if (!WyPath::IsDriveAbsolute(path)) return FALSE;
+    return Guarded([&] {
+        std::wstring full, dataDir, canonicalDir;
+        if (!WyPath::Canonicalize(path, &full) || !WyProduct::GetDataDir(&dataDir) ||
+            !WyPath::Canonicalize(dataDir.c_str(), &canonicalDir))
+            return false;
+        return WyPath::IsStrictlyInside(full, canonicalDir) && !WyPath::IsDirectory(full);
+    });
+}
+
+BOOL STDMETHODCALLTYPE CRegisterModule::GetDataDir(std::wstring* dir) {
+    return dir && Guarded([&] { return WyProduct::GetDataDir(dir); });
+}

@@ -1,0 +1,179 @@
+// TextListFile.cpp: the library's UTF-16LE list files (see TextListFile.h).
+#include "Suite/WyCommon/TextListFile.h"
+
+#include <cstdint>
+#include <cwchar>
+
+#include "Suite/WyCommon/PathUtils.h"
+#include "Suite/WyCommon/ProductFolders.h"
+
+namespace {
+
+const DWORD kLockTimeoutMs = 10000;
+const char kByteOrderMark[] = "\xFF\xFE";
+const char kLineBreak[] = "\r\n\0";  // CR LF in UTF-16LE: 4 bytes
+const size_t kLineBreakBytes = 4;
+
+bool ReadAt(HANDLE file, LONGLONG offset, void* buffer, DWORD bytes, DWORD* got) {
+    LARGE_INTEGER position;
+    position.QuadPart = offset;
+    *got = 0;
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) return false;
+    char* cursor = static_cast<char*>(buffer);
+    while (*got < bytes) {
+        DWORD chunk = 0;
+        if (!ReadFile(file, cursor + *got, bytes - *got, &chunk, nullptr)) return false;
+        if (chunk == 0) break;
+        *got += chunk;
+    }
+    return true;
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    LARGE_INTEGER zero = {};
+    if (!SetFilePointerEx(file, zero, nullptr, FILE_END)) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+                       &written, nullptr) ||
+            written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// 64-bit FNV-1a over the code units: a short, stable mutex name for a path of any length.
+uint64_t HashText(const std::wstring& text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (wchar_t ch : text) {
+        hash ^= static_cast<uint16_t>(ch);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+bool CTextListFile::IsSafeFileName(const wchar_t* fileName) {
+    if (!fileName || !*fileName) return false;
+    if (wcsstr(fileName, L"..") || wcschr(fileName, L':')) return false;
+    return wcsspn(fileName, L"\\/") < wcslen(fileName);
+}
+
+bool CTextListFile::ComposePath(wchar_t* work, DWORD workChars, const wchar_t* fileName,
+                                BOOL inCommonDir) {
+    if (!work || workChars == 0 || !IsSafeFileName(fileName)) return false;
+    std::wstring folder;
+    bool known = inCommonDir ? WyProduct::GetTextFileDir(&folder)
+                             : WyProduct::GetInstallDir(&folder);
+    if (!known) return false;
+    std::wstring full = folder;
+    if (fileName[0] != L'\\' && fileName[0] != L'/') full += L'\\';
+    full += fileName;
+    if (full.size() + 1 > workChars) return false;
+    wmemcpy(work, full.c_str(), full.size() + 1);
+    return true;
+}
+
+CTextListFile::CTextListFile(const std::wstring& path) : m_strPath(path) {
+    m_mutex.Open(MutexName());
+}
+
+std::wstring CTextListFile::MutexName() const {
+    std::wstring key;
+    if (!WyPath::Canonicalize(m_strPath.c_str(), &key)) key = m_strPath;
+    // Case-folded like the file system, so two spellings of one file share one mutex.
+    std::wstring folded(key.size(), L'\0');
+    if (!key.empty() &&
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, key.c_str(),
+                      static_cast<int>(key.size()), &folded[0], static_cast<int>(folded.size()),
+                      nullptr, nullptr, 0) == static_cast<int>(key.size()))
+        key.swap(folded);
+    wchar_t name[64];
+    swprintf(name, 64, L"Global\\WyCommonTextFile.%016llx",
+             static_cast<unsigned long long>(HashText(key)));
+    return name;
+}
+
+bool CTextListFile::LeadBytes(HANDLE file, std::string* bytes) const {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return false;
+    if (size.QuadPart == 0) {
+        bytes->assign(kByteOrderMark, 2);
+        return true;
+    }
+    if (size.QuadPart % 2) {
+        bytes->assign(1, '\0');
+        bytes->append(kLineBreak, kLineBreakBytes);
+        return true;
+    }
+    if (size.QuadPart <= 2) return true;  // only the mark
+    char tail[kLineBreakBytes] = {};
+    DWORD got = 0;
+    if (!ReadAt(file, size.QuadPart - kLineBreakBytes, tail, kLineBreakBytes, &got)) return false;
+    if (got != kLineBreakBytes || memcmp(tail, kLineBreak, kLineBreakBytes) != 0)
+        bytes->assign(kLineBreak, kLineBreakBytes);
+    return true;
+}
+
+bool CTextListFile::Append(const wchar_t* text) {
+    if (!text || !*text) return false;
+    std::wstring full;
+    if (!WyPath::Canonicalize(m_strPath.c_str(), &full)) return false;
+    size_t slash = full.find_last_of(L'\\');
+    if (slash == std::wstring::npos || !WyPath::CreateFolderTree(full.substr(0, slash).c_str()))
+        return false;
+
+    CNamedMutex::Scoped lock(m_mutex, kLockTimeoutMs);
+    if (!lock.owns()) return false;
+    UniqueFile file(CreateFileW(WyPath::ToLongForm(full).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    std::string bytes;
+    if (!LeadBytes(file.get(), &bytes)) return false;
+    bytes.append(reinterpret_cast<const char*>(text), wcslen(text) * sizeof(wchar_t));
+    bytes.append(kLineBreak, kLineBreakBytes);
+    return WriteAll(file.get(), bytes);
+}
+
+DWORD CTextListFile::Read(wchar_t* out, DWORD outChars) {
+    const bool copy = out && outChars > 0;
+    if (copy) out[0] = L'\0';
+    std::wstring full;
+    if (!WyPath::Canonicalize(m_strPath.c_str(), &full)) return 0;
+
+    // A reader that cannot get the lock still reads: at worst it sees a line being written.
+    CNamedMutex::Scoped lock(m_mutex, kLockTimeoutMs);
+    UniqueFile file(CreateFileW(WyPath::ToLongForm(full).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 0;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) return 0;
+    unsigned char mark[2] = {};
+    DWORD got = 0;
+    if (!ReadAt(file.get(), 0, mark, 2, &got)) return 0;
+    const LONGLONG start = (got == 2 && mark[0] == 0xFF && mark[1] == 0xFE) ? 2 : 0;
+    // The length must fit a DWORD and leave room for the caller's terminator.
+    const LONGLONG chars = (size.QuadPart - start) / 2;
+    const DWORD length = chars >= MAXDWORD ? MAXDWORD - 1 : static_cast<DWORD>(chars);
+    if (!copy) return length;
+
+    const DWORD wanted = length < outChars - 1 ? length : outChars - 1;
+    // Byte counts stay below 4 GiB: larger requests are read in pieces.
+    DWORD done = 0;
+    while (done < wanted) {
+        DWORD piece = wanted - done > 0x10000000 ? 0x10000000 : wanted - done;
+        if (!ReadAt(file.get(), start + LONGLONG(done) * 2, out + done, piece * 2, &got)) {
+            out[0] = L'\0';
+            return 0;
+        }
+        done += got / 2;
+        if (got < piece * 2) break;
+    }
+    out[done] = L'\0';
+    return length;
+}

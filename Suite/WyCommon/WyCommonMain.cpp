@@ -1,0 +1,131 @@
+// WyCommonMain.cpp: module entry and the exported functions of WyCommon.dll. Each export is a
+// thin boundary: arguments are checked here, the work is done by the helpers, and nothing
+// throws out of the library.
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "Suite/WyCommon/BuildInfo.h"
+#include "Suite/WyCommon/PathUtils.h"
+#include "Suite/WyCommon/ProductFolders.h"
+#include "Suite/WyCommon/RegisterModule.h"
+#include "Suite/WyCommon/RegistryPath.h"
+#include "Suite/WyCommon/TextListFile.h"
+#include "WyCommonApi.h"
+
+namespace {
+
+template <typename Result, typename Body>
+Result Guarded(Result onFailure, Body body) {
+    try {
+        return body();
+    } catch (...) {
+        return onFailure;
+    }
+}
+
+typedef LONG(WINAPI* RtlGetVersionFn)(OSVERSIONINFOW*);
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+    return TRUE;
+}
+
+extern "C" {
+
+DWORD WINAPI WyGetSweepkitBuildVersion() { return WyProduct::kBuildVersion; }
+
+BOOL WINAPI WyIsVistaSystem() {
+    // GetVersionEx lies to programs without a compatibility manifest; ntdll does not.
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    auto getVersion =
+        ntdll ? reinterpret_cast<RtlGetVersionFn>(
+                    reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+              : nullptr;
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (!getVersion || getVersion(&info) != 0) return FALSE;
+    return info.dwMajorVersion >= 6;
+}
+
+BOOL WINAPI WyGetInstallDir(wchar_t* buffer, DWORD chars) {
+    if (!buffer || chars == 0) return FALSE;
+    buffer[0] = L'\0';
+    return Guarded(FALSE, [&]() -> BOOL {
+        std::wstring dir;
+        if (!WyProduct::GetInstallDir(&dir) || dir.size() + 1 > chars) return FALSE;
+        wmemcpy(buffer, dir.c_str(), dir.size() + 1);
+        return TRUE;
+    });
+}
+
+BOOL WINAPI WyGetDebugMode() { return WyProduct::ReadUserSetting(L"DebugMode", 0) != 0; }
+
+BOOL WINAPI WyNvCreateDir(const wchar_t* folder) {
+    return Guarded(FALSE, [&]() -> BOOL { return WyPath::CreateFolderTree(folder); });
+}
+
+HRESULT WINAPI WyRegisterGetModule(IWyRegisterModule** out) {
+    if (!out) return E_POINTER;
+    return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+        CRegisterModule& module = CRegisterModule::Instance();
+        module.AddRef();
+        *out = &module;
+        return S_OK;
+    });
+}
+
+HANDLE WINAPI WyFindFirstFile(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
+    return FindFirstFileW(pattern, data);
+}
+
+BOOL WINAPI WyFindNextFile(HANDLE find, WIN32_FIND_DATAW* data) {
+    return FindNextFileW(find, data);
+}
+
+BOOL WINAPI WyFindClose(HANDLE find) { return FindClose(find); }
+
+DWORD WINAPI WyGetFileSizeEx(const wchar_t* path) {
+    if (!path || !*path) return 0;
+    return Guarded<DWORD>(0, [&]() -> DWORD {
+        // Attributes come from the folder entry: a file held open exclusively still answers.
+        std::wstring full;
+        std::wstring target = WyPath::Canonicalize(path, &full) ? WyPath::ToLongForm(full) : path;
+        WIN32_FILE_ATTRIBUTE_DATA info;
+        if (!GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &info)) return 0;
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+        return info.nFileSizeLow;
+    });
+}
+
+BOOL WINAPI WyRegSmartOpenKey(const wchar_t* keyPath, REGSAM access, HKEY* out) {
+    return Guarded(FALSE, [&]() -> BOOL {
+        LONG rc = WyRegistryPath::OpenKey(keyPath, access, out);
+        SetLastError(static_cast<DWORD>(rc));
+        return rc == ERROR_SUCCESS;
+    });
+}
+
+BOOL WINAPI AddSthToFile(wchar_t* work, DWORD workChars, const wchar_t* text,
+                         const wchar_t* fileName, BOOL inCommonDir) {
+    return Guarded(FALSE, [&]() -> BOOL {
+        if (!CTextListFile::ComposePath(work, workChars, fileName, inCommonDir)) return FALSE;
+        CTextListFile file(work);
+        return file.Append(text);
+    });
+}
+
+DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD outChars,
+                            const wchar_t* fileName, BOOL inCommonDir) {
+    if (out && outChars > 0) out[0] = L'\0';
+    return Guarded<DWORD>(0, [&]() -> DWORD {
+        if (!CTextListFile::ComposePath(work, workChars, fileName, inCommonDir)) return 0;
+        CTextListFile file(work);
+        return file.Read(out, outChars);
+    });
+}
+
+}  // extern "C"
