@@ -10,12 +10,17 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
 }
 
 extern "C" HRESULT __stdcall NvGetModule(REFIID riid, void** ppv) {
-    CTraceItemMgr* mgr = new (std::nothrow) CTraceItemMgr();
-    if (!mgr) return E_OUTOFMEMORY;
-    HRESULT hr = mgr->AsHostInterface()->QueryInterface(riid, ppv);
-    if (hr != S_OK) {
-        delete mgr;
-        return hr;
+    try {
+        CTraceItemMgr* mgr = new (std::nothrow) CTraceItemMgr();
+        if (!mgr) return E_OUTOFMEMORY;
+        HRESULT hr = mgr->AsHostInterface()->QueryInterface(riid, ppv);
+        if (hr != S_OK) {
+            delete mgr;
+            return hr;
+        }
+        return S_OK;
+    } catch (...) {
+        // A member that could not be built: nothing may cross into the host.
+        return E_OUTOFMEMORY;
     }
-    return S_OK;
 }

@@ -24,6 +24,8 @@ namespace tinyxml2 {
 class XMLElement;
 }
 class TraceItemAtoms;
+struct DataReportRow;
+struct RunTimingRecord;
 
 class CTraceItemMgr : public ITraceMgrCallBack, public ITraceItemMgr, public CBThread {
 public:
@@ -83,6 +85,9 @@ public:
     ITraceItemMgr* AsHostInterface() { return this; }
     ITraceMgrCallBack* AsCallBack() { return this; }
 
+    // Managers alive in this module; lets tests see that a refused NvGetModule leaves none.
+    static LONG LiveCount();
+
 private:
     // Rules (TraceItemMgrRules.cpp)
     BOOL ParseRules(const char* text);
@@ -94,11 +99,27 @@ private:
     void ScanImp();
     void PrepareClean();
     void CleanImp();
+    bool IsPassRunning() const { return m_bScanning || m_bCleaning; }
+    // Stops a pass still running and waits for it, before a new one sets its mode and flags.
+    void EndPreviousPass();
+    // The host's begin and end events around each item of the work list (clean: the clean
+    // events), running each known item's atoms in between.
+    void RunWorkList(bool clean);
+    void ScanItem(const std::wstring& name, TraceItemAtoms& item);
+    void CleanItem(const std::wstring& name, TraceItemAtoms& item);
+    void SendBegin(bool clean, const std::wstring& name);
+    void SendEnd(bool clean, const std::wstring& name);
 
     // Results (TraceItemMgrResults.cpp)
     void ResetStoreContents();
     void SumItemTotals(const std::wstring& name, TraceStatMap* out, bool* known);
     void ReportStatistics(int mode);
+    // Count and size of a timing record over per-item totals (adds missing names with 0).
+    static void SumRunTotals(std::map<std::wstring, TraceStatMap>& totals,
+                             RunTimingRecord* record);
+    void SumScanTotals(RunTimingRecord* record);
+    bool MakeItemRow(const TraceNode& node, DataReportRow* row);
+    void ReportGroupItems(const TraceNode& group, DataReportRow* groupRow);
 
     std::map<std::wstring, TraceItemAtoms*> m_mapItemAtoms;  // owned, by item name
     TraceNode m_root;                                         // "root", a group
@@ -116,4 +137,6 @@ private:
     std::map<std::wstring, DWORD> m_mapNotifyTick;            // worker only
     IWyRegisterModule* m_pRegister;                           // one reference owned
     std::set<std::wstring> m_setItemName;
+    // A clean was started and has not finished; with m_bScanning it freezes m_lstWork.
+    volatile bool m_bCleaning = false;
 };

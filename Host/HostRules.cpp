@@ -1,0 +1,94 @@
+// HostRules.cpp: WyHostRules.
+#include "HostRules.h"
+
+#include <cstdio>
+#include <tinyxml2.h>
+
+#include "HostArgs.h"
+#include "HostOutput.h"
+#include "HostPaths.h"
+
+namespace WyHostRules {
+
+namespace {
+
+void WalkInto(const TraceNode& parent, int depth, const std::wstring& groupPath,
+              std::vector<TreeEntry>* out) {
+    for (const std::wstring& name : parent.m_lstChildName) {
+        auto child = parent.m_mapChild.find(name);
+        if (child == parent.m_mapChild.end() || !child->second) continue;
+        const TraceNode& node = *child->second;
+        out->push_back({&node, depth, groupPath});
+        if (node.m_bGroup)
+            WalkInto(node, depth + 1, groupPath.empty() ? name : groupPath + L"/" + name, out);
+    }
+}
+
+std::wstring Utf8Attribute(const tinyxml2::XMLElement* element, const char* name) {
+    const char* value = element->Attribute(name);
+    return value ? FromUtf8(value) : std::wstring();
+}
+
+void CountIn(const tinyxml2::XMLElement* parent, std::map<std::wstring, int>* out) {
+    for (auto* node = parent->FirstChildElement("node"); node;
+         node = node->NextSiblingElement("node")) {
+        const char* type = node->Attribute("type");
+        if (type && std::string(type) == "item") {
+            int atoms = 0;
+            for (auto* atom = node->FirstChildElement("atom"); atom;
+                 atom = atom->NextSiblingElement("atom"))
+                ++atoms;
+            (*out)[Utf8Attribute(node, "name")] = atoms;
+        } else {
+            CountIn(node, out);
+        }
+    }
+}
+
+}  // namespace
+
+std::wstring ChooseRulesPath(ITraceItemMgr* mgr, const std::wstring& given) {
+    if (!given.empty()) return given;
+    BOOL exists = FALSE;
+    if (mgr->IsRulesFileExist(&exists) && exists) {
+        std::wstring data = WyHostPaths::DataRulesPath();
+        if (!data.empty()) return data;
+    }
+    return WyHostPaths::DefaultRulesPath();
+}
+
+bool Load(ITraceItemMgr* mgr, const CHostArgs& args, std::wstring* path) {
+    *path = ChooseRulesPath(mgr, args.m_strRules);
+    if (mgr->LoadRulesFromFile(path->c_str())) return true;
+    CHostOutput::Err().Line(L"wytrace: cannot load the rules " + *path);
+    return false;
+}
+
+std::vector<TreeEntry> Walk(const TraceNode& root) {
+    std::vector<TreeEntry> out;
+    WalkInto(root, 0, std::wstring(), &out);
+    return out;
+}
+
+std::vector<TreeEntry> Items(const TraceNode& root) {
+    std::vector<TreeEntry> items;
+    for (const TreeEntry& entry : Walk(root))
+        if (!entry.node->m_bGroup) items.push_back(entry);
+    return items;
+}
+
+std::map<std::wstring, int> CountItemAtoms(const std::wstring& path) {
+    std::map<std::wstring, int> counts;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) return counts;
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLError result = doc.LoadFile(file);
+    fclose(file);
+    if (result != tinyxml2::XML_SUCCESS) return counts;
+    const tinyxml2::XMLElement* trace = doc.FirstChildElement("trace");
+    const tinyxml2::XMLElement* tree = trace ? trace->FirstChildElement("tree") : nullptr;
+    if (tree) CountIn(tree, &counts);
+    return counts;
+}
+
+}  // namespace WyHostRules

@@ -1,0 +1,86 @@
+// TraceFormat.cpp: WyTraceFormat.
+#include "TraceFormat.h"
+
+#include <cwchar>
+
+namespace WyTraceFormat {
+
+namespace {
+
+std::wstring Text(const CTraceData& trace, const wchar_t* name) {
+    auto found = trace.m_mapString.find(name);
+    return found == trace.m_mapString.end() ? std::wstring() : found->second;
+}
+
+// Per trace type: the text fields that say where it is, and what joins them.
+struct DescribeRule {
+    int type;
+    const wchar_t* fields[4];
+    const wchar_t* joint;
+};
+const DescribeRule kDescribe[] = {
+    {1, {L"filepath"}, L""},
+    {2, {L"regpath", L"regvalue"}, L" : "},
+    {3, {L"filepath", L"appname", L"keyname"}, L" | "},
+    {4, {L"filepath", L"tablename"}, L" | "},
+    {5, {L"filepath", L"nodepath", L"attribute"}, L" | "},
+    {6, {L"exist"}, L""},
+    {7, {L"exist"}, L""},
+    {8, {L"url"}, L""},
+};
+
+}  // namespace
+
+unsigned long long Get(const TraceStatMap& stat, const wchar_t* name) {
+    auto found = stat.find(name);
+    return found == stat.end() ? 0 : found->second;
+}
+
+void AddInto(const TraceStatMap& from, TraceStatMap* to) {
+    for (const auto& entry : from) (*to)[entry.first] += entry.second;
+}
+
+std::wstring HumanSize(unsigned long long bytes) {
+    static const wchar_t* const kUnits[] = {L"KB", L"MB", L"GB", L"TB"};
+    if (bytes < 1024) return std::to_wstring(bytes) + L" B";
+    double value = static_cast<double>(bytes) / 1024;
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < sizeof(kUnits) / sizeof(kUnits[0])) {
+        value /= 1024;
+        ++unit;
+    }
+    wchar_t text[32];
+    swprintf(text, 32, L"%.1f %ls", value, kUnits[unit]);
+    return text;
+}
+
+std::wstring CountsText(const TraceStatMap& stat) {
+    return L"files " + std::to_wstring(Get(stat, L"filecount")) + L", " +
+           HumanSize(Get(stat, L"filesize")) + L", registry " +
+           std::to_wstring(Get(stat, L"regcount")) + L", other " +
+           std::to_wstring(Get(stat, L"tracecount"));
+}
+
+std::wstring Describe(const CTraceData& trace) {
+    for (const DescribeRule& rule : kDescribe) {
+        if (rule.type != trace.m_nType) continue;
+        std::wstring text;
+        for (const wchar_t* field : rule.fields) {
+            if (!field) break;
+            std::wstring value = Text(trace, field);
+            if (value.empty()) continue;
+            if (!text.empty()) text += rule.joint;
+            text += value;
+        }
+        return text;
+    }
+    // An unknown type: every text field as name=value.
+    std::wstring text;
+    for (const auto& entry : trace.m_mapString) {
+        if (!text.empty()) text += L", ";
+        text += entry.first + L"=" + entry.second;
+    }
+    return text;
+}
+
+}  // namespace WyTraceFormat

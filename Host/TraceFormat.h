@@ -1,0 +1,21 @@
+// TraceFormat.h: how the host words counts, sizes and traces.
+#pragma once
+
+#include <string>
+
+#include "WyTraceClear.h"
+
+namespace WyTraceFormat {
+
+// The count of name, 0 when absent (without adding it, unlike operator[]).
+unsigned long long Get(const TraceStatMap& stat, const wchar_t* name);
+// Adds every count of from into *to.
+void AddInto(const TraceStatMap& from, TraceStatMap* to);
+// 512 B, 1.5 KB, 3.2 MB, ... (1024 based).
+std::wstring HumanSize(unsigned long long bytes);
+// "files 3, 1.5 KB, registry 2, other 0".
+std::wstring CountsText(const TraceStatMap& stat);
+// One line naming where a trace is: its path, key and value, table, node, ...
+std::wstring Describe(const CTraceData& trace);
+
+}  // namespace WyTraceFormat

@@ -1,0 +1,102 @@
+// BThread.cpp: CBThread, one worker thread with a cooperative pause gate and a stop request,
+// ended by force when it does not stop within m_dwStopTimeout.
+#include "TraceMgr/BThread.h"
+
+#include <process.h>
+
+#include "Common/CritSecLock.h"
+
+CBThread::CBThread()
+    : m_bStop(FALSE),
+      m_hThread(nullptr),
+      m_dwThreadId(0),
+      m_dwStopTimeout(5000),
+      m_nState(kCreated) {
+    // Auto-reset and signalled: a body passes the gate until Suspend resets it.
+    m_event.m_hEvent = ::CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    m_event.m_bReset = FALSE;
+    ::SetEvent(m_event.m_hEvent);
+    ::InitializeCriticalSection(&m_cs);
+}
+
+CBThread::~CBThread() {
+    // The base Stop: a derived class's Stop may wait without limit, and this path must end.
+    EndThread(false);
+    ::DeleteCriticalSection(&m_cs);
+}
+
+BOOL CBThread::Start() {
+    EndThread(true);
+    m_dwThreadId = 0;
+    m_bStop = FALSE;
+    m_event.m_bReset = FALSE;
+    ::SetEvent(m_event.m_hEvent);
+    m_hThread = reinterpret_cast<HANDLE>(
+        ::_beginthreadex(nullptr, 0, &CBThread::ThreadProc, this, 0, &m_dwThreadId));
+    return m_hThread != nullptr;
+}
+
+void CBThread::StopAndClose() {
+    EndThread(true);
+}
+
+void CBThread::EndThread(bool virtualStop) {
+    if (!m_hThread) return;
+    if (GetState() != kFinished) {
+        if (virtualStop)
+            Stop();
+        else
+            CBThread::Stop();
+        if (::WaitForSingleObject(m_hThread, m_dwStopTimeout) != WAIT_OBJECT_0 &&
+            ::TerminateThread(m_hThread, 0)) {
+            // TerminateThread only queues the end; the thread may still run for a moment.
+            ::WaitForSingleObject(m_hThread, INFINITE);
+        }
+    } else {
+        // The body has returned but ThreadProc may still be leaving m_cs: let it go first, so
+        // that the owner can free this object right after.
+        ::WaitForSingleObject(m_hThread, m_dwStopTimeout);
+    }
+    ::CloseHandle(m_hThread);
+    m_hThread = nullptr;
+}
+
+unsigned __stdcall CBThread::ThreadProc(void* self) {
+    CBThread* thread = static_cast<CBThread*>(self);
+    thread->SetState(kRunning);
+    try {
+        thread->ThreadMemberFunc();
+    } catch (...) {
+        // Nothing leaves the worker: an escaping exception would end the whole process.
+    }
+    thread->SetState(kFinished);
+    return 0;
+}
+
+void CBThread::Suspend() {
+    m_event.m_bReset = TRUE;
+    ::ResetEvent(m_event.m_hEvent);
+    SetState(kSuspended);
+}
+
+void STDMETHODCALLTYPE CBThread::Resume() {
+    m_event.m_bReset = FALSE;
+    ::SetEvent(m_event.m_hEvent);
+    SetState(kRunning);
+}
+
+void CBThread::Stop() {
+    m_bStop = TRUE;
+    // A paused body must wake to see the request.
+    if (m_event.m_bReset) Resume();
+}
+
+int CBThread::GetState() {
+    CCritSecLock lock(m_cs);
+    return m_nState;
+}
+
+void CBThread::SetState(int state) {
+    CCritSecLock lock(m_cs);
+    m_nState = state;
+}

@@ -1,0 +1,89 @@
+// TraceItemMgr.cpp: the manager's lifetime, its COM-style identity and reference count, and the
+// worker's stop. The rules, the passes and the results live in the other TraceItemMgr*.cpp.
+#include "TraceMgr/TraceItemMgr.h"
+
+#include <cstring>
+
+#include "Common/WyCommonlib/WyCommon.h"
+#include "TraceAtoms/TraceItemAtoms.h"
+
+namespace {
+volatile LONG g_nLiveMgr = 0;  // see CTraceItemMgr::LiveCount
+}
+
+CTraceItemMgr::CTraceItemMgr()
+    : m_pHostCallBack(nullptr),
+      m_nMode(0),
+      m_bScanning(false),
+      m_bPaused(FALSE),
+      m_bCancel(FALSE),
+      m_pCurItem(nullptr),
+      m_nRef(0),
+      m_pRegister(nullptr) {
+    m_root.m_strName = L"root";
+    m_root.m_bGroup = TRUE;
+    ::InitializeCriticalSection(&m_csCleanStat);
+    // Without WyCommon.dll the manager still works; every use of m_pRegister is then skipped.
+    if (auto getModule = WyCommonLib::WyRegisterGetModuleFn()) getModule(&m_pRegister);
+    // The report manager's Init(L"") goes here once the report manager exists.
+    ::InterlockedIncrement(&g_nLiveMgr);
+}
+
+CTraceItemMgr::~CTraceItemMgr() {
+    // No atom may run while the members go. The base path, not our Stop: that one waits
+    // without limit, and a body that never looks at m_bStop must still be ended.
+    EndThread(false);
+
+    m_setItemName.clear();
+    if (m_pRegister) {
+        m_pRegister->Release();
+        m_pRegister = nullptr;
+    }
+    m_mapNotifyTick.clear();
+    ::DeleteCriticalSection(&m_csCleanStat);
+    m_mapCleanStat.clear();
+    m_lstWork.clear();
+    m_store.m_mapTrace.clear();
+    m_store.m_mapScanStat.clear();
+    for (auto& entry : m_mapItemAtoms) delete entry.second;  // drops one reference per atom
+    m_mapItemAtoms.clear();
+    // m_root frees its subtree; CBThread then releases the event and its lock.
+    ::InterlockedDecrement(&g_nLiveMgr);
+}
+
+LONG CTraceItemMgr::LiveCount() {
+    return g_nLiveMgr;
+}
+
+HRESULT STDMETHODCALLTYPE CTraceItemMgr::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (std::memcmp(&riid, &IID_ITraceItemMgr, sizeof(IID)) != 0) {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    *ppv = static_cast<ITraceItemMgr*>(this);
+    AddRef();
+    return S_OK;
+}
+
+// The count is plain: the host calls AddRef and Release from its own thread only.
+ULONG STDMETHODCALLTYPE CTraceItemMgr::AddRef() {
+    return static_cast<ULONG>(++m_nRef);
+}
+
+ULONG STDMETHODCALLTYPE CTraceItemMgr::Release() {
+    LONG count = --m_nRef;
+    if (count == 0) delete this;
+    return static_cast<ULONG>(count);
+}
+
+void STDMETHODCALLTYPE CTraceItemMgr::SetStopTimeout(DWORD milliseconds) {
+    m_dwStopTimeout = milliseconds;
+}
+
+void CTraceItemMgr::Stop() {
+    const bool running = m_hThread != nullptr && GetState() != kFinished;
+    CBThread::Stop();
+    if (running && m_hThread && m_hThread != INVALID_HANDLE_VALUE)
+        ::WaitForSingleObject(m_hThread, INFINITE);
+}
