@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "WyCommonApi.h"
@@ -40,5 +41,47 @@ std::wstring GetLoadedPath();
     Sig_##name name##Fn();
 WY_COMMON_EXPORTS(WY_DECLARE_EXPORT)
 #undef WY_DECLARE_EXPORT
+
+// The places searched for the library, in order. Folders may be empty (skipped); the last two
+// are asked only when every earlier place lacks the file.
+struct LibrarySearch {
+    std::wstring hostFolder;                       // the host executable's folder
+    std::wstring moduleFolder;                     // this module's folder, then each parent
+    std::function<std::wstring()> installFolder;   // the product's install folder
+    std::function<std::wstring()> siblingFolder;   // folder of a running program of the suite
+};
+
+// The search of this process.
+LibrarySearch ProcessLibrarySearch();
+
+// Full path of the first "WyCommon.dll" found by search, or the bare name when none holds it.
+std::wstring SelectLibraryPath(const LibrarySearch& search);
+
+// Loads what SelectLibraryPath chose: a full path with its own folder first for dependencies;
+// the bare name from the system's places only, never from the current folder.
+HMODULE LoadLibraryCandidate(const std::wstring& path);
+
+// The bare-name load for systems that refuse LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: the current
+// folder is taken out of the search for the duration of the load.
+HMODULE LoadBareNameWithoutCurrentFolder(const wchar_t* name);
+
+// For tests: GetFunc(name) and the accessor of name return fn (null: the export is missing)
+// until the override is cleared. The real lookups stay cached meanwhile.
+void SetExportOverrideForTest(const char* name, FARPROC fn);
+void ClearExportOverrideForTest(const char* name);
+void ClearExportOverridesForTest();
+
+class ScopedExportOverride {
+public:
+    ScopedExportOverride(const char* name, FARPROC fn) : m_name(name) {
+        SetExportOverrideForTest(name, fn);
+    }
+    ~ScopedExportOverride() { ClearExportOverrideForTest(m_name.c_str()); }
+    ScopedExportOverride(const ScopedExportOverride&) = delete;
+    ScopedExportOverride& operator=(const ScopedExportOverride&) = delete;
+
+private:
+    std::string m_name;
+};
 
 }  // namespace WyCommonLib
