@@ -6,6 +6,7 @@
 #include <set>
 
 #include "AtomTestKit.h"
+#include "Common/WyCommonlib/WyCommon.h"
 
 using namespace AtomTest;
 
@@ -204,4 +205,52 @@ TEST(AtomBase, ProgressIsDueAfter50Ms) {
     CTestAtom atom;
     atom.m_dwProgressTick = GetTickCount() - 1000;
     EXPECT_TRUE(atom.IsProgressDue());
+}
+
+namespace {
+
+LONG g_vistaAsked = 0;
+BOOL g_vistaAnswer = FALSE;
+BOOL WINAPI CountingIsVista() {
+    ++g_vistaAsked;
+    return g_vistaAnswer;
+}
+
+}  // namespace
+
+TEST(AtomBase, OsSelectorMatchesExactNamesAndAllAsksNobody) {
+    WyCommonLib::ScopedExportOverride vista("WyIsVistaSystem",
+                                            reinterpret_cast<FARPROC>(&CountingIsVista));
+    struct Case {
+        const wchar_t* os;
+        BOOL vistaOrLater;
+        BOOL match;
+        LONG asked;
+    };
+    const Case cases[] = {
+        {L"all", FALSE, TRUE, 0}, {L"all", TRUE, TRUE, 0},
+        {L"xp", FALSE, TRUE, 1},  {L"xp", TRUE, FALSE, 1},
+        {L"vista", TRUE, TRUE, 1}, {L"vista", FALSE, FALSE, 1},
+        {L"Vista", TRUE, FALSE, 1}, {L"Vista", FALSE, FALSE, 1},
+        {L"XP", FALSE, FALSE, 1}, {L"All", TRUE, FALSE, 1},
+        {L"win7", TRUE, FALSE, 1},
+    };
+    for (const Case& c : cases) {
+        CTestAtom atom;
+        atom.m_strOs = c.os;
+        g_vistaAnswer = c.vistaOrLater;
+        g_vistaAsked = 0;
+        EXPECT_EQ(c.match, atom.IsOsMatch()) << c.os << L" " << c.vistaOrLater;
+        EXPECT_EQ(c.asked, g_vistaAsked) << c.os;
+    }
+}
+
+TEST(AtomBase, OsSelectorWithoutTheLibraryCountsAsBeforeVista) {
+    WyCommonLib::ScopedExportOverride missing("WyIsVistaSystem", nullptr);
+    CTestAtom xp;
+    xp.m_strOs = L"xp";
+    EXPECT_TRUE(xp.IsOsMatch());
+    CTestAtom vista;
+    vista.m_strOs = L"vista";
+    EXPECT_FALSE(vista.IsOsMatch());
 }
