@@ -1,0 +1,64 @@
+// DefaultRulesTest.cpp: the shipped rules document loads with the engine, every item has an
+// atom that parses, and every filter an atom names is declared.
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <set>
+
+#include "RulesTestKit.h"
+#include "TraceAtoms/TraceFilter.h"
+#include "TraceAtoms/TraceItemAtoms.h"
+#include "support/TestSupport.h"
+
+using namespace RulesTest;
+
+namespace {
+
+// The source folder as Wine sees it: a Unix path is reached through drive Z:.
+std::wstring SourcePath(const std::wstring& relative) {
+    std::wstring root = WY_SOURCE_DIR;
+    if (!root.empty() && root[0] == L'/') root = L"Z:" + root;
+    for (wchar_t& c : root) {
+        if (c == L'/') c = L'\\';
+    }
+    return root + L"\\" + relative;
+}
+
+void CollectItems(const tinyxml2::XMLElement* parent,
+                  std::vector<const tinyxml2::XMLElement*>* items) {
+    for (auto* node = parent->FirstChildElement("node"); node;
+         node = node->NextSiblingElement("node")) {
+        const char* type = node->Attribute("type");
+        if (type && std::string(type) == "item") items->push_back(node);
+        else CollectItems(node, items);
+    }
+}
+
+}  // namespace
+
+TEST_F(RulesFixture, DefaultRulesLoadAndEveryItemHasAnAtom) {
+    const std::wstring path = SourcePath(L"rules\\TraceClearReg.xml");
+    ASSERT_TRUE(m_mgr->LoadRulesFromFile(path.c_str())) << path;
+
+    std::string text;
+    ASSERT_TRUE(WyTest::ReadFileBytes(path, &text));
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(tinyxml2::XML_SUCCESS, document.Parse(text.c_str()));
+    std::vector<const tinyxml2::XMLElement*> items;
+    CollectItems(document.FirstChildElement("trace")->FirstChildElement("tree"), &items);
+    ASSERT_FALSE(items.empty());
+
+    std::set<std::wstring> expected;
+    const TraceFilterMap& filters = GetTraceFilters();
+    for (const tinyxml2::XMLElement* node : items) {
+        TraceItemAtoms atoms;
+        ASSERT_TRUE(atoms.LoadAtoms(node)) << node->Attribute("name");
+        EXPECT_FALSE(atoms.m_vecAtom.empty()) << node->Attribute("name");
+        for (const CTraceAtomPtr& atom : atoms.m_vecAtom) {
+            for (const std::wstring& filter : atom->m_setFilter)
+                EXPECT_EQ(1u, filters.count(filter)) << node->Attribute("name");
+        }
+        expected.insert(atoms.m_strItemName);
+    }
+    EXPECT_EQ(expected, ItemNames());
+}
