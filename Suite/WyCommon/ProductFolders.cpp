@@ -22,7 +22,9 @@ void TrimTrailingBackslashes(std::wstring* dir) {
 // A string value (REG_SZ or REG_EXPAND_SZ, expanded) of an open key; false when absent/empty.
 bool ReadStringValue(HKEY key, const wchar_t* name, std::wstring* text) {
     DWORD bytes = 0;
-    const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+    // With expansion on, RRF_RT_REG_SZ takes REG_EXPAND_SZ too (RRF_RT_REG_EXPAND_SZ would be
+    // refused without RRF_NOEXPAND).
+    const DWORD flags = RRF_RT_REG_SZ;
     if (RegGetValueW(key, nullptr, name, flags, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
         return false;
     // The value may grow between the two calls; retry a few times with the size reported.

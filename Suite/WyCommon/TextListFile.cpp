@@ -11,7 +11,7 @@ namespace {
 
 const DWORD kLockTimeoutMs = 10000;
 const char kByteOrderMark[] = "\xFF\xFE";
-const char kLineBreak[] = "\r\n\0";  // CR LF in UTF-16LE: 4 bytes
+const char kLineBreak[] = "\r\0\n\0";  // CR LF in UTF-16LE: 4 bytes
 const size_t kLineBreakBytes = 4;
 
 bool ReadAt(HANDLE file, LONGLONG offset, void* buffer, DWORD bytes, DWORD* got) {
