@@ -5,6 +5,7 @@
 #include <new>
 
 #include "TraceAtoms/TraceAtomBase.h"
+#include "TraceAtoms/TraceDataFields.h"
 
 namespace {
 
@@ -21,15 +22,18 @@ struct HistoryRule {
     bool bFileSize;      // the row carries "filesize"; every other kind writes 0
 };
 
+using namespace TraceField;
+
 const HistoryRule kRules[] = {
-    {TRACE_FILE, "File", {{L"", L"filepath"}}, true},
-    {TRACE_REG, "Reg", {{L"", L"regpath"}}, false},
-    {TRACE_INI, "Ini", {{L"", L"filepath"}, {L"|", L"appname"}}, false},
-    {TRACE_SQLITE, "Sqlite", {{L"", L"filepath"}, {L"|", L"tablename"}}, false},
-    {TRACE_XML, "Xml", {{L"", L"filepath"}, {L"|", L"nodepath"}, {L"", L"attribute"}}, false},
-    {TRACE_CLIPBRD, "Clipbrd", {{L"", L"exist"}}, false},
-    {TRACE_IEAUTOCOMPLETE, "IEAutoCompleteForm", {{L"", L"exist"}}, false},
-    {TRACE_IEHISTORYURL, "IEUrl", {{L"", L"url"}}, false},
+    {TRACE_FILE, "File", {{L"", kFilePath}}, true},
+    {TRACE_REG, "Reg", {{L"", kRegPath}}, false},
+    {TRACE_INI, "Ini", {{L"", kFilePath}, {L"|", kAppName}}, false},
+    {TRACE_SQLITE, "Sqlite", {{L"", kFilePath}, {L"|", kTableName}}, false},
+    // No separator between the node path and the attribute name.
+    {TRACE_XML, "Xml", {{L"", kFilePath}, {L"|", kNodePath}, {L"", kAttribute}}, false},
+    {TRACE_CLIPBRD, "Clipbrd", {{L"", kExist}}, false},
+    {TRACE_IEAUTOCOMPLETE, "IEAutoCompleteForm", {{L"", kExist}}, false},
+    {TRACE_IEHISTORYURL, "IEUrl", {{L"", kUrl}}, false},
 };
 
 const HistoryRule* FindRule(int type) {
@@ -64,7 +68,7 @@ BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row) {
             made.strPath += part.lead;
             made.strPath += TextField(trace, part.field);
         }
-        made.llFileSize = rule->bFileSize ? NumberField(trace, L"filesize") : 0;
+        made.llFileSize = rule->bFileSize ? NumberField(trace, kFileSize) : 0;
         *row = std::move(made);
     } catch (const std::bad_alloc&) {
         return FALSE;

@@ -1,0 +1,40 @@
+// TraceDataFields.h: the keys of a trace's text fields and counts, by the kind of atom that
+// fills them. Hosts read the same keys, so they are part of what a trace means.
+//
+//   file            "filepath", "dirpath", "filename"                      "filecount", "filesize"
+//   registry        "regpath", "regvalue"                                  "regcount", "x64native"
+//   INI             "filepath", "appname", "keyname", "initype", "string"  "tracecount"
+//   SQLite table    "filepath", "tablename"                                "tracecount"
+//   XML             "filepath", "nodepath", "attribute", "value"           "tracecount"
+//   clipboard       "exist" ("true")                                       "tracecount"
+//   browser forms   "exist"                                                "tracecount"
+//   typed addresses "url"                                                  "tracecount"
+#pragma once
+
+namespace TraceField {
+
+// Text fields
+constexpr wchar_t kFilePath[] = L"filepath";
+constexpr wchar_t kDirPath[] = L"dirpath";
+constexpr wchar_t kFileName[] = L"filename";
+constexpr wchar_t kRegPath[] = L"regpath";
+constexpr wchar_t kRegValue[] = L"regvalue";
+constexpr wchar_t kAppName[] = L"appname";
+constexpr wchar_t kKeyName[] = L"keyname";
+constexpr wchar_t kIniType[] = L"initype";
+constexpr wchar_t kString[] = L"string";
+constexpr wchar_t kTableName[] = L"tablename";
+constexpr wchar_t kNodePath[] = L"nodepath";
+constexpr wchar_t kAttribute[] = L"attribute";
+constexpr wchar_t kValue[] = L"value";
+constexpr wchar_t kExist[] = L"exist";
+constexpr wchar_t kUrl[] = L"url";
+
+// Counts; the first four are the statistics the host shows.
+constexpr wchar_t kFileCount[] = L"filecount";
+constexpr wchar_t kFileSize[] = L"filesize";
+constexpr wchar_t kRegCount[] = L"regcount";
+constexpr wchar_t kTraceCount[] = L"tracecount";
+constexpr wchar_t kX64Native[] = L"x64native";  // travels with the counts; read back on removal
+
+}  // namespace TraceField
