@@ -53,12 +53,6 @@ std::vector<std::string> ReadLines(const std::wstring& path) {
     return lines;
 }
 
-// The part of a line after the time stamp and the process and thread numbers.
-std::string AfterIds(const std::string& line) {
-    size_t close = line.find("] ");
-    return close == std::string::npos ? line : line.substr(close + 2);
-}
-
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(),
                                                       tail) == 0;
@@ -112,16 +106,10 @@ TEST_F(WyLogExTest, WritesWideAndNarrowRecordsAsLines) {
 
     std::vector<std::string> lines = ReadLines(m_logPath);
     ASSERT_EQ(lines.size(), 3u);
-    const std::string tail =
-        " WyTraceClearDll.dll TraceMgr/TraceItemMgr.cpp(%d) CTraceItemMgr::ScanImp: ";
-    auto expected = [&](int line, const std::string& message) {
-        char number[16];
-        snprintf(number, sizeof(number), "%d", line);
-        std::string text = tail;
-        text.replace(text.find("%d"), 2, number);
-        return text + message;
+    auto expected = [](int line, const std::string& message) {
+        return " WyTraceClearDll.dll TraceMgr/TraceItemMgr.cpp(" + std::to_string(line) +
+               ") CTraceItemMgr::ScanImp: " + message;
     };
-    EXPECT_EQ(AfterIds(lines[0]).substr(0, 0), "");
     EXPECT_NE(lines[0].find(" TRACE ["), std::string::npos) << lines[0];
     EXPECT_TRUE(EndsWith(lines[0], expected(120, "wide w\xC3\xA9|narrow|-42|-9000000000|7")))
         << lines[0];
