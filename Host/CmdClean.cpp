@@ -35,6 +35,9 @@ bool Confirmed(size_t count) {
     CHostOutput::Err().Write(L"Remove the " + std::to_wstring(count) +
                              L" selected traces? [y/N] ");
     std::wstring answer = ReadAnswer();
+    DWORD mode = 0;
+    // A piped answer is not echoed: end the prompt's line ourselves.
+    if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode)) CHostOutput::Err().Write(L"\n");
     while (!answer.empty() && (answer.back() == L'\r' || answer.back() == L'\n' ||
                                answer.back() == L' '))
         answer.pop_back();
