@@ -1,16 +1,213 @@
-// TraceItemMgrResults.cpp: what the host reads after a pass, and the statistics it reports.
+// TraceItemMgrResults.cpp: what the host reads after a pass (traces, selections, totals,
+// progress), and the statistics a pass derives: the timing record's count and size and the
+// data-report rows.
+#include <cwchar>
+
+#include "Common/CritSecLock.h"
+#include "Common/TraceReportSink.h"
+#include "TraceAtoms/TraceItemAtoms.h"
 #include "TraceMgr/TraceItemMgr.h"
 
-BOOL CTraceItemMgr::ClearItemStore() { return TRUE; }
-BOOL CTraceItemMgr::GetItemResult(const std::wstring&, TraceStatMap*, BOOL) { return FALSE; }
-BOOL CTraceItemMgr::GetTraceData(const std::wstring&, int, CTraceDataPtr*) { return FALSE; }
-BOOL CTraceItemMgr::SetTraceDataChecked(const std::wstring&, int, BOOL) { return FALSE; }
-BOOL CTraceItemMgr::SetItemChecked(const std::wstring&, BOOL) { return FALSE; }
-int CTraceItemMgr::GetItemCheckState(const std::wstring&) { return 1; }
-BOOL CTraceItemMgr::GetItemCleanResult(const std::wstring&, TraceStatMap*) { return FALSE; }
-BOOL CTraceItemMgr::GetTotalResult(TraceStatMap*) { return TRUE; }
-BOOL CTraceItemMgr::GetCurrentPath(wchar_t*, UINT) { return FALSE; }
-void CTraceItemMgr::SetReportSource(unsigned short) {}
-void CTraceItemMgr::ResetStoreContents() {}
-void CTraceItemMgr::SumItemTotals(const std::wstring&, TraceStatMap*, bool*) {}
-void CTraceItemMgr::ReportStatistics(int) {}
+namespace {
+
+const wchar_t kFileSize[] = L"filesize";
+const wchar_t kFileCount[] = L"filecount";
+const wchar_t kRegCount[] = L"regcount";
+const wchar_t kTraceCount[] = L"tracecount";
+
+enum RowKind { kGroupRow = 1, kItemRow = 2 };
+enum ReportMode { kReportScan = 1, kReportClean = 2 };
+
+std::string ToAnsi(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int bytes = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::string();
+    std::string out(static_cast<size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0],
+                          bytes, nullptr, nullptr);
+    return out;
+}
+
+// Reads the four statistics of one item's totals, adding those it lacks with 0.
+void ReadRowCounts(TraceStatMap& totals, DataReportRow* row) {
+    row->filesize = totals[kFileSize];
+    row->filecount = totals[kFileCount];
+    row->regcount = totals[kRegCount];
+    row->tracecount = totals[kTraceCount];
+    row->total = row->tracecount + row->regcount + row->filecount;
+}
+
+void AddRowCounts(const DataReportRow& from, DataReportRow* into) {
+    into->filesize += from.filesize;
+    into->filecount += from.filecount;
+    into->regcount += from.regcount;
+    into->tracecount += from.tracecount;
+    into->total += from.total;
+}
+
+DataReportRow MakeRow(RowKind kind, const TraceNode& node) {
+    DataReportRow row = {};
+    row.kind = kind;
+    row.name = ToAnsi(node.m_strName);
+    row.title = ToAnsi(node.m_strTitle);
+    row.recommend = kind == kItemRow ? node.m_bRecommend : FALSE;
+    return row;
+}
+
+}  // namespace
+
+// Count and size of the timing record over a set of item totals: the count is summed as
+// unsigned 32-bit values, wrapping as the record's field does.
+void CTraceItemMgr::SumRunTotals(std::map<std::wstring, TraceStatMap>& totals,
+                                 RunTimingRecord* record) {
+    for (auto& entry : totals) {
+        TraceStatMap& stat = entry.second;
+        record->size += stat[kFileSize];
+        record->count += static_cast<DWORD>(stat[kFileCount]) +
+                         static_cast<DWORD>(stat[kRegCount]) +
+                         static_cast<DWORD>(stat[kTraceCount]);
+    }
+}
+
+void CTraceItemMgr::SumScanTotals(RunTimingRecord* record) {
+    CCritSecLock lock(m_store.m_csScanStat);
+    SumRunTotals(m_store.m_mapScanStat, record);
+}
+
+BOOL STDMETHODCALLTYPE CTraceItemMgr::ClearItemStore() {
+    m_store.Clear();
+    return TRUE;
+}
+
+void CTraceItemMgr::ResetStoreContents() {
+    m_store.ResetContents();
+}
+
+void CTraceItemMgr::SumItemTotals(const std::wstring& name, TraceStatMap* out, bool* known) {
+    *known = m_store.SumVisibleTraces(name, out) != FALSE;
+}
+
+BOOL STDMETHODCALLTYPE CTraceItemMgr::GetItemResult(const std::wstring& name, TraceStatMap* out,
+                                                    BOOL scanTotals) {
+    if (!out) return TRUE;
+    if (scanTotals) {
+        if (!m_store.CopyScanTotals(name, out)) out->clear();
+    } else {
+        bool known = false;
+        SumItemTotals(name, out, &known);
+    }
+    return TRUE;
+}
+
+BOOL STDMETHODCALLTYPE CTraceItemMgr::GetTraceData(const std::wstring& name, int index,
+                                                   CTraceDataPtr* out) {
+    return out ? m_store.GetTrace(name, index, out) : FALSE;
+}
+
+BOOL STDMETHODCALLTYPE CTraceItemMgr::SetTraceDataChecked(const std::wstring& name, int index,
+                                                          BOOL checked) {
+    return m_store.SetTraceChecked(name, index, checked);
+}
+
+BOOL STDMETHODCALLTYPE CTraceItemMgr::SetItemChecked(const std::wstring& name, BOOL checked) {
+    return m_store.SetAllChecked(name, checked);
+}
+
+int STDMETHODCALLTYPE CTraceItemMgr::GetItemCheckState(const std::wstring& name) {
+    return m_store.GetCheckState(name);
+}
+
+BOOL STDMETHODCALLTYPE CTraceItemMgr::GetItemCleanResult(const std::wstring& name,
+                                                         TraceStatMap* out) {
+    if (!out) return FALSE;
+    CCritSecLock lock(m_csCleanStat);
+    auto found = m_mapCleanStat.find(name);
+    if (found == m_mapCleanStat.end()) return FALSE;
+    *out = found->second;
+    return TRUE;
+}
+
+BOOL STDMETHODCALLTYPE CTraceItemMgr::GetTotalResult(TraceStatMap* out) {
+    if (!out) return TRUE;
+    out->clear();
+    for (const auto& name : m_setItemName) {
+        TraceStatMap item;
+        bool known = false;
+        SumItemTotals(name, &item, &known);
+        AddStatTotals(*out, item);
+    }
+    return TRUE;
+}
+
+BOOL STDMETHODCALLTYPE CTraceItemMgr::GetCurrentPath(wchar_t* buffer, UINT chars) {
+    if (!buffer || chars == 0) return FALSE;
+    // The worker may move on at any moment: read each pointer once. Atoms live as long as the
+    // manager, so a pointer read here stays valid even after the worker has cleared it.
+    TraceItemAtoms* item = m_pCurItem;
+    if (!item) return FALSE;
+    CTraceAtomBase* atom = item->m_pCurrent;
+    if (!atom) return FALSE;
+
+    const size_t capacity = sizeof(atom->m_szProgress) / sizeof(atom->m_szProgress[0]);
+    wchar_t snapshot[capacity];
+    std::wmemcpy(snapshot, atom->m_szProgress, capacity);
+    snapshot[capacity - 1] = L'\0';
+    const size_t length = std::wcslen(snapshot);
+    if (length + 1 > chars) return FALSE;
+    std::wmemcpy(buffer, snapshot, length + 1);
+    return TRUE;
+}
+
+void STDMETHODCALLTYPE CTraceItemMgr::SetReportSource(unsigned short source) {
+    TraceReports::Sink().SetSource(source);
+}
+
+// One item's row from its scan totals; false when the item has none.
+bool CTraceItemMgr::MakeItemRow(const TraceNode& node, DataReportRow* row) {
+    CCritSecLock lock(m_store.m_csScanStat);
+    auto found = m_store.m_mapScanStat.find(node.m_strName);
+    if (found == m_store.m_mapScanStat.end()) return false;
+    *row = MakeRow(kItemRow, node);
+    ReadRowCounts(found->second, row);
+    return true;
+}
+
+// Walks a group's subtree: every item with totals adds to the group's row and, when it found
+// something, sends its own row at once.
+void CTraceItemMgr::ReportGroupItems(const TraceNode& group, DataReportRow* groupRow) {
+    for (const auto& child : group.m_mapChild) {
+        const TraceNode& node = *child.second;
+        if (node.m_bGroup) {
+            ReportGroupItems(node, groupRow);
+            continue;
+        }
+        DataReportRow row;
+        if (!MakeItemRow(node, &row)) continue;
+        AddRowCounts(row, groupRow);
+        if (row.total != 0) TraceReports::Sink().AddRow(row);
+    }
+}
+
+void CTraceItemMgr::ReportStatistics(int mode) {
+    if (mode != kReportScan && mode != kReportClean) return;
+    // From a clean on, the scan totals are the clean totals of the work list.
+    if (mode == kReportClean) m_store.ReplaceScanTotals(m_mapCleanStat);
+
+    ITraceReportSink& sink = TraceReports::Sink();
+    sink.SetMode(static_cast<unsigned short>(mode));
+
+    TraceNode* root = nullptr;
+    if (!GetRootNode(&root) || !root) return;
+    for (const auto& child : root->m_mapChild) {
+        const TraceNode& node = *child.second;
+        if (node.m_bGroup) {
+            DataReportRow groupRow = MakeRow(kGroupRow, node);
+            ReportGroupItems(node, &groupRow);
+            if (groupRow.total != 0) sink.AddRow(groupRow);
+        } else {
+            DataReportRow row;
+            if (MakeItemRow(node, &row) && row.total != 0) sink.AddRow(row);
+        }
+    }
+}

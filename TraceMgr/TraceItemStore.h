@@ -1,5 +1,9 @@
 // TraceItemStore.h: per-item traces of the last scan and their scan totals, with their locks.
 // Lock order where both are held: m_csTrace, then m_csScanStat.
+//
+// The operations below take the locks they need themselves; callers that already hold a lock
+// of the manager must only hold those that come earlier in the manager's order
+// (m_csCleanStat, then m_csTrace, then m_csScanStat).
 #pragma once
 
 #include <windows.h>
@@ -18,8 +22,41 @@ public:
     TraceItemStore(const TraceItemStore&) = delete;
     TraceItemStore& operator=(const TraceItemStore&) = delete;
 
+    // Gives every name an empty trace list and empty scan totals; forgets other items.
+    void Rebuild(const std::set<std::wstring>& names);
+    // Forgets every item: until the next Rebuild no trace is kept.
+    void Clear();
+    // Empties every item's list and gives every item that has a list empty scan totals, so a
+    // scan counts every known item even when a clean left only its own items with totals.
+    void ResetContents();
+
+    // Appends the trace to the item's list and adds its counts to the item's scan totals.
+    // FALSE when the item has no list (nothing kept) or no totals (the trace stays listed).
+    BOOL AddTrace(const std::wstring& name, const CTraceDataPtr& trace);
+
+    // Sum of the counts of the item's traces that are not cleaned, checked or not. FALSE for
+    // an unknown item, with *out untouched.
+    BOOL SumVisibleTraces(const std::wstring& name, TraceStatMap* out);
+    // Copy of the item's scan totals; FALSE (and *out untouched) when it has none.
+    BOOL CopyScanTotals(const std::wstring& name, TraceStatMap* out);
+    // Replaces all scan totals.
+    void ReplaceScanTotals(const std::map<std::wstring, TraceStatMap>& totals);
+
+    BOOL GetTrace(const std::wstring& name, int index, CTraceDataPtr* out);
+    BOOL SetTraceChecked(const std::wstring& name, int index, BOOL checked);
+    BOOL SetAllChecked(const std::wstring& name, BOOL checked);
+    // 1 none checked (or unknown item), 2 some, 3 all (or nothing visible).
+    int GetCheckState(const std::wstring& name);
+
     std::map<std::wstring, std::vector<CTraceDataPtr>> m_mapTrace;
     std::map<std::wstring, TraceStatMap> m_mapScanStat;
     CRITICAL_SECTION m_csTrace;     // guards m_mapTrace and the traces' flags
     CRITICAL_SECTION m_csScanStat;  // guards m_mapScanStat
+
+private:
+    // The item's list or null; m_csTrace must be held.
+    std::vector<CTraceDataPtr>* FindList(const std::wstring& name);
 };
+
+// Adds every count of from into into, name by name (a missing name starts at 0).
+void AddStatTotals(TraceStatMap& into, const TraceStatMap& from);

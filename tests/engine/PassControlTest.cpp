@@ -1,0 +1,238 @@
+// PassControlTest.cpp: the host's view of a pass: the events it sees for a work list, the work
+// list frozen while a pass runs, stopping and pausing a pass, and a scan whose worker cannot be
+// created.
+#include <gtest/gtest.h>
+
+#include "EngineTestKit.h"
+#include "support/TestSupport.h"
+
+using namespace EngineTest;
+
+namespace {
+
+typedef std::vector<std::wstring> Events;
+
+class PassControl : public ::testing::Test {
+protected:
+    LastCleanLock m_lastClean;  // these tests scan
+    RecordingHost m_host;
+    RecordingReports m_reports;
+    RecordingHistory m_history;
+    Manager m_mgr;              // last: destroyed first, while the sinks still exist
+};
+
+TEST_F(PassControl, EmptyWorkListSendsOnlyTheRootEventsAndAZeroRecord) {
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+    EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-end root 0"}));
+
+    ASSERT_TRUE(RunClean(m_mgr, m_host));
+    EXPECT_EQ(m_host.Events(), (Events{L"clean-begin root", L"clean-end root 0"}));
+
+    auto timings = m_reports.Timings();
+    ASSERT_EQ(timings.size(), 2u);
+    const DWORD kinds[] = {402, 403};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(timings[i].kind, kinds[i]);
+        EXPECT_EQ(timings[i].count, 0u);
+        EXPECT_EQ(timings[i].size, 0u);
+    }
+    EXPECT_TRUE(m_reports.Rows().empty());
+    EXPECT_EQ(m_reports.Modes(), (std::vector<unsigned short>{1, 2}));
+    EXPECT_EQ(m_history.commits, 1);
+}
+
+TEST_F(PassControl, UnknownAndRepeatedNamesGetTheirEventsInOrder) {
+    ASSERT_TRUE(m_mgr->LoadRules(Rules(Item("known")).c_str()));
+    for (const wchar_t* name : {L"nosuch", L"known", L"nosuch"}) m_mgr->AddScanItem(name);
+
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+    EXPECT_EQ(m_host.Events(),
+              (Events{L"scan-begin root", L"scan-begin nosuch", L"scan-end nosuch 0",
+                      L"scan-begin known", L"scan-end known 0", L"scan-begin nosuch",
+                      L"scan-end nosuch 0", L"scan-end root 0"}));
+
+    m_mgr->ClearScanItems();
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+    EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-end root 0"}));
+}
+
+TEST_F(PassControl, WorkListIsFrozenAndScanRefusedWhileAScanRuns) {
+    m_mgr->AddScanItem(L"first");
+    Gate gate;
+    m_host.hook = [&](const std::wstring& event, const std::wstring& name) {
+        if (event == L"scan-begin" && name == L"root") gate.Hold();
+    };
+    m_mgr->SetHostCallBack(&m_host);
+    ASSERT_TRUE(m_mgr->StartScan());
+    ASSERT_TRUE(gate.WaitReached());
+
+    m_mgr->AddScanItem(L"added");
+    m_mgr->ClearScanItems();
+    BOOL second = m_mgr->StartScan();
+    gate.Release();
+    ASSERT_TRUE(m_host.rootEnded.Wait());
+    ASSERT_TRUE(m_mgr.WaitWorkerDone());
+    m_host.hook = nullptr;
+
+    EXPECT_FALSE(second);
+    EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-begin first",
+                                       L"scan-end first 0", L"scan-end root 0"}));
+
+    // Idle again: the list takes names, and the next scan runs.
+    m_mgr->AddScanItem(L"added");
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+    EXPECT_EQ(m_host.Events(),
+              (Events{L"scan-begin root", L"scan-begin first", L"scan-end first 0",
+                      L"scan-begin added", L"scan-end added 0", L"scan-end root 0"}));
+}
+
+// Holds the worker at the begin event of item "a" and pauses the pass there, so that the
+// item's atom blocks at its first check.
+class PausedPass : public PassControl {
+protected:
+    void StartPausedAt(const wchar_t* beginEvent, bool clean) {
+        m_host.ClearEvents();
+        m_host.hook = [this, beginEvent](const std::wstring& event, const std::wstring& name) {
+            if (event == beginEvent && name == L"a") m_gate.Hold();
+        };
+        m_mgr->SetHostCallBack(&m_host);
+        ASSERT_TRUE(clean ? m_mgr->StartClean() : m_mgr->StartScan());
+        ASSERT_TRUE(m_gate.WaitReached());
+        m_mgr->Pause();
+        m_gate.Release();
+    }
+    void LoadTwoItems(int filesInA) {
+        m_filesA = MakeFiles(m_dirA.path(), filesInA, 64);
+        m_filesB = MakeFiles(m_dirB.path(), 3, 64);
+        ASSERT_TRUE(m_mgr->LoadRules(
+            Rules(Item("a", FileAtom(m_dirA.path())) + Item("b", FileAtom(m_dirB.path())))
+                .c_str()));
+        m_mgr->AddScanItem(L"a");
+        m_mgr->AddScanItem(L"b");
+    }
+    void TearDown() override { m_host.hook = nullptr; }
+
+    Gate m_gate;
+    WyTest::TempDir m_dirA{L"enga"};
+    WyTest::TempDir m_dirB{L"engb"};
+    std::vector<std::wstring> m_filesA, m_filesB;
+};
+
+TEST_F(PausedPass, StopDuringAScanEndsTheItemCancelledAndBeginsNoOther) {
+    LoadTwoItems(20);
+    StartPausedAt(L"scan-begin", false);
+    m_mgr->Stop(FALSE);  // returns once the worker has ended
+    EXPECT_EQ(m_mgr->GetState(), CBThread::kFinished);
+    EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-begin a", L"scan-end a 1",
+                                       L"scan-end root 1"}));
+    // The closing steps still ran.
+    ASSERT_EQ(m_reports.Timings().size(), 1u);
+    EXPECT_EQ(m_reports.Timings()[0].kind, 402u);
+}
+
+TEST_F(PausedPass, CleanPausedRemovesNothingUntilResumed) {
+    LoadTwoItems(20);
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+    TraceStatMap totals;
+    m_mgr->GetItemResult(L"a", &totals, TRUE);
+    ASSERT_EQ(totals[L"filecount"], 20u) << "the file atom found the files";
+
+    StartPausedAt(L"clean-begin", true);
+    ::Sleep(300);
+    EXPECT_EQ(CountExisting(m_filesA), 20);
+    EXPECT_EQ(m_mgr->GetState(), CBThread::kSuspended);
+    EXPECT_FALSE(m_host.rootEnded.IsSet());
+
+    m_mgr->Resume();
+    ASSERT_TRUE(m_host.rootEnded.Wait());
+    ASSERT_TRUE(m_mgr.WaitWorkerDone());
+    EXPECT_EQ(CountExisting(m_filesA), 0);
+    EXPECT_EQ(CountExisting(m_filesB), 0);
+    EXPECT_EQ(m_host.Events(),
+              (Events{L"clean-begin root", L"clean-begin a", L"clean-end a 0", L"clean-begin b",
+                      L"clean-end b 0", L"clean-end root 0"}));
+}
+
+TEST_F(PausedPass, StopWhilePausedEndsTheClean) {
+    LoadTwoItems(40);
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+
+    StartPausedAt(L"clean-begin", true);
+    m_mgr->Stop(FALSE);
+    EXPECT_EQ(m_mgr->GetState(), CBThread::kFinished);
+    EXPECT_EQ(m_host.Events(), (Events{L"clean-begin root", L"clean-begin a", L"clean-end a 1",
+                                       L"clean-end root 1"}));
+    // The atom may finish the trace it held when it woke; it stops at its next check.
+    EXPECT_GE(CountExisting(m_filesA), 20);
+    EXPECT_EQ(CountExisting(m_filesB), 3);
+    EXPECT_EQ(m_history.commits, 1);
+}
+
+TEST_F(PausedPass, CurrentPathNeedsRoomForTheTerminator) {
+    wchar_t buffer[300];
+    EXPECT_FALSE(m_mgr->GetCurrentPath(buffer, 300)) << "no pass runs";
+    LoadTwoItems(3);
+    ASSERT_TRUE(RunScan(m_mgr, m_host));  // leaves the atom's last progress text behind
+
+    StartPausedAt(L"scan-begin", false);
+    bool running = false;
+    for (int i = 0; i < 2000 && !running; ++i) {
+        running = m_mgr->GetCurrentPath(buffer, 300) != FALSE;
+        if (!running) ::Sleep(5);
+    }
+    ASSERT_TRUE(running);
+    std::wstring text = buffer;
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.compare(0, m_dirA.path().size(), m_dirA.path()), 0) << "a path of item a";
+
+    const UINT length = static_cast<UINT>(text.size());
+    std::vector<wchar_t> exact(length + 1, L'#');
+    EXPECT_FALSE(m_mgr->GetCurrentPath(exact.data(), length));
+    EXPECT_TRUE(m_mgr->GetCurrentPath(exact.data(), length + 1));
+    EXPECT_EQ(std::wstring(exact.data()), text);
+    EXPECT_FALSE(m_mgr->GetCurrentPath(nullptr, 300));
+    EXPECT_FALSE(m_mgr->GetCurrentPath(buffer, 0));
+
+    m_mgr->Resume();
+    ASSERT_TRUE(m_host.rootEnded.Wait());
+    ASSERT_TRUE(m_mgr.WaitWorkerDone());
+}
+
+// Reserves the free address space in blocks down to 256 KiB, so that no thread stack fits.
+std::vector<void*> ReserveAddressSpace() {
+    std::vector<void*> blocks;
+    blocks.reserve(40000);
+    for (SIZE_T size = SIZE_T(1) << 30; size >= (SIZE_T(256) << 10); size /= 2) {
+        while (blocks.size() < blocks.capacity()) {
+            void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+            if (!block) break;
+            blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+TEST_F(PassControl, ScanWhoseWorkerCannotStartDoesNotBlockLaterScans) {
+    m_mgr->SetHostCallBack(&m_host);
+    std::vector<void*> blocks = ReserveAddressSpace();
+    BOOL refused = !m_mgr->StartScan();
+    for (void* block : blocks) ::VirtualFree(block, 0, MEM_RELEASE);
+    if (!refused) {
+        m_host.rootEnded.Wait();
+        m_mgr.WaitWorkerDone();
+        GTEST_SKIP() << "the worker started despite the reserved address space";
+    }
+
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+    EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-end root 0"}));
+}
+
+TEST_F(PassControl, CleanWithoutAHostSinkCommitsTheHistory) {
+    ASSERT_TRUE(m_mgr->StartClean());
+    ASSERT_TRUE(m_reports.timingOffered.Wait());
+    ASSERT_TRUE(m_mgr.WaitWorkerDone());
+    EXPECT_EQ(m_history.commits, 1);
+    EXPECT_TRUE(m_host.Events().empty());
+}
+
+}  // namespace
