@@ -149,7 +149,7 @@ BOOL STDMETHODCALLTYPE CTraceItemMgr::GetCurrentPath(wchar_t* buffer, UINT chars
     CTraceAtomBase* atom = item->m_pCurrent;
     if (!atom) return FALSE;
 
-    const size_t capacity = sizeof(atom->m_szProgress) / sizeof(atom->m_szProgress[0]);
+    constexpr size_t capacity = sizeof(CTraceAtomBase::m_szProgress) / sizeof(wchar_t);
     wchar_t snapshot[capacity];
     std::wmemcpy(snapshot, atom->m_szProgress, capacity);
     snapshot[capacity - 1] = L'\0';

@@ -41,6 +41,11 @@ public:
     // Test side.
     bool WaitReached() { return m_reached.Wait(); }
     void Release() { m_release.Set(); }
+    // Arms the gate again for another pass.
+    void Reset() {
+        m_reached.Reset();
+        m_release.Reset();
+    }
 
 private:
     Signal m_reached;

@@ -92,6 +92,7 @@ class PausedPass : public PassControl {
 protected:
     void StartPausedAt(const wchar_t* beginEvent, bool clean) {
         m_host.ClearEvents();
+        m_gate.Reset();
         m_host.hook = [this, beginEvent](const std::wstring& event, const std::wstring& name) {
             if (event == beginEvent && name == L"a") m_gate.Hold();
         };
@@ -120,14 +121,38 @@ protected:
 
 TEST_F(PausedPass, StopDuringAScanEndsTheItemCancelledAndBeginsNoOther) {
     LoadTwoItems(20);
-    StartPausedAt(L"scan-begin", false);
-    m_mgr->Stop(FALSE);  // returns once the worker has ended
-    EXPECT_EQ(m_mgr->GetState(), CBThread::kFinished);
-    EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-begin a", L"scan-end a 1",
-                                       L"scan-end root 1"}));
+    for (BOOL closeThread : {FALSE, TRUE}) {
+        SCOPED_TRACE(closeThread ? "stop and close" : "stop");
+        StartPausedAt(L"scan-begin", false);
+        m_mgr->Stop(closeThread);  // returns once the worker has ended
+        EXPECT_EQ(m_mgr->GetState(), CBThread::kFinished);
+        EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-begin a",
+                                           L"scan-end a 1", L"scan-end root 1"}));
+    }
     // The closing steps still ran.
-    ASSERT_EQ(m_reports.Timings().size(), 1u);
-    EXPECT_EQ(m_reports.Timings()[0].kind, 402u);
+    ASSERT_EQ(m_reports.Timings().size(), 2u);
+    EXPECT_EQ(m_reports.Timings()[1].kind, 402u);
+    // A stopped scan leaves later scans possible.
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+    EXPECT_EQ(m_host.Events().back(), L"scan-end root 0");
+}
+
+TEST_F(PausedPass, CleanStartedDuringAPausedScanEndsItAndRuns) {
+    LoadTwoItems(5);
+    StartPausedAt(L"scan-begin", false);
+    m_host.hook = nullptr;
+    ASSERT_TRUE(m_mgr->StartClean());  // stops and waits for the scan first
+    ASSERT_TRUE(m_reports.timingOffered.Wait());
+    for (int i = 0; i < 3000 && m_reports.Timings().size() < 2; ++i) ::Sleep(5);
+    ASSERT_TRUE(m_mgr.WaitWorkerDone());
+
+    // The stopped scan found nothing of "b"; "a" was scanned in part or not at all, and its
+    // traces (if any) were cleaned.
+    EXPECT_EQ(m_host.Events(),
+              (Events{L"scan-begin root", L"scan-begin a", L"scan-end a 0", L"scan-end root 0",
+                      L"clean-begin root", L"clean-begin a", L"clean-end a 0", L"clean-begin b",
+                      L"clean-end b 0", L"clean-end root 0"}));
+    EXPECT_EQ(CountExisting(m_filesB), 3);
 }
 
 TEST_F(PausedPass, CleanPausedRemovesNothingUntilResumed) {
@@ -142,6 +167,7 @@ TEST_F(PausedPass, CleanPausedRemovesNothingUntilResumed) {
     EXPECT_EQ(CountExisting(m_filesA), 20);
     EXPECT_EQ(m_mgr->GetState(), CBThread::kSuspended);
     EXPECT_FALSE(m_host.rootEnded.IsSet());
+    m_mgr->AddScanItem(L"late");  // a clean freezes the work list too
 
     m_mgr->Resume();
     ASSERT_TRUE(m_host.rootEnded.Wait());
