@@ -80,7 +80,8 @@ BOOL CTraceAtomBase::CheckContinue() {
     if (!m_pCallBack) return TRUE;
     if (m_pCallBack->IsStopped()) return FALSE;
     m_pCallBack->WaitIfPaused();
-    return TRUE;
+    // Asked again: a stop may have been what ended the pause.
+    return !m_pCallBack->IsStopped();
 }
 
 void CTraceAtomBase::ClearTraces() { m_vecTrace.clear(); }

@@ -115,6 +115,19 @@ TEST_F(AtomBaseTest, CheckContinueAsksStopThenWaitsWhilePaused) {
     EXPECT_TRUE(m_atom.CheckContinue());
 }
 
+// A stop that arrives while the atom waits at the pause gate must hold for the very next
+// trace: nothing more is removed once the user has stopped.
+TEST_F(AtomBaseTest, StopDuringThePauseRemovesNothingMore) {
+    CTraceData* trace = Add(MakeTrace(TRACE_FILE, {}, {{L"filecount", 1}}));
+    m_callBack.m_bStopWhilePaused = TRUE;
+    EXPECT_FALSE(m_atom.CheckContinue());
+    m_callBack.m_bStopped = FALSE;
+    EXPECT_TRUE(m_atom.Clean({{L"filecount", 1}}));
+    EXPECT_FALSE(trace->m_bCleaned);
+    EXPECT_TRUE(m_atom.m_vecCleaned.empty());
+    EXPECT_TRUE(m_history.m_vecRows.empty());
+}
+
 TEST_F(AtomBaseTest, AddTraceKeepsTheTraceAndPassesTheManagersAnswer) {
     CTraceDataPtr trace(MakeTrace(TRACE_FILE, {}));
     m_callBack.m_bAddResult = FALSE;

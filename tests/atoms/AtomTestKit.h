@@ -31,7 +31,10 @@ public:
 // Records every call; keeps the traces it is given, as the manager does.
 class CRecordingCallBack : public ITraceMgrCallBack {
 public:
-    void STDMETHODCALLTYPE WaitIfPaused() override { ++m_nWaits; }
+    void STDMETHODCALLTYPE WaitIfPaused() override {
+        ++m_nWaits;
+        if (m_bStopWhilePaused) m_bStopped = TRUE;  // the host pressed Stop during the pause
+    }
     BOOL STDMETHODCALLTYPE IsStopped() override { return m_bStopped; }
     BOOL STDMETHODCALLTYPE AddTraceData(const std::wstring& itemName,
                                         const CTraceDataPtr& trace) override {
@@ -49,6 +52,7 @@ public:
     BOOL STDMETHODCALLTYPE CanNotify(const std::wstring&) override { return m_bCanNotify; }
 
     BOOL m_bStopped = FALSE;
+    BOOL m_bStopWhilePaused = FALSE;
     BOOL m_bCanNotify = TRUE;
     BOOL m_bAddResult = TRUE;
     int m_nWaits = 0;
