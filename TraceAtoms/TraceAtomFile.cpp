@@ -114,8 +114,31 @@ void SubtractStat(TraceStatMap& totals, const TraceStatMap& counts, const wchar_
 
 }  // namespace
 
+// Lends the walk's folder entry to IsFileWanted for the length of one OnFileFound call.
+class CTraceAtomFile::ListedEntryScope {
+public:
+    ListedEntryScope(CTraceAtomFile& atom, const std::wstring& path, const WIN32_FIND_DATAW& entry)
+        : m_atom(atom) {
+        m_atom.m_pListedPath = &path;
+        m_atom.m_pListedEntry = &entry;
+    }
+    ~ListedEntryScope() {
+        m_atom.m_pListedPath = nullptr;
+        m_atom.m_pListedEntry = nullptr;
+    }
+    ListedEntryScope(const ListedEntryScope&) = delete;
+    ListedEntryScope& operator=(const ListedEntryScope&) = delete;
+
+private:
+    CTraceAtomFile& m_atom;
+};
+
 CTraceAtomFile::CTraceAtomFile()
-    : m_nLevel(kUnlimitedLevel), m_pszSkipList(nullptr), m_bKeyFlag(TRUE) {
+    : m_nLevel(kUnlimitedLevel),
+      m_pszSkipList(nullptr),
+      m_bKeyFlag(TRUE),
+      m_pListedPath(nullptr),
+      m_pListedEntry(nullptr) {
     m_nType = TRACE_FILE;
     ::InitializeCriticalSection(&m_csSkipList);
 }
@@ -214,7 +237,9 @@ void CTraceAtomFile::WalkFolder(const std::wstring& folder, DWORD level) {
             if (!CheckFilter(L"filepath", base.c_str(), &pass) || !pass) continue;
             const unsigned long long size =
                 (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-            OnFileFound(base + name, size);
+            const std::wstring path = base + name;
+            ListedEntryScope listed(*this, path, data);
+            OnFileFound(path, size);
         }
     } while (FindNext(find.get(), &data));
 }
@@ -252,6 +277,9 @@ BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
     const wchar_t* name = path.c_str() + (slash == std::wstring::npos ? 0 : slash + 1);
     for (const wchar_t* protectedName : kProtectedNames) {
         if (wcsstr(name, protectedName)) return FALSE;
+    }
+    if (m_pListedEntry && m_pListedPath && *m_pListedPath == path) {
+        return !IsTouchedByLastClean(*m_pListedEntry);  // just listed: it exists
     }
     WIN32_FIND_DATAW data;
     UniqueWyFind find(FindFirst(path.c_str(), &data));

@@ -35,6 +35,7 @@ protected:
     static std::wstring LongPathForm(const std::wstring& path);
     // TRUE when path is one whole entry (a line) of the loaded skip list.
     BOOL IsInSkipList(const std::wstring& path) const;
+    class ListedEntryScope;
 
     std::wstring m_strPath;        // "path" as written, macros unexpanded
     std::wstring m_strExpandPath;  // the last successful expansion
@@ -43,4 +44,9 @@ protected:
     wchar_t* m_pszSkipList;        // owned; the skip-list text read at each pass
     BOOL m_bKeyFlag;               // key flag of ExpandTracePath, TRUE before each scan
     CRITICAL_SECTION m_csSkipList; // serialises appends to the skip-list file
+    // While the walk offers a listed file: its path and folder entry, so that IsFileWanted need
+    // not look the file up again (a lookup by name lists the whole folder under Wine). Null
+    // otherwise.
+    const std::wstring* m_pListedPath;
+    const WIN32_FIND_DATAW* m_pListedEntry;
 };

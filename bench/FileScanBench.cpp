@@ -1,0 +1,178 @@
+// FileScanBench.cpp: the Windows side of the file-scan benchmark (bench/run-file-scan drives it
+// and times the native tools). One command per run:
+//   walk  DIR   a bare FindFirstFileW/FindNextFileW walk of DIR
+//   scan  DIR   the engine's scan of one item whose file atom covers DIR, with peak memory
+//   clean DIR   the engine's scan (not timed) and then its clean of everything found
+// Each prints one line of "key=value" fields for the script to read.
+#include <windows.h>
+#include <psapi.h>
+#include <shellapi.h>
+
+#include <stdio.h>
+
+#include <string>
+
+#include "TraceMgr/TraceItemMgr.h"
+
+namespace {
+
+const wchar_t kItemName[] = L"benchfiles";
+const DWORD kPassTimeoutMs = 30 * 60 * 1000;
+
+double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+}
+
+LARGE_INTEGER Now() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+}
+
+void Walk(const std::wstring& folder, unsigned long long* files, unsigned long long* bytes) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L".."))
+                Walk(folder + L"\\" + data.cFileName, files, bytes);
+        } else {
+            ++*files;
+            *bytes += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
+                      data.nFileSizeLow;
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+int RunWalk(const std::wstring& dir) {
+    unsigned long long files = 0, bytes = 0;
+    const LARGE_INTEGER start = Now();
+    Walk(dir, &files, &bytes);
+    const double seconds = Seconds(start, Now());
+    printf("mode=walk files=%llu bytes=%llu seconds=%.4f\n", files, bytes, seconds);
+    return files ? 0 : 1;
+}
+
+// Signals when the root's scan or clean has ended.
+class PassSink : public ITraceHostCallBack {
+public:
+    PassSink() : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    ~PassSink() { CloseHandle(m_event); }
+    void STDMETHODCALLTYPE OnScanBegin(const std::wstring&) override {}
+    void STDMETHODCALLTYPE OnScanEnd(const std::wstring& name, BOOL) override { End(name); }
+    void STDMETHODCALLTYPE OnCleanBegin(const std::wstring&) override {}
+    void STDMETHODCALLTYPE OnCleanEnd(const std::wstring& name, BOOL) override { End(name); }
+    bool Wait() { return WaitForSingleObject(m_event, kPassTimeoutMs) == WAIT_OBJECT_0; }
+
+private:
+    void End(const std::wstring& name) {
+        if (name == L"root") SetEvent(m_event);
+    }
+    HANDLE m_event;
+};
+
+std::string ToUtf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
+                                         nullptr);
+    std::string out(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+std::string RulesFor(const std::wstring& dir) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><trace><filters>"
+           "<filter name=\"benchunused\" column=\"filename\" relation=\"is\" value=\"x\" "
+           "action=\"exclude\"/></filters><tree><node name=\"bench\" type=\"group\">"
+           "<title>Bench</title><iconurl>i.png</iconurl><node name=\"benchfiles\" type=\"item\" "
+           "recommend=\"true\"><title>Files</title><iconurl>i.png</iconurl>"
+           "<atom type=\"file\" path=\"" + ToUtf8(dir) + "\"/></node></node></tree></trace>";
+}
+
+// The previous run's start time would make the recent-file guard hold back the fresh tree.
+void ForgetLastRun() {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Halvorn\\Sweepkit\\SystemOptimize",
+                       L"TraceLastCleanStartTime");
+}
+
+PROCESS_MEMORY_COUNTERS Memory() {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters;
+}
+
+int RunEngine(const std::wstring& dir, bool clean) {
+    ForgetLastRun();
+    CTraceItemMgr* mgr = new CTraceItemMgr();
+    ITraceItemMgr* host = nullptr;
+    if (mgr->AsHostInterface()->QueryInterface(IID_ITraceItemMgr,
+                                               reinterpret_cast<void**>(&host)) != S_OK) {
+        fprintf(stderr, "no manager interface\n");
+        return 2;
+    }
+    PassSink sink;
+    host->SetHostCallBack(&sink);
+    if (!host->LoadRules(RulesFor(dir).c_str())) {
+        fprintf(stderr, "rules refused\n");
+        return 2;
+    }
+    host->AddScanItem(kItemName);
+
+    const PROCESS_MEMORY_COUNTERS before = Memory();
+    const LARGE_INTEGER scanStart = Now();
+    if (!host->StartScan() || !sink.Wait()) {
+        fprintf(stderr, "scan did not end\n");
+        return 2;
+    }
+    const double scanSeconds = Seconds(scanStart, Now());
+    const PROCESS_MEMORY_COUNTERS after = Memory();
+    TraceStatMap totals;
+    host->GetItemResult(kItemName, &totals, TRUE);
+    const unsigned long long traces = totals[L"filecount"];
+
+    if (!clean) {
+        const double perTrace = traces ? 1.0 / traces : 0.0;
+        printf("mode=scan traces=%llu bytes=%llu seconds=%.4f peak_ws_bytes_per_trace=%.1f "
+               "peak_pagefile_bytes_per_trace=%.1f peak_ws_before=%lu peak_ws_after=%lu\n",
+               traces, totals[L"filesize"], scanSeconds,
+               (static_cast<double>(after.PeakWorkingSetSize) - before.PeakWorkingSetSize) *
+                   perTrace,
+               (static_cast<double>(after.PeakPagefileUsage) - before.PeakPagefileUsage) *
+                   perTrace,
+               static_cast<unsigned long>(before.PeakWorkingSetSize),
+               static_cast<unsigned long>(after.PeakWorkingSetSize));
+    } else {
+        const LARGE_INTEGER cleanStart = Now();
+        if (!host->StartClean() || !sink.Wait()) {
+            fprintf(stderr, "clean did not end\n");
+            return 2;
+        }
+        const double cleanSeconds = Seconds(cleanStart, Now());
+        unsigned long long left = 0, leftBytes = 0;
+        Walk(dir, &left, &leftBytes);
+        printf("mode=clean traces=%llu seconds=%.4f left=%llu\n", traces, cleanSeconds, left);
+    }
+    host->Release();
+    return traces ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc != 3) {
+        fprintf(stderr, "usage: FileScanBench walk|scan|clean DIR\n");
+        return 2;
+    }
+    const std::wstring mode = argv[1], dir = argv[2];
+    if (mode == L"walk") return RunWalk(dir);
+    if (mode == L"scan") return RunEngine(dir, false);
+    if (mode == L"clean") return RunEngine(dir, true);
+    fprintf(stderr, "unknown mode\n");
+    return 2;
+}
