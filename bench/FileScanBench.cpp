@@ -3,6 +3,7 @@
 //   walk  DIR   a bare FindFirstFileW/FindNextFileW walk of DIR
 //   scan  DIR   the engine's scan of one item whose file atom covers DIR, with peak memory
 //   clean DIR   the engine's scan (not timed) and then its clean of everything found
+//   delete DIR  a bare walk that deletes every file with DeleteFileW, the clean's floor
 // Each prints one line of "key=value" fields for the script to read.
 #include <windows.h>
 #include <psapi.h>
@@ -46,6 +47,31 @@ void Walk(const std::wstring& folder, unsigned long long* files, unsigned long l
         }
     } while (FindNextFileW(find, &data));
     FindClose(find);
+}
+
+void DeleteAll(const std::wstring& folder, unsigned long long* deleted) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring path = folder + L"\\" + data.cFileName;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L".."))
+                DeleteAll(path, deleted);
+        } else if (DeleteFileW(path.c_str())) {
+            ++*deleted;
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+int RunDelete(const std::wstring& dir) {
+    unsigned long long deleted = 0;
+    const LARGE_INTEGER start = Now();
+    DeleteAll(dir, &deleted);
+    const double seconds = Seconds(start, Now());
+    printf("mode=delete files=%llu seconds=%.4f\n", deleted, seconds);
+    return deleted ? 0 : 1;
 }
 
 int RunWalk(const std::wstring& dir) {
@@ -166,13 +192,14 @@ int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc != 3) {
-        fprintf(stderr, "usage: FileScanBench walk|scan|clean DIR\n");
+        fprintf(stderr, "usage: FileScanBench walk|scan|clean|delete DIR\n");
         return 2;
     }
     const std::wstring mode = argv[1], dir = argv[2];
     if (mode == L"walk") return RunWalk(dir);
     if (mode == L"scan") return RunEngine(dir, false);
     if (mode == L"clean") return RunEngine(dir, true);
+    if (mode == L"delete") return RunDelete(dir);
     fprintf(stderr, "unknown mode\n");
     return 2;
 }
