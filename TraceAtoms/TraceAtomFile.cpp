@@ -105,6 +105,15 @@ std::wstring SkipListFilePath() {
 
 BOOL IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 
+// The system's rundll32.exe by full path, so that no copy in the current or the program's folder
+// is started instead; empty when the system folder cannot be had.
+std::wstring SystemRundll32() {
+    wchar_t system[kPathChars] = {};
+    const UINT chars = ::GetSystemDirectoryW(system, kPathChars - 1);
+    if (chars == 0 || chars >= kPathChars - 1) return std::wstring();
+    return std::wstring(system) + L"\\rundll32.exe";
+}
+
 void SubtractStat(TraceStatMap& totals, const TraceStatMap& counts, const wchar_t* name) {
     auto count = counts.find(name);
     if (count == counts.end()) return;
@@ -391,9 +400,12 @@ BOOL CTraceAtomFile::ClearIEHistory() {
             const DWORD minor = HIBYTE(LOWORD(version));
             if (major < 6 || (major == 6 && minor <= 1)) {
                 // Up to Windows 7 the shell may start it on the user's desktop, hidden.
-                const HINSTANCE started = ::ShellExecuteW(nullptr, L"open", L"rundll32.exe",
-                                                          kClearTracksArgs, nullptr, SW_HIDE);
-                result = reinterpret_cast<INT_PTR>(started) > 32;
+                const std::wstring program = SystemRundll32();
+                if (!program.empty()) {
+                    const HINSTANCE started = ::ShellExecuteW(nullptr, L"open", program.c_str(),
+                                                              kClearTracksArgs, nullptr, SW_HIDE);
+                    result = reinterpret_cast<INT_PTR>(started) > 32;
+                }
             } else {
                 RunOnHiddenDesktop();  // later systems would show its window: keep it unseen
             }
@@ -417,12 +429,12 @@ void CTraceAtomFile::RunOnHiddenDesktop() {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
 
-    wchar_t system[kPathChars] = {};
-    const UINT chars = ::GetSystemDirectoryW(system, kPathChars - 1);
-    if (chars == 0 || chars >= kPathChars - 1) return;
-    const std::wstring program = std::wstring(system) + L"\\rundll32.exe";
+    const std::wstring program = SystemRundll32();
+    if (program.empty()) return;
+    // Quoted: a system folder with a space must not be split into another program's name.
     wchar_t command[kPathChars - 1] = {};
-    if (_snwprintf(command, kPathChars - 2, L"%ls %ls", program.c_str(), kClearTracksArgs) < 0) {
+    if (_snwprintf(command, kPathChars - 2, L"\"%ls\" %ls", program.c_str(), kClearTracksArgs) <
+        0) {
         return;  // does not fit
     }
 

@@ -323,6 +323,18 @@ TEST_F(FileAtomTest, LockedFileIsCountedListedAndSkippedNextTime) {
     hold.Close();
 }
 
+TEST_F(FileAtomTest, DeletingWhatIsGoneSucceedsAndIsNotListed) {
+    TestFileAtom atom;
+    const std::wstring noFile = m_dir / L"never.txt";
+    const std::wstring noFolder = m_dir / L"no folder\\never.txt";
+    EXPECT_TRUE(atom.DeleteTraceFile(noFile));
+    EXPECT_TRUE(atom.DeleteTraceFile(noFolder));
+    EXPECT_FALSE(atom.DeleteTraceFile(L""));
+    const std::string list = ReadSkipList();
+    EXPECT_EQ(list.find(ToUtf8(noFile)), std::string::npos);
+    EXPECT_EQ(list.find(ToUtf8(noFolder)), std::string::npos);
+}
+
 TEST_F(FileAtomTest, FilepathFilterSeesTheFolderWithBackslash) {
     Make(L"a.txt");
     Make(L"s1\\b.txt");
