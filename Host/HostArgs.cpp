@@ -5,13 +5,13 @@
 
 namespace {
 
-struct OptionSpec {
+struct OptionRule {
     const wchar_t* name;
     HostOption bit;
     bool takesValue;
 };
 
-const OptionSpec kOptions[] = {
+const OptionRule kOptions[] = {
     {L"--rules", kOptRules, true},
     {L"--json", kOptJson, false},
     {L"--yes", kOptYes, false},
@@ -36,22 +36,22 @@ bool CHostArgs::Parse(int argc, wchar_t** argv, int first, unsigned allowed,
     for (int i = first; i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (arg.size() > 1 && arg[0] == L'-') {
-            const OptionSpec* spec = nullptr;
-            for (const OptionSpec& candidate : kOptions)
-                if (arg == candidate.name) spec = &candidate;
-            if (!spec || !(allowed & spec->bit)) {
+            const OptionRule* rule = nullptr;
+            for (const OptionRule& candidate : kOptions)
+                if (arg == candidate.name) rule = &candidate;
+            if (!rule || !(allowed & rule->bit)) {
                 *error = L"unknown option " + arg;
                 return false;
             }
             std::wstring value;
-            if (spec->takesValue) {
+            if (rule->takesValue) {
                 if (i + 1 >= argc) {
                     *error = arg + L" needs a value";
                     return false;
                 }
                 value = argv[++i];
             }
-            switch (spec->bit) {
+            switch (rule->bit) {
             case kOptRules: m_strRules = value; break;
             case kOptJson: m_bJson = true; break;
             case kOptYes: m_bYes = true; break;
