@@ -41,12 +41,12 @@ bool IsFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// folder\WyCommon.dll when that file exists, else empty.
-std::wstring CandidateIn(const std::wstring& folder) {
+// folder\name when that file exists, else empty.
+std::wstring CandidateIn(const std::wstring& folder, const wchar_t* name = kLibraryName) {
     if (folder.empty()) return std::wstring();
     std::wstring path = folder;
     if (path.back() != L'\\') path += L'\\';
-    path += kLibraryName;
+    path += name;
     return IsFile(path) ? path : std::wstring();
 }
 
@@ -151,16 +151,22 @@ HMODULE LoadLibraryCandidate(const std::wstring& path) {
 }
 
 HMODULE LoadBareNameWithoutCurrentFolder(const wchar_t* name) {
-    wchar_t previous[MAX_PATH] = {};
-    DWORD length = GetDllDirectoryW(MAX_PATH, previous);
-    SetDllDirectoryW(L"");
-    HMODULE module = LoadLibraryW(name);
-    DWORD error = GetLastError();
-    // A folder the host had set is put back; otherwise the current folder stays out of the
-    // search, the safe setting.
-    if (length > 0 && length < MAX_PATH) SetDllDirectoryW(previous);
-    SetLastError(error);
-    return module;
+    // What LOAD_LIBRARY_SEARCH_DEFAULT_DIRS stands for on such a system (no folders can have
+    // been added there): the application's folder, then the system folder, each by full path.
+    // An empty SetDllDirectoryW is not relied on: not every loader honours it.
+    wchar_t folder[MAX_PATH] = {};
+    std::wstring places[2];
+    if (GetHostExeFolder(folder)) places[0] = folder;
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) places[1] = folder;
+    for (const std::wstring& place : places) {
+        std::wstring path = CandidateIn(place, name);
+        if (path.empty()) continue;
+        if (HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
+            return module;
+    }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
 }
 
 FARPROC GetFunc(const char* name) {

@@ -61,8 +61,8 @@ std::wstring SelectLibraryPath(const LibrarySearch& search);
 // the bare name from the system's places only, never from the current folder.
 HMODULE LoadLibraryCandidate(const std::wstring& path);
 
-// The bare-name load for systems that refuse LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: the current
-// folder is taken out of the search for the duration of the load.
+// The bare-name load for systems that refuse LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: the host
+// executable's folder, then the system folder, by full path; never the current folder.
 HMODULE LoadBareNameWithoutCurrentFolder(const wchar_t* name);
 
 // For tests: GetFunc(name) and the accessor of name return fn (null: the export is missing)
