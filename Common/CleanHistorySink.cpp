@@ -1,6 +1,8 @@
 // CleanHistorySink.cpp: the process-wide clean-history sink slot.
 #include "Common/CleanHistorySink.h"
 
+#include "Common/SinkSlot.h"
+
 namespace {
 
 class CDropHistory : public ICleanHistorySink {
@@ -12,20 +14,13 @@ public:
 };
 
 CDropHistory g_dropHistory;
-ICleanHistorySink* volatile g_pHistorySink = nullptr;
+CSinkSlot<ICleanHistorySink> g_historySlot(g_dropHistory);
 
 }  // namespace
 
 namespace CleanHistory {
 
-ICleanHistorySink& Sink() {
-    ICleanHistorySink* sink = g_pHistorySink;
-    return sink ? *sink : g_dropHistory;
-}
-
-ICleanHistorySink* SetSink(ICleanHistorySink* sink) {
-    return static_cast<ICleanHistorySink*>(InterlockedExchangePointer(
-        reinterpret_cast<void* volatile*>(&g_pHistorySink), sink));
-}
+ICleanHistorySink& Sink() { return g_historySlot.Get(); }
+ICleanHistorySink* SetSink(ICleanHistorySink* sink) { return g_historySlot.Set(sink); }
 
 }  // namespace CleanHistory

@@ -1,6 +1,8 @@
 // TraceReportSink.cpp: the process-wide report sink slot.
 #include "Common/TraceReportSink.h"
 
+#include "Common/SinkSlot.h"
+
 namespace {
 
 class CDropReports : public ITraceReportSink {
@@ -12,20 +14,13 @@ public:
 };
 
 CDropReports g_dropReports;
-ITraceReportSink* volatile g_pReportSink = nullptr;
+CSinkSlot<ITraceReportSink> g_reportSlot(g_dropReports);
 
 }  // namespace
 
 namespace TraceReports {
 
-ITraceReportSink& Sink() {
-    ITraceReportSink* sink = g_pReportSink;
-    return sink ? *sink : g_dropReports;
-}
-
-ITraceReportSink* SetSink(ITraceReportSink* sink) {
-    return static_cast<ITraceReportSink*>(InterlockedExchangePointer(
-        reinterpret_cast<void* volatile*>(&g_pReportSink), sink));
-}
+ITraceReportSink& Sink() { return g_reportSlot.Get(); }
+ITraceReportSink* SetSink(ITraceReportSink* sink) { return g_reportSlot.Set(sink); }
 
 }  // namespace TraceReports
