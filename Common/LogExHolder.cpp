@@ -169,7 +169,8 @@ LogExHolder* GetLogHolder() {
         DWORD error = GetLastError();
         g_holder.Build();
         atexit(DestroyHolder);
-        InterlockedExchange(&g_holderState, static_cast<LONG>(reinterpret_cast<LONG_PTR>(&g_holder)));
+        InterlockedExchange(&g_holderState,
+                            static_cast<LONG>(reinterpret_cast<LONG_PTR>(&g_holder)));
         SetLastError(error);
         return &g_holder;
     }

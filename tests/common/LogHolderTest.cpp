@@ -223,4 +223,26 @@ TEST(LogFaultDecision, UnderADebuggerTheFirstSixArePassedOn) {
     EXPECT_FALSE(WyTest::FileExists(dir / L"LastException.dat"));  // the stamp is not used
 }
 
+TEST(GetLogHolder, BuiltOnceForAllThreadsAndKeepsTheLastError) {
+    const int kThreads = 8;
+    LogExHolder* seen[kThreads] = {};
+    HANDLE threads[kThreads];
+    struct Thread {
+        static DWORD WINAPI Run(void* out) {
+            *static_cast<LogExHolder**>(out) = GetLogHolder();
+            return 0;
+        }
+    };
+    for (int i = 0; i < kThreads; ++i)
+        threads[i] = CreateThread(nullptr, 0, Thread::Run, &seen[i], 0, nullptr);
+    SetLastError(4321);
+    LogExHolder* mine = GetLogHolder();
+    EXPECT_EQ(GetLastError(), 4321u);
+    WaitForMultipleObjects(kThreads, threads, TRUE, 30000);
+    for (int i = 0; i < kThreads; ++i) {
+        CloseHandle(threads[i]);
+        EXPECT_EQ(seen[i], mine);
+    }
+}
+
 }  // namespace

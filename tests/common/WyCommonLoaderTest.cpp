@@ -91,6 +91,31 @@ TEST(WyCommonLoader, LoadsTheLibraryBesideTheHostAndCachesExports) {
     EXPECT_EQ(WyCommonLib::GetFunc("NoSuchExport"), nullptr);
 }
 
+TEST(WyCommonLoader, ThreadsRacingTheFirstLookupShareOneLoad) {
+    const int kThreads = 8;
+    FARPROC seen[kThreads] = {};
+    HANDLE threads[kThreads];
+    struct Thread {
+        static DWORD WINAPI Run(void* out) {
+            *static_cast<FARPROC*>(out) =
+                reinterpret_cast<FARPROC>(WyCommonLib::WyGetSweepkitBuildVersionFn());
+            return 0;
+        }
+    };
+    for (int i = 0; i < kThreads; ++i)
+        threads[i] = CreateThread(nullptr, 0, Thread::Run, &seen[i], 0, nullptr);
+    WaitForMultipleObjects(kThreads, threads, TRUE, 30000);
+    for (int i = 0; i < kThreads; ++i) {
+        CloseHandle(threads[i]);
+        EXPECT_NE(seen[i], nullptr);
+        EXPECT_EQ(seen[i], seen[0]);
+    }
+    HMODULE module = GetModuleHandleW(L"WyCommon.dll");
+    EXPECT_TRUE(CommonTest::SamePath(WyCommonLib::GetLoadedPath(),
+                                     WyTest::ExeFolder() + L"\\WyCommon.dll"));
+    EXPECT_NE(module, nullptr);
+}
+
 TEST(WyCommonLoader, OverrideReplacesOrRemovesAnExportUntilCleared) {
     FARPROC real = WyCommonLib::GetFunc("WyIsVistaSystem");
     ASSERT_NE(real, nullptr);
