@@ -42,7 +42,9 @@ void CBThread::StopAndClose() {
 
 void CBThread::EndThread(bool virtualStop) {
     if (!m_hThread) return;
-    if (GetState() != kFinished) {
+    // Also when the body has returned but ThreadProc is still leaving m_cs: the owner may free
+    // this object right after.
+    if (IsThreadAlive()) {
         if (virtualStop)
             Stop();
         else
@@ -52,10 +54,6 @@ void CBThread::EndThread(bool virtualStop) {
             // TerminateThread only queues the end; the thread may still run for a moment.
             ::WaitForSingleObject(m_hThread, INFINITE);
         }
-    } else {
-        // The body has returned but ThreadProc may still be leaving m_cs: let it go first, so
-        // that the owner can free this object right after.
-        ::WaitForSingleObject(m_hThread, m_dwStopTimeout);
     }
     ::CloseHandle(m_hThread);
     m_hThread = nullptr;
@@ -89,6 +87,10 @@ void CBThread::Stop() {
     m_bStop = TRUE;
     // A paused body must wake to see the request.
     if (m_event.m_bReset) Resume();
+}
+
+bool CBThread::IsThreadAlive() const {
+    return m_hThread && ::WaitForSingleObject(m_hThread, 0) == WAIT_TIMEOUT;
 }
 
 int CBThread::GetState() {

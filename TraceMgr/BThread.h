@@ -28,6 +28,9 @@ public:
     int GetState();
 
 protected:
+    // The worker thread exists and has not ended. Judged from the thread itself: right after
+    // Start the state still tells of the previous run until the new thread sets it.
+    bool IsThreadAlive() const;
     static unsigned __stdcall ThreadProc(void* self);
     void SetState(int state);
     // Ends a previous thread: stop request, bounded wait, forced end; then closes the handle.

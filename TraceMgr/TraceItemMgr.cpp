@@ -82,7 +82,7 @@ void STDMETHODCALLTYPE CTraceItemMgr::SetStopTimeout(DWORD milliseconds) {
 }
 
 void CTraceItemMgr::Stop() {
-    const bool running = m_hThread != nullptr && GetState() != kFinished;
+    const bool running = IsThreadAlive();
     CBThread::Stop();
     if (running && m_hThread && m_hThread != INVALID_HANDLE_VALUE)
         ::WaitForSingleObject(m_hThread, INFINITE);

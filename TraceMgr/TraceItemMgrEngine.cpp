@@ -61,7 +61,7 @@ void STDMETHODCALLTYPE CTraceItemMgr::ClearScanItems() {
 void CTraceItemMgr::EndPreviousPass() {
     // What Start would do anyway; done first so that a worker that has not yet read m_nMode
     // cannot run the new pass's kind, and a finishing clean cannot clear the new one's flag.
-    if (m_hThread && GetState() != kFinished) Stop();
+    if (IsThreadAlive()) Stop();
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::StartScan() {

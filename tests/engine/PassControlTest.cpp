@@ -86,6 +86,30 @@ TEST_F(PassControl, WorkListIsFrozenAndScanRefusedWhileAScanRuns) {
                       L"scan-begin added", L"scan-end added 0", L"scan-end root 0"}));
 }
 
+// Right after a start the new worker may not have run yet, and the state still says the last
+// run finished: the host's Stop and a following start must wait for the new worker all the
+// same, or they return while it runs (and a clean would start beside the scan).
+TEST_F(PassControl, StopOrStartRightAfterAStartWaitsForThatPass) {
+    m_mgr->SetHostCallBack(&m_host);
+    ASSERT_TRUE(RunScan(m_mgr, m_host));  // leaves the state at "finished"
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        m_host.ClearEvents();
+        ASSERT_TRUE(m_mgr->StartScan());
+        m_mgr->Stop(FALSE);
+        EXPECT_TRUE(m_host.rootEnded.IsSet()) << "Stop returned before the pass ended";
+        ASSERT_TRUE(m_mgr.WaitWorkerDone());
+
+        m_host.ClearEvents();
+        ASSERT_TRUE(m_mgr->StartScan());
+        ASSERT_TRUE(m_mgr->StartClean());
+        ASSERT_TRUE(m_mgr.WaitWorkerDone());
+        for (int i = 0; i < 3000 && m_host.Events().size() < 4; ++i) ::Sleep(5);
+        EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-end root 0",
+                                           L"clean-begin root", L"clean-end root 0"}));
+    }
+}
+
 // Holds the worker at the begin event of item "a" and pauses the pass there, so that the
 // item's atom blocks at its first check.
 class PausedPass : public PassControl {
