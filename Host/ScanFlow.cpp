@@ -2,6 +2,7 @@
 #include "ScanFlow.h"
 
 #include <map>
+#include <set>
 
 #include "EngineHandle.h"
 #include "HostArgs.h"
@@ -23,14 +24,15 @@ bool SelectItems(const TraceNode& root, const std::vector<std::wstring>& names,
     }
     std::map<std::wstring, WyHostRules::TreeEntry> byName;
     for (const auto& entry : all) byName.emplace(entry.node->m_strName, entry);
+    std::set<std::wstring> taken;
     for (const std::wstring& name : names) {
+        if (!taken.insert(name).second) continue;  // named again: it runs once
         auto found = byName.find(name);
         if (found == byName.end()) {
             CHostOutput::Err().Line(L"wytrace: no item named " + name + L" in the rules");
             return false;
         }
         out->push_back(found->second);
-        byName.erase(found);
     }
     return true;
 }

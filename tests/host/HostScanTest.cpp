@@ -131,6 +131,14 @@ TEST(HostScan, TableAndUnknownItems) {
         << run.output;
     EXPECT_TRUE(Contains(run.output, "scanning files")) << run.output;  // progress, plain lines
 
+    // An item named twice is scanned and shown once.
+    run = fixture.Run(L"scan files files");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    const std::string row = "Scratch \"files\"      3  5.9 KB";
+    const size_t first = run.output.find(row);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(row, first + 1), std::string::npos) << run.output;
+
     run = fixture.Run(L"scan files nosuch");
     EXPECT_EQ(run.exitCode, 2u);
     EXPECT_TRUE(Contains(run.output, "no item named nosuch")) << run.output;
