@@ -93,7 +93,6 @@ private:
     BOOL ParseRules(const char* text);
     BOOL ParseNodes(const tinyxml2::XMLElement* element, TraceNode& parent);
     BOOL GetRulesFilePath(std::wstring& out);
-    void RebuildItemStore();
 
     // Passes (TraceItemMgrEngine.cpp)
     void ScanImp();
@@ -111,8 +110,6 @@ private:
     void SendEnd(bool clean, const std::wstring& name);
 
     // Results (TraceItemMgrResults.cpp)
-    void ResetStoreContents();
-    void SumItemTotals(const std::wstring& name, TraceStatMap* out, bool* known);
     void ReportStatistics(int mode);
     // Count and size of a timing record over per-item totals (adds missing names with 0).
     static void SumRunTotals(std::map<std::wstring, TraceStatMap>& totals,

@@ -193,7 +193,7 @@ void CTraceItemMgr::CleanItem(const std::wstring& name, TraceItemAtoms& item) {
 
 void CTraceItemMgr::ScanImp() {
     RunTimingRecord record = StartRecord(kRunScan);
-    ResetStoreContents();
+    m_store.ResetContents();
     UpdateLastCleanTime();
 
     SendBegin(false, kRootName);
@@ -212,8 +212,7 @@ void CTraceItemMgr::PrepareClean() {
     for (const std::wstring& name : m_lstWork) {
         m_mapNotifyTick[name] = 0;
         TraceStatMap totals;  // an unknown item keeps these empty
-        bool known = false;
-        SumItemTotals(name, &totals, &known);
+        m_store.SumVisibleTraces(name, &totals);
         m_mapCleanStat[name] = totals;
     }
     if (m_pRegister) m_pRegister->OnCleanPrepared();

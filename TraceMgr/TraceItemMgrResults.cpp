@@ -80,22 +80,13 @@ BOOL STDMETHODCALLTYPE CTraceItemMgr::ClearItemStore() {
     return TRUE;
 }
 
-void CTraceItemMgr::ResetStoreContents() {
-    m_store.ResetContents();
-}
-
-void CTraceItemMgr::SumItemTotals(const std::wstring& name, TraceStatMap* out, bool* known) {
-    *known = m_store.SumVisibleTraces(name, out) != FALSE;
-}
-
 BOOL STDMETHODCALLTYPE CTraceItemMgr::GetItemResult(const std::wstring& name, TraceStatMap* out,
                                                     BOOL scanTotals) {
     if (!out) return TRUE;
     if (scanTotals) {
         if (!m_store.CopyScanTotals(name, out)) out->clear();
     } else {
-        bool known = false;
-        SumItemTotals(name, out, &known);
+        m_store.SumVisibleTraces(name, out);  // an unknown item leaves *out as it was
     }
     return TRUE;
 }
@@ -133,8 +124,7 @@ BOOL STDMETHODCALLTYPE CTraceItemMgr::GetTotalResult(TraceStatMap* out) {
     out->clear();
     for (const auto& name : m_setItemName) {
         TraceStatMap item;
-        bool known = false;
-        SumItemTotals(name, &item, &known);
+        m_store.SumVisibleTraces(name, &item);
         AddStatTotals(*out, item);
     }
     return TRUE;

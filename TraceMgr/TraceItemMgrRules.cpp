@@ -7,7 +7,6 @@
 #include <new>
 #include <string>
 
-#include "Common/CritSecLock.h"
 #include "Common/UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceFilter.h"
@@ -103,7 +102,7 @@ BOOL CTraceItemMgr::LoadRules(const char* utf8Xml) {
     try {
         if (!ParseRules(utf8Xml)) return FALSE;
         for (const auto& item : m_mapItemAtoms) m_setItemName.insert(item.first);
-        RebuildItemStore();
+        m_store.Rebuild(m_setItemName);
         return TRUE;
     } catch (const std::bad_alloc&) {
         return FALSE;
@@ -206,15 +205,4 @@ BOOL CTraceItemMgr::GetRulesFilePath(std::wstring& out) {
     if (!createDir || !createDir(dir.c_str())) return FALSE;
     out = dir + L"\\" + kRulesFileName;
     return TRUE;
-}
-
-void CTraceItemMgr::RebuildItemStore() {
-    CCritSecLock traceLock(m_store.m_csTrace);
-    CCritSecLock statLock(m_store.m_csScanStat);
-    m_store.m_mapTrace.clear();
-    m_store.m_mapScanStat.clear();
-    for (const std::wstring& name : m_setItemName) {
-        m_store.m_mapTrace[name];
-        m_store.m_mapScanStat[name];
-    }
 }
