@@ -17,6 +17,7 @@
 #include "Common/SecurityUtils.h"
 #include "Common/UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "TraceAtoms/TraceDataFields.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
 #include "TraceMgr/LastCleanTime.h"
@@ -70,6 +71,12 @@ typedef UniqueAny<WyFindTraits> UniqueWyFind;  // handles of FindFirst, closed b
 std::vector<UniqueDesktop>& HiddenDesktops() {
     static std::vector<UniqueDesktop> desktops;
     return desktops;
+}
+
+// Where the name part of a path starts: after its last "\" (0 when it has none).
+size_t NameStart(const std::wstring& path) {
+    const size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? 0 : slash + 1;
 }
 
 std::wstring WithBackslash(const std::wstring& folder) {
@@ -282,8 +289,7 @@ BOOL CTraceAtomFile::IsInSkipList(const std::wstring& path) const {
 
 BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
     if (IsInSkipList(path)) return FALSE;
-    const size_t slash = path.rfind(L'\\');
-    const wchar_t* name = path.c_str() + (slash == std::wstring::npos ? 0 : slash + 1);
+    const wchar_t* name = path.c_str() + NameStart(path);
     for (const wchar_t* protectedName : kProtectedNames) {
         if (wcsstr(name, protectedName)) return FALSE;
     }
@@ -299,13 +305,12 @@ BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
 BOOL CTraceAtomFile::FillFileTrace(CTraceData* trace, const std::wstring& path,
                                    unsigned long long size) {
     if (!trace) return FALSE;
-    const size_t slash = path.rfind(L'\\');
-    trace->m_mapString[L"filepath"] = path;
-    trace->m_mapString[L"dirpath"] = slash == std::wstring::npos ? path : path.substr(0, slash);
-    trace->m_mapString[L"filename"] =
-        slash == std::wstring::npos ? path : path.substr(slash + 1);
-    trace->m_mapNumber[L"filecount"] = 1;
-    trace->m_mapNumber[L"filesize"] = size != 0 ? size : FileSize32(path.c_str());
+    const size_t name = NameStart(path);
+    trace->m_mapString[TraceField::kFilePath] = path;
+    trace->m_mapString[TraceField::kDirPath] = name ? path.substr(0, name - 1) : path;
+    trace->m_mapString[TraceField::kFileName] = path.substr(name);
+    trace->m_mapNumber[TraceField::kFileCount] = 1;
+    trace->m_mapNumber[TraceField::kFileSize] = size != 0 ? size : FileSize32(path.c_str());
     return TRUE;
 }
 
@@ -332,13 +337,13 @@ void CTraceAtomFile::LoadSkipList() {
 BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
     if (!trace) return FALSE;
     try {
-        const std::wstring path = trace->m_mapString[L"filepath"];
+        const std::wstring path = trace->m_mapString[TraceField::kFilePath];
         if (IsProgressDue()) SetProgress(path.c_str());
         DeleteTraceFile(path);
         trace->m_bCheck = FALSE;
         trace->m_bCleaned = TRUE;  // whether or not the file went away
-        SubtractStat(m_mapStat, trace->m_mapNumber, L"filecount");
-        SubtractStat(m_mapStat, trace->m_mapNumber, L"filesize");
+        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
+        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileSize);
     } catch (const std::bad_alloc&) {
         // Left as it was.
     }
@@ -356,8 +361,7 @@ BOOL CTraceAtomFile::DeleteTraceFile(const std::wstring& path) {
     const std::wstring working = LongPathForm(path);
 
     // A URL-cache index of the history folder is blanked first, in case it cannot be deleted.
-    const size_t slash = working.rfind(L'\\');
-    const wchar_t* name = working.c_str() + (slash == std::wstring::npos ? 0 : slash + 1);
+    const wchar_t* name = working.c_str() + NameStart(working);
     if (wcsncmp(name, L"index.dat", 9) == 0) {
         wchar_t history[kPathChars] = {};
         if (::SHGetSpecialFolderPathW(nullptr, history, CSIDL_HISTORY, FALSE) && history[0] &&
