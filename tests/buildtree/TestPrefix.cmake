@@ -1,0 +1,22 @@
+# Run by ctest as a script: configures a scratch build tree from an environment in which
+# WINEPREFIX names another prefix (as scripts/run and the benchmarks export it) and checks that
+# the tree's tests still run under the tree's own test prefix.
+#   -DSOURCE_DIR=<project> -DWORK_DIR=<scratch tree, recreated>
+set(tree "${WORK_DIR}")
+file(REMOVE_RECURSE "${tree}")
+set(ENV{WINEPREFIX} "${tree}/wineprefix")
+unset(ENV{WYTRACE_TEST_PREFIX})
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${tree}"
+          "-DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/mingw-i686.cmake"
+  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "configuring the scratch tree failed:\n${errors}")
+endif()
+file(READ "${tree}/tests/CTestTestfile.cmake" tests)
+string(REGEX MATCHALL "WINEPREFIX=[^;\" ]*" prefixes "${tests}")
+list(REMOVE_DUPLICATES prefixes)
+file(REMOVE_RECURSE "${tree}")
+if(NOT prefixes STREQUAL "WINEPREFIX=${tree}/test-prefix")
+  message(FATAL_ERROR "tests would run under [${prefixes}], not ${tree}/test-prefix")
+endif()
