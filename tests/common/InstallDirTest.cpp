@@ -5,9 +5,9 @@
 
 #include "Common/LogExHolder.h"
 #include "Common/ProcessUtils.h"
-#include "Common/UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "common/CommonTestKit.h"
+#include "support/PredefKeyOverride.h"
 
 namespace {
 
@@ -15,27 +15,13 @@ const wchar_t kProductKey[] = L"SOFTWARE\\Halvorn\\Sweepkit";
 
 class InstallDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(RegCreateKeyExW(m_scratch.key(), L"machine", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, m_machine.put(), nullptr),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_machine.get()), ERROR_SUCCESS);
-    }
-    void TearDown() override { RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr); }
+    void SetUp() override { ASSERT_TRUE(m_machine.active()); }
 
     void SetInstallDir(const std::wstring& value) {
-        UniqueKey key;
-        ASSERT_EQ(RegCreateKeyExW(m_machine.get(), kProductKey, 0, nullptr, 0, KEY_SET_VALUE,
-                                  nullptr, key.put(), nullptr),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(key.get(), L"InstallDir", 0, REG_SZ,
-                                 reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
+        ASSERT_TRUE(m_machine.SetString(kProductKey, L"InstallDir", value));
     }
 
-    WyTest::ScratchKey m_scratch{L"installdir"};
-    UniqueKey m_machine;
+    WyTest::CPredefKeyOverride m_machine{HKEY_LOCAL_MACHINE};
     WyTest::TempDir m_dir{L"installdir"};
 };
 

@@ -7,7 +7,7 @@
 
 #include "Common/UniqueHandle.h"
 #include "WyCommonApi.h"
-#include "suite/PredefKeyOverride.h"
+#include "support/PredefKeyOverride.h"
 #include "suite/SuiteLibrary.h"
 #include "support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "IWyLogEx.h"
-#include "suite/PredefKeyOverride.h"
+#include "support/PredefKeyOverride.h"
 #include "suite/SuiteLibrary.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 // PredefKeyOverride.cpp: per-process replacement of a predefined registry root for tests.
-#include "suite/PredefKeyOverride.h"
+#include "support/PredefKeyOverride.h"
 
 #include "Common/UniqueHandle.h"
 
