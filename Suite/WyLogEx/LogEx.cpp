@@ -4,11 +4,11 @@
 #include <string>
 
 #include "Common/CritSecLock.h"
+#include "Suite/WyCommon/ProductFolders.h"
 #include "Suite/WyLogEx/LogLineFormatter.h"
 
 namespace {
 
-const wchar_t kUserKey[] = L"Software\\Halvorn\\Sweepkit";
 const DWORD kDefaultLevel = WYLOG_TRACE;
 
 }  // namespace
@@ -23,12 +23,7 @@ CLogEx::CLogEx() : m_nRef(0), m_nLevel(static_cast<LONG>(ReadLevelSetting())) {
 }
 
 DWORD CLogEx::ReadLevelSetting() {
-    DWORD value = 0;
-    DWORD bytes = sizeof(value);
-    if (RegGetValueW(HKEY_CURRENT_USER, kUserKey, L"LogLevel", RRF_RT_REG_DWORD, nullptr, &value,
-                     &bytes) != ERROR_SUCCESS)
-        return kDefaultLevel;
-    return value;
+    return WyProduct::ReadUserSetting(L"LogLevel", kDefaultLevel);
 }
 
 HRESULT STDMETHODCALLTYPE CLogEx::QueryInterface(REFIID riid, void** ppv) {

@@ -3,9 +3,8 @@
 
 #include <shlobj.h>
 
-#include <vector>
-
 #include "Common/UniqueHandle.h"
+#include "Suite/WyCommon/PathUtils.h"
 
 const wchar_t CLogFileWriter::kLogFolder[] = L"Log";
 const wchar_t CLogFileWriter::kFileName[] = L"WyLogEx.log";
@@ -15,20 +14,6 @@ namespace {
 
 // A writer that cannot get the mutex in this time drops its line rather than hang the caller.
 const DWORD kLockTimeoutMs = 5000;
-
-bool FullPath(const wchar_t* path, std::wstring* full) {
-    std::vector<wchar_t> buffer(MAX_PATH + 1);
-    DWORD length = GetFullPathNameW(path, static_cast<DWORD>(buffer.size()), buffer.data(),
-                                    nullptr);
-    if (length >= buffer.size()) {
-        buffer.resize(length + 1);
-        length = GetFullPathNameW(path, static_cast<DWORD>(buffer.size()), buffer.data(),
-                                  nullptr);
-    }
-    if (length == 0 || length >= buffer.size()) return false;
-    full->assign(buffer.data(), length);
-    return true;
-}
 
 bool IsDirectory(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -40,7 +25,8 @@ bool IsDirectory(const std::wstring& path) {
 bool CLogFileWriter::Open(const wchar_t* mutexName, const wchar_t* dir) {
     Close();
     std::wstring folder;
-    if (!mutexName || !*mutexName || !dir || !*dir || !FullPath(dir, &folder)) return false;
+    if (!mutexName || !*mutexName || !dir || !*dir || !WyPath::Canonicalize(dir, &folder))
+        return false;
     while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
     if (folder.back() != L'\\') folder += L'\\';
     folder += kLogFolder;
