@@ -68,6 +68,36 @@ TEST_F(RegisterModuleTest, InterfaceIdentityAndCounting) {
     EXPECT_EQ(again->Release(), 0u);
 }
 
+// The engine reaches the module by table position only; these five positions are the contract
+// with the suite's own library.
+TEST_F(RegisterModuleTest, EngineSlotsSitAtTheirPositions) {
+    typedef ULONG(STDMETHODCALLTYPE * ReleaseFn)(void*);
+    typedef void(STDMETHODCALLTYPE * NotifyFn)(void*, const wchar_t*, const wchar_t*, DWORD);
+    typedef void(STDMETHODCALLTYPE * PreparedFn)(void*);
+    typedef BOOL(STDMETHODCALLTYPE * CanDeleteFn)(void*, const wchar_t*);
+    typedef BOOL(STDMETHODCALLTYPE * DataDirFn)(void*, std::wstring*);
+
+    std::wstring data;
+    ASSERT_TRUE(WyTest::MethodAt<DataDirFn>(m_module, 14)(m_module, &data));
+    EXPECT_EQ(data, CommonAppData() + L"\\Halvorn\\Sweepkit");
+    auto canDelete = WyTest::MethodAt<CanDeleteFn>(m_module, 12);
+    EXPECT_TRUE(canDelete(m_module, (data + L"\\TraceClearReg.xml").c_str()));
+    EXPECT_FALSE(canDelete(m_module, L"C:\\windows\\win.ini"));
+
+    const DWORD prepared = m_module->GetCleanPreparedCount();
+    WyTest::MethodAt<PreparedFn>(m_module, 11)(m_module);
+    EXPECT_EQ(m_module->GetCleanPreparedCount(), prepared + 1);
+    WyTest::MethodAt<NotifyFn>(m_module, 8)(m_module, L"HKCU\\Software\\Slot", L"value", 0);
+    std::wstring path, value;
+    ASSERT_EQ(m_module->GetNotifiedRegValueCount(), 1u);
+    ASSERT_TRUE(m_module->GetNotifiedRegValue(0, &path, &value));
+    EXPECT_EQ(path + L"|" + value, L"HKCU\\Software\\Slot|value");
+    m_module->OnCleanPrepared();
+
+    const ULONG count = m_module->AddRef();
+    EXPECT_EQ(WyTest::MethodAt<ReleaseFn>(m_module, 2)(m_module), count - 1);
+}
+
 TEST_F(RegisterModuleTest, FoldersAndSettings) {
     const std::wstring root = CommonAppData();
     std::wstring dir;

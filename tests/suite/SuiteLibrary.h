@@ -31,4 +31,11 @@ private:
 // A typed export of a loaded library, named once: WY_SUITE_FN(lib, WyIsVistaSystem).
 #define WY_SUITE_FN(lib, name) (lib).Get<decltype(&::name)>(#name)
 
+// Method index (counted from 0) of a COM-style object's table, as a caller that knows only the
+// positions reaches it. Fn is a __stdcall function taking the object as its first argument.
+template <typename Fn>
+Fn MethodAt(void* object, int index) {
+    return reinterpret_cast<Fn>((*static_cast<void***>(object))[index]);
+}
+
 }  // namespace WyTest

@@ -95,6 +95,26 @@ TEST_F(WyLogExTest, OneProcessWideObject) {
     EXPECT_EQ(m_lib.Proc("GetWyLogEx@0"), nullptr);
 }
 
+// The engine reaches the log object by table position only: Init 3, IsLevelEnabled 7, Write 8.
+TEST_F(WyLogExTest, EngineSlotsSitAtTheirPositions) {
+    typedef BOOL(STDMETHODCALLTYPE * InitFn)(void*, const wchar_t*, const wchar_t*);
+    typedef BOOL(STDMETHODCALLTYPE * EnabledFn)(void*, DWORD);
+    typedef void(STDMETHODCALLTYPE * WriteFn)(void*, const LogExRecord*);
+
+    ASSERT_TRUE(WyTest::MethodAt<InitFn>(m_log, 3)(m_log, m_mutexName.c_str(),
+                                                   m_temp.path().c_str()));
+    m_log->SetLevel(WYLOG_INFO);
+    auto enabled = WyTest::MethodAt<EnabledFn>(m_log, 7);
+    EXPECT_TRUE(enabled(m_log, WYLOG_INFO));
+    EXPECT_FALSE(enabled(m_log, WYLOG_TRACE));
+    LogExRecord record = {sizeof(LogExRecord), 0, WYLOG_INFO, 0, L"m", L"s", 1, L"f", L"slot",
+                          nullptr, nullptr};
+    WyTest::MethodAt<WriteFn>(m_log, 8)(m_log, &record);
+    std::vector<std::string> lines = ReadLines(m_logPath);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(EndsWith(lines[0], " m s(1) f: slot")) << lines[0];
+}
+
 TEST_F(WyLogExTest, WritesWideAndNarrowRecordsAsLines) {
     ASSERT_TRUE(Init());
     EXPECT_TRUE(WyTest::FileExists(m_temp / L"Log"));
