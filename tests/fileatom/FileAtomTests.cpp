@@ -85,6 +85,49 @@ std::string ReadSkipList() {
     return ToUtf8(text.c_str());
 }
 
+// Routes the atom's skip list to a list file of this test's own, through the library's real
+// list-file functions. Scans in other test processes start the shared list anew whenever they
+// find it empty, and so can take away an entry that a test is waiting for.
+class PrivateSkipList {
+public:
+    PrivateSkipList()
+        : m_bUsable(TakeRealFunctions()),
+          m_add("AddSthToFile", reinterpret_cast<FARPROC>(&Add)),
+          m_get("GetBufFromFile", reinterpret_cast<FARPROC>(&Get)) {}
+    ~PrivateSkipList() {
+        wchar_t file[261] = {};
+        if (s_get) s_get(file, 260, nullptr, 0, s_name.c_str(), TRUE);  // composes its path
+        if (file[0]) DeleteFileW(file);
+    }
+    bool usable() const { return m_bUsable; }
+
+private:
+    static bool TakeRealFunctions() {
+        s_add = WyCommonLib::AddSthToFileFn();
+        s_get = WyCommonLib::GetBufFromFileFn();
+        s_name = L"\\" + WyTest::UniqueName(L"tracelist") + L".drt";
+        return s_add && s_get;
+    }
+    static BOOL WINAPI Add(wchar_t* work, DWORD workChars, const wchar_t* text, const wchar_t*,
+                           BOOL inCommonDir) {
+        return s_add(work, workChars, text, s_name.c_str(), inCommonDir);
+    }
+    static DWORD WINAPI Get(wchar_t* work, DWORD workChars, wchar_t* out, DWORD outChars,
+                            const wchar_t*, BOOL inCommonDir) {
+        return s_get(work, workChars, out, outChars, s_name.c_str(), inCommonDir);
+    }
+
+    static WyCommonLib::Sig_AddSthToFile s_add;
+    static WyCommonLib::Sig_GetBufFromFile s_get;
+    static std::wstring s_name;
+    bool m_bUsable;  // first: the real functions are taken before the overrides hide them
+    WyCommonLib::ScopedExportOverride m_add;
+    WyCommonLib::ScopedExportOverride m_get;
+};
+WyCommonLib::Sig_AddSthToFile PrivateSkipList::s_add = nullptr;
+WyCommonLib::Sig_GetBufFromFile PrivateSkipList::s_get = nullptr;
+std::wstring PrivateSkipList::s_name;
+
 class FileAtomTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -301,6 +344,8 @@ TEST_F(FileAtomTest, LongPathsGetTheExtendedForm) {
 }
 
 TEST_F(FileAtomTest, LockedFileIsCountedListedAndSkippedNextTime) {
+    PrivateSkipList skipList;
+    ASSERT_TRUE(skipList.usable());
     // "keep.txt" is a prefix of the locked file's path: it must not be taken for it.
     Make(L"keep.txt");
     Make(L"keep.txt2");
