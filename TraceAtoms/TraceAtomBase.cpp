@@ -128,14 +128,7 @@ BOOL CTraceAtomBase::IsOsMatch() {
 BOOL CTraceAtomBase::ParseFilterList(const wchar_t* list) {
     if (!list || !*list) return FALSE;
     try {
-        const std::wstring text(list);
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find(L'|', start);
-            if (end == std::wstring::npos) end = text.size();
-            if (end > start) m_setFilter.insert(text.substr(start, end - start));
-            start = end + 1;
-        }
+        ForEachListName(list, [this](std::wstring name) { m_setFilter.insert(std::move(name)); });
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

@@ -206,18 +206,10 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
         if (!m_strFileName.empty()) {
             const std::wstring folder = WithBackslash(m_strExpandPath);
             const std::wstring list = m_strFileName.substr(0, kPathChars - 1);  // longer is cut
-            for (size_t start = 0; start < list.size();) {
-                size_t end = list.find(L'|', start);
-                if (end == std::wstring::npos) end = list.size();
-                if (end > start) {  // runs of "|" give no empty names
-                    const std::wstring name = list.substr(start, end - start);
-                    wchar_t combined[kPathChars] = {};
-                    if (::PathCombineW(combined, folder.c_str(), name.c_str())) {
-                        OnFileFound(combined, 0);
-                    }
-                }
-                start = end + 1;
-            }
+            ForEachListName(list, [&](const std::wstring& name) {
+                wchar_t combined[kPathChars] = {};
+                if (::PathCombineW(combined, folder.c_str(), name.c_str())) OnFileFound(combined, 0);
+            });
             return TRUE;
         }
         if (::PathIsDirectoryW(m_strExpandPath.c_str())) {

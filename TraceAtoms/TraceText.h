@@ -1,5 +1,5 @@
-// TraceText.h: conversion of rule texts to UTF-16. Rules arrive as UTF-8; item names, "ext"
-// texts and atom types are read in the thread's ANSI code page.
+// TraceText.h: conversion of rule texts to UTF-16, and the split of "|" lists. Rules arrive as
+// UTF-8; item names, "ext" texts and atom types are read in the thread's ANSI code page.
 #pragma once
 
 #include <windows.h>
@@ -18,3 +18,15 @@ BOOL AnsiToWide(const char* text, std::wstring* out);
 BOOL IsValidUtf8(const char* text);
 // TRUE when every attribute value of the element is valid UTF-8.
 BOOL HasValidUtf8Attributes(const tinyxml2::XMLElement* element);
+
+// Calls use(name) for each name of a "|"-separated list, in order; runs of "|" give no empty
+// names.
+template <typename Use>
+void ForEachListName(const std::wstring& list, Use use) {
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find(L'|', start);
+        if (end == std::wstring::npos) end = list.size();
+        if (end > start) use(list.substr(start, end - start));
+        start = end + 1;
+    }
+}
