@@ -1,6 +1,6 @@
 // LastCleanTimeTest.cpp: the stored start time of trace runs in the user's registry: what one
-// call reads, stores and derives for each stored state. The key is the real one; its values
-// are saved before and restored after each case.
+// call reads, stores and derives for each stored state. The key is the real path, in a user hive
+// private to this process; its values are saved before and restored after each case.
 #include <gtest/gtest.h>
 
 #include <time.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineTestKit.h"
+#include "support/PredefKeyOverride.h"
 #include "TraceMgr/LastCleanTime.h"
 
 using namespace EngineTest;
@@ -61,6 +62,13 @@ private:
     };
     bool m_existed = false;
     std::vector<Value> m_values;
+};
+
+// Points this process's HKEY_CURRENT_USER at a scratch key: host scans in other test processes
+// write the same value, and one landing between Prepare and the call would change its answer.
+class PrivateUserHive : public WyTest::CPredefKeyOverride {
+public:
+    PrivateUserHive() : WyTest::CPredefKeyOverride(HKEY_CURRENT_USER) {}
 };
 
 enum class Stored { NoKey, NoValue, Text };
@@ -123,6 +131,8 @@ TEST(LastCleanTime, EachStoredStateGivesItsValues) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
         LastCleanLock lock;
+        PrivateUserHive hive;
+        ASSERT_TRUE(hive.active());
         SavedKey saved;
 
         const long long before = _time64(nullptr);
@@ -148,6 +158,8 @@ TEST(LastCleanTime, EachStoredStateGivesItsValues) {
 
 TEST(LastCleanTime, HoursOfARecentAndAFutureStart) {
     LastCleanLock lock;
+    PrivateUserHive hive;
+    ASSERT_TRUE(hive.active());
     SavedKey saved;
     const long long now = _time64(nullptr);
     ASSERT_TRUE(Prepare(Stored::Text, std::to_wstring(now - 100)));
@@ -162,6 +174,8 @@ TEST(LastCleanTime, HoursOfARecentAndAFutureStart) {
 
 TEST(LastCleanTime, ScanUpdatesIt) {
     LastCleanLock lock;
+    PrivateUserHive hive;
+    ASSERT_TRUE(hive.active());
     SavedKey saved;
     RecordingHost host;
     RecordingReports reports;
