@@ -109,12 +109,9 @@ BOOL ExpandReg(const std::wstring& arg, BOOL view64, BOOL& keyFlag, std::wstring
 }
 
 BOOL ExpandIni(const std::wstring& arg, ExpandBudget& budget, std::wstring* text) {
+    if (std::count(arg.begin(), arg.end(), L':') != 2) return FALSE;
     const size_t first = arg.find(L':');
     const size_t last = arg.rfind(L':');
-    if (first == std::wstring::npos || first == last ||
-        arg.find(L':', first + 1) != last) {
-        return FALSE;  // exactly two ":" are wanted
-    }
     const std::wstring file = arg.substr(0, first);
     const std::wstring section = arg.substr(first + 1, last - first - 1);
     const std::wstring key = arg.substr(last + 1);
