@@ -71,6 +71,13 @@ void SetExportOverrideForTest(const char* name, FARPROC fn);
 void ClearExportOverrideForTest(const char* name);
 void ClearExportOverridesForTest();
 
+// Any function pointer as the FARPROC the override table holds (through void(*)(), the one
+// function type a cast may pass through without a warning).
+template <typename Fn>
+FARPROC AsFarProc(Fn* fn) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(fn));
+}
+
 class ScopedExportOverride {
 public:
     ScopedExportOverride(const char* name, FARPROC fn) : m_name(name) {

@@ -92,8 +92,8 @@ class PrivateSkipList {
 public:
     PrivateSkipList()
         : m_bUsable(TakeRealFunctions()),
-          m_add("AddSthToFile", reinterpret_cast<FARPROC>(&Add)),
-          m_get("GetBufFromFile", reinterpret_cast<FARPROC>(&Get)) {}
+          m_add("AddSthToFile", WyCommonLib::AsFarProc(&Add)),
+          m_get("GetBufFromFile", WyCommonLib::AsFarProc(&Get)) {}
     ~PrivateSkipList() {
         wchar_t file[261] = {};
         if (s_get) s_get(file, 260, nullptr, 0, s_name.c_str(), TRUE);  // composes its path

@@ -65,7 +65,7 @@ protected:
         g_register = &m_register;
         m_register.m_strDataDir = m_dir / L"data\\sub";  // made on demand
         m_override.reset(new WyCommonLib::ScopedExportOverride(
-            "WyRegisterGetModule", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetTestRegister))));
+            "WyRegisterGetModule", WyCommonLib::AsFarProc(&GetTestRegister)));
     }
     void TearDown() override {
         m_override.reset();
