@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/UniqueHandle.h"
+#include "support/TestSupport.h"
 #include "TraceMgr/TraceItemMgr.h"
 
 namespace {
@@ -37,13 +38,6 @@ public:
 private:
     int m_nLinger;
 };
-
-UniqueHandle DuplicateThread(HANDLE thread) {
-    HANDLE copy = nullptr;
-    DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE,
-                    0);
-    return UniqueHandle(copy);
-}
 
 bool Ticking() {
     LONG seen = g_nTicks;
@@ -87,7 +81,7 @@ TEST(ManagerWorker, StopWaitsForTheRunWithoutLimit) {
     host->SetStopTimeout(20);
     ASSERT_TRUE(mgr->CBThread::Start());
     ASSERT_TRUE(Ticking());
-    UniqueHandle thread = DuplicateThread(mgr->Thread());
+    UniqueHandle thread = WyTest::DuplicateForWait(mgr->Thread());
     const LONG ended = g_nEndedByStop;
 
     static_cast<CBThread*>(mgr)->Stop();
@@ -107,7 +101,7 @@ TEST(ManagerWorker, SecondStartWaitsForTheFirstRun) {
     host->SetStopTimeout(20);
     ASSERT_TRUE(mgr->CBThread::Start());
     ASSERT_TRUE(Ticking());
-    UniqueHandle first = DuplicateThread(mgr->Thread());
+    UniqueHandle first = WyTest::DuplicateForWait(mgr->Thread());
     const LONG ended = g_nEndedByStop;
 
     ASSERT_TRUE(mgr->CBThread::Start());
@@ -124,7 +118,7 @@ TEST(ManagerWorker, FinalReleaseStopsACooperativeRun) {
     host->AddRef();
     ASSERT_TRUE(mgr->CBThread::Start());
     ASSERT_TRUE(Ticking());
-    UniqueHandle thread = DuplicateThread(mgr->Thread());
+    UniqueHandle thread = WyTest::DuplicateForWait(mgr->Thread());
     const LONG ended = g_nEndedByStop;
     EXPECT_EQ(host->Release(), 0u);
     EXPECT_EQ(WaitForSingleObject(thread.get(), 0), WAIT_OBJECT_0);
@@ -143,7 +137,7 @@ TEST(ManagerWorker, FinalReleaseEndsABodyThatIgnoresStop) {
         ASSERT_TRUE(mgr->CBThread::Start());
         ASSERT_TRUE(Ticking());
         if (paused) mgr->CBThread::Suspend();
-        UniqueHandle thread = DuplicateThread(mgr->Thread());
+        UniqueHandle thread = WyTest::DuplicateForWait(mgr->Thread());
 
         ULONG count = 99;
         EXPECT_TRUE(ReturnsInTime([&] { count = host->Release(); })) << "Release hung";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/UniqueHandle.h"
+#include "support/TestSupport.h"
 #include "TraceMgr/BThread.h"
 
 namespace {
@@ -80,13 +81,6 @@ public:
     void SetStopTimeout(DWORD ms) { m_dwStopTimeout = ms; }
 };
 
-UniqueHandle DuplicateThread(HANDLE thread) {
-    HANDLE copy = nullptr;
-    DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE,
-                    0);
-    return UniqueHandle(copy);
-}
-
 bool StepsAdvance(GateWorker& worker) {
     LONG seen = worker.m_nSteps;
     return Eventually([&] { return worker.m_nSteps > seen; });
@@ -147,7 +141,7 @@ TEST(WorkerThread, StartAgainEndsTheFirstRunFirst) {
     GateWorker worker(100);  // takes a while to leave after the request
     ASSERT_TRUE(worker.Start());
     ASSERT_TRUE(StepsAdvance(worker));
-    UniqueHandle first = DuplicateThread(worker.Thread());
+    UniqueHandle first = WyTest::DuplicateForWait(worker.Thread());
 
     ASSERT_TRUE(worker.Start());
     EXPECT_EQ(WaitForSingleObject(first.get(), 0), WAIT_OBJECT_0) << "first run still going";
@@ -181,7 +175,7 @@ TEST(WorkerThread, StopAndCloseEndsAndClosesTheThread) {
     GateWorker worker;
     ASSERT_TRUE(worker.Start());
     ASSERT_TRUE(StepsAdvance(worker));
-    UniqueHandle thread = DuplicateThread(worker.Thread());
+    UniqueHandle thread = WyTest::DuplicateForWait(worker.Thread());
     worker.StopAndClose();
     EXPECT_EQ(worker.Thread(), nullptr);
     EXPECT_EQ(WaitForSingleObject(thread.get(), 0), WAIT_OBJECT_0);
@@ -200,7 +194,7 @@ TEST(WorkerThread, StubbornBodyIsEndedAfterTheStopTimeout) {
         ASSERT_TRUE(worker->Start());
         LONG seen = g_nStubbornTicks;
         ASSERT_TRUE(Eventually([&] { return g_nStubbornTicks > seen; }));
-        UniqueHandle thread = DuplicateThread(worker->Thread());
+        UniqueHandle thread = WyTest::DuplicateForWait(worker->Thread());
 
         if (byDestructor) {
             delete worker;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/UniqueHandle.h"
+
 namespace WyTest {
 
 // A new, empty folder under %TEMP%, removed with everything in it on destruction.
@@ -51,6 +53,9 @@ bool RemoveTree(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool ReadFileBytes(const std::wstring& path, std::string* bytes);
 bool FileExists(const std::wstring& path);
+
+// A handle of our own to wait on a thread or process, which outlives the owner's handle.
+UniqueHandle DuplicateForWait(HANDLE handle);
 
 // Folder of the running test executable (build/bin), without a trailing backslash.
 std::wstring ExeFolder();
