@@ -67,6 +67,15 @@ protected:
         m_override.reset(new WyCommonLib::ScopedExportOverride(
             "WyRegisterGetModule", WyCommonLib::AsFarProc(&GetTestRegister)));
     }
+    // Without a rules-file path both calls fail and leave the out flag alone.
+    void ExpectNoRulesFile() {
+        CTraceItemMgr* mgr = NewManager();
+        BOOL exists = 2;
+        EXPECT_FALSE(mgr->IsRulesFileExist(&exists));
+        EXPECT_EQ(2, exists);
+        EXPECT_FALSE(mgr->DeleteRulesFile());
+        mgr->Release();
+    }
     void TearDown() override {
         m_override.reset();
         g_register = nullptr;
@@ -122,31 +131,16 @@ TEST_F(RulesFileTest, TheBackslashIsAddedEvenAfterOne) {
 
 TEST_F(RulesFileTest, WithoutADataFolderNothingIsKnown) {
     m_register.m_bHasDataDir = FALSE;
-    CTraceItemMgr* mgr = NewManager();
-    BOOL exists = 2;
-    EXPECT_FALSE(mgr->IsRulesFileExist(&exists));
-    EXPECT_EQ(2, exists);
-    EXPECT_FALSE(mgr->DeleteRulesFile());
+    ExpectNoRulesFile();
     EXPECT_TRUE(m_register.m_strAskedToDelete.empty());
-    mgr->Release();
 }
 
 TEST_F(RulesFileTest, WithoutTheFolderMakerNothingIsKnown) {
     WyCommonLib::ScopedExportOverride noCreateDir("WyNvCreateDir", nullptr);
-    CTraceItemMgr* mgr = NewManager();
-    BOOL exists = 2;
-    EXPECT_FALSE(mgr->IsRulesFileExist(&exists));
-    EXPECT_EQ(2, exists);
-    EXPECT_FALSE(mgr->DeleteRulesFile());
-    mgr->Release();
+    ExpectNoRulesFile();
 }
 
 TEST_F(RulesFileTest, WithoutARegisterModuleNothingIsKnown) {
     WyCommonLib::ScopedExportOverride noRegister("WyRegisterGetModule", nullptr);
-    CTraceItemMgr* mgr = NewManager();
-    BOOL exists = 2;
-    EXPECT_FALSE(mgr->IsRulesFileExist(&exists));
-    EXPECT_EQ(2, exists);
-    EXPECT_FALSE(mgr->DeleteRulesFile());
-    mgr->Release();
+    ExpectNoRulesFile();
 }
