@@ -5,7 +5,7 @@
 #include <new>
 
 #include "TraceAtoms/TraceAtomBase.h"
-#include "TraceAtoms/TraceDataFields.h"
+#include "WyTraceVocabulary.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "Common/SecurityUtils.h"
 #include "Common/UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
-#include "TraceAtoms/TraceDataFields.h"
+#include "WyTraceVocabulary.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
 #include "TraceMgr/LastCleanTime.h"

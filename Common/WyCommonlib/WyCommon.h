@@ -24,6 +24,13 @@
     X(WyFindClose)                 \
     X(WyGetFileSizeEx)             \
     X(WyRegSmartOpenKey)           \
+    X(WyRegSmartGetRootKey)        \
+    X(WyRegSmartGetValue)          \
+    X(WyRegEnumSubKeys)            \
+    X(WyIsKeyExist)                \
+    X(WyIsValueExist)              \
+    X(WyRegValueDel)               \
+    X(WyDelSubKey)                 \
     X(AddSthToFile)                \
     X(GetBufFromFile)
 

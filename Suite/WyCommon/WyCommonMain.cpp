@@ -10,6 +10,7 @@
 #include "Suite/WyCommon/PathUtils.h"
 #include "Suite/WyCommon/ProductFolders.h"
 #include "Suite/WyCommon/RegisterModule.h"
+#include "Suite/WyCommon/RegistryAccess.h"
 #include "Suite/WyCommon/RegistryPath.h"
 #include "Suite/WyCommon/TextListFile.h"
 #include "WyCommonApi.h"
@@ -107,6 +108,43 @@ BOOL WINAPI WyRegSmartOpenKey(const wchar_t* keyPath, REGSAM access, HKEY* out) 
         SetLastError(static_cast<DWORD>(rc));
         return rc == ERROR_SUCCESS;
     });
+}
+
+BOOL WINAPI WyRegSmartGetRootKey(const wchar_t* rootName, HKEY* out) {
+    return Guarded(FALSE, [&]() -> BOOL { return WyRegistryAccess::GetRootKey(rootName, out); });
+}
+
+BOOL WINAPI WyRegSmartGetValue(const wchar_t* keyPath, const wchar_t* valueName,
+                               std::wstring* out, BOOL win64) {
+    return Guarded(FALSE, [&]() -> BOOL {
+        return WyRegistryAccess::GetStringValue(keyPath, valueName, win64 != FALSE, out);
+    });
+}
+
+BOOL WINAPI WyRegEnumSubKeys(HKEY key, std::list<std::wstring>* names) {
+    return Guarded(FALSE, [&]() -> BOOL { return WyRegistryAccess::EnumSubKeys(key, names); });
+}
+
+BOOL WINAPI WyIsKeyExist(const wchar_t* keyPath, BOOL* win64) {
+    return Guarded(FALSE, [&]() -> BOOL {
+        return WyRegistryAccess::KeyExists(keyPath, win64 && *win64);
+    });
+}
+
+BOOL WINAPI WyIsValueExist(const wchar_t* keyPath, const wchar_t* valueName, BOOL* win64) {
+    return Guarded(FALSE, [&]() -> BOOL {
+        return WyRegistryAccess::ValueExists(keyPath, valueName, win64 && *win64);
+    });
+}
+
+BOOL WINAPI WyRegValueDel(const wchar_t* keyPath, const wchar_t* valueName, BOOL* win64) {
+    return Guarded(FALSE, [&]() -> BOOL {
+        return WyRegistryAccess::DeleteValue(keyPath, valueName, win64 && *win64);
+    });
+}
+
+BOOL WINAPI WyDelSubKey(HKEY root, const wchar_t* subKey) {
+    return Guarded(FALSE, [&]() -> BOOL { return WyRegistryAccess::DeleteKeyTree(root, subKey); });
 }
 
 BOOL WINAPI AddSthToFile(wchar_t* work, DWORD workChars, const wchar_t* text,

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <list>
+#include <string>
+
 class IWyRegisterModule;
 
 extern "C" {
@@ -32,6 +35,21 @@ DWORD WINAPI WyGetFileSizeEx(const wchar_t* path);
 // Opens "ROOT\sub\key" (ROOT as HKEY_LOCAL_MACHINE, HKLM, HKEY_CURRENT_USER, HKCU, ...);
 // the caller closes *out. access may carry KEY_WOW64_64KEY.
 BOOL WINAPI WyRegSmartOpenKey(const wchar_t* keyPath, REGSAM access, HKEY* out);
+// The predefined handle of a root name alone ("HKEY_CURRENT_USER", "HKCU", ...).
+BOOL WINAPI WyRegSmartGetRootKey(const wchar_t* rootName, HKEY* out);
+// Text of a REG_SZ / REG_EXPAND_SZ value, in the 64-bit view when win64 is non-zero.
+BOOL WINAPI WyRegSmartGetValue(const wchar_t* keyPath, const wchar_t* valueName,
+                               std::wstring* out, BOOL win64);
+// Names of the direct sub-keys of an open key; the list is emptied first.
+BOOL WINAPI WyRegEnumSubKeys(HKEY key, std::list<std::wstring>* names);
+// The view flag, when given, picks the 64-bit view if non-zero; it is only read. None of these
+// creates a key.
+BOOL WINAPI WyIsKeyExist(const wchar_t* keyPath, BOOL* win64);
+BOOL WINAPI WyIsValueExist(const wchar_t* keyPath, const wchar_t* valueName, BOOL* win64);
+// Deletes exactly the named value (empty name: the default value); gone already is success.
+BOOL WINAPI WyRegValueDel(const wchar_t* keyPath, const wchar_t* valueName, BOOL* win64);
+// Deletes root\subKey with everything below it; link keys are deleted, never followed.
+BOOL WINAPI WyDelSubKey(HKEY root, const wchar_t* subKey);
 
 // A UTF-16 text file kept by the library: fileName ("\tracelist.drt") is joined to the product
 // folder under the common application data folder when inCommonDir is non-zero, else to the

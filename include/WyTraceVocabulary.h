@@ -1,5 +1,6 @@
-// TraceDataFields.h: the keys of a trace's text fields and counts, by the kind of atom that
-// fills them. Hosts read the same keys, so they are part of what a trace means.
+// WyTraceVocabulary.h: the words a host and the engine share when they talk about traces: the
+// keys of a trace's text fields and counts, the root group's name, an item's check state and
+// the statistic names. Hosts read traces by these keys, so they are part of what a trace means.
 //
 //   file            "filepath", "dirpath", "filename"                      "filecount", "filesize"
 //   registry        "regpath", "regvalue"                                  "regcount", "x64native"
@@ -8,7 +9,8 @@
 //   XML             "filepath", "nodepath", "attribute", "value"           "tracecount"
 //   clipboard       "exist" ("true")                                       "tracecount"
 //   browser forms   "exist"                                                "tracecount"
-//   typed addresses "url"                                                  "tracecount"
+//   typed addresses "url", "valuename"                                     "tracecount"
+//   visited pages   "url", "entryname"                                     "tracecount"
 #pragma once
 
 namespace TraceField {
@@ -29,6 +31,8 @@ constexpr wchar_t kAttribute[] = L"attribute";
 constexpr wchar_t kValue[] = L"value";
 constexpr wchar_t kExist[] = L"exist";
 constexpr wchar_t kUrl[] = L"url";
+constexpr wchar_t kValueName[] = L"valuename";   // typed address: its value in the key
+constexpr wchar_t kEntryName[] = L"entryname";   // visited page: its full cache entry name
 
 // Counts; the first four are the statistics the host shows.
 constexpr wchar_t kFileCount[] = L"filecount";
@@ -37,4 +41,17 @@ constexpr wchar_t kRegCount[] = L"regcount";
 constexpr wchar_t kTraceCount[] = L"tracecount";
 constexpr wchar_t kX64Native[] = L"x64native";  // travels with the counts; read back on removal
 
+// The four statistics of an item's totals, in the order hosts show them.
+constexpr const wchar_t* kStatNames[] = {kFileCount, kFileSize, kRegCount, kTraceCount};
+
 }  // namespace TraceField
+
+// The name of the tree's root group; the first and last event of every pass carry it.
+constexpr wchar_t kTraceRootName[] = L"root";
+
+// What GetItemCheckState answers for an item.
+enum TraceCheckState : int {
+    kTraceUnchecked = 1,  // unknown item, or no selected trace
+    kTraceMixed = 2,      // some traces selected, some not
+    kTraceChecked = 3,    // every trace selected, or none left to choose
+};

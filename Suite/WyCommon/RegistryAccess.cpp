@@ -1,0 +1,132 @@
+// RegistryAccess.cpp: value and key services of WyCommon.dll (see RegistryAccess.h).
+#include "Suite/WyCommon/RegistryAccess.h"
+
+#include <vector>
+
+#include "Suite/WyCommon/RegistryPath.h"
+
+namespace WyRegistryAccess {
+
+namespace {
+
+typedef LONG(NTAPI* NtDeleteKeyFn)(HANDLE);
+
+class ScopedKey {
+public:
+    ScopedKey() : m_key(nullptr) {}
+    ~ScopedKey() { if (m_key) RegCloseKey(m_key); }
+    ScopedKey(const ScopedKey&) = delete;
+    ScopedKey& operator=(const ScopedKey&) = delete;
+    HKEY* out() { return &m_key; }
+    HKEY get() const { return m_key; }
+
+private:
+    HKEY m_key;
+};
+
+REGSAM View(bool win64) { return win64 ? KEY_WOW64_64KEY : 0; }
+
+bool Open(const wchar_t* keyPath, REGSAM access, bool win64, ScopedKey* key) {
+    return WyRegistryPath::OpenKey(keyPath, access | View(win64), key->out()) == ERROR_SUCCESS;
+}
+
+bool IsLinkKey(HKEY key) {
+    DWORD type = 0;
+    LONG rc = RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr);
+    return rc == ERROR_SUCCESS && type == REG_LINK;
+}
+
+// Deleting through the handle is what keeps a link from being followed: RegDeleteKeyW would
+// open the name again and land in the target.
+LONG DeleteOpenKey(HKEY key) {
+    static NtDeleteKeyFn ntDeleteKey = reinterpret_cast<NtDeleteKeyFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    if (!ntDeleteKey) return ERROR_PROC_NOT_FOUND;
+    return ntDeleteKey(key) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LONG DeleteTreeAt(HKEY parent, const wchar_t* name, REGSAM view) {
+    ScopedKey key;
+    LONG rc = RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK,
+                            KEY_READ | DELETE | view, key.out());
+    if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!IsLinkKey(key.get())) {
+        std::list<std::wstring> children;
+        if (!EnumSubKeys(key.get(), &children)) return ERROR_ACCESS_DENIED;
+        for (const std::wstring& child : children) {
+            rc = DeleteTreeAt(key.get(), child.c_str(), view);
+            if (rc != ERROR_SUCCESS) return rc;
+        }
+    }
+    return DeleteOpenKey(key.get());
+}
+
+}  // namespace
+
+bool GetRootKey(const wchar_t* rootName, HKEY* out) {
+    if (!rootName || !out) return false;
+    std::wstring subKey;
+    HKEY root = nullptr;
+    if (!WyRegistryPath::Split(rootName, &root, &subKey) || !subKey.empty()) return false;
+    *out = root;
+    return true;
+}
+
+bool GetStringValue(const wchar_t* keyPath, const wchar_t* valueName, bool win64,
+                    std::wstring* out) {
+    ScopedKey key;
+    if (!out || !Open(keyPath, KEY_QUERY_VALUE, win64, &key)) return false;
+    DWORD type = 0, bytes = 0;
+    if (RegQueryValueExW(key.get(), valueName, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS)
+        return false;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+    // One spare character: a value stored without its terminator still reads as text.
+    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
+    DWORD size = bytes;
+    if (RegQueryValueExW(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                         &size) != ERROR_SUCCESS)
+        return false;
+    out->assign(text.data());
+    return true;
+}
+
+bool EnumSubKeys(HKEY key, std::list<std::wstring>* names) {
+    if (!names) return false;
+    names->clear();
+    wchar_t name[256];  // a key name has at most 255 characters
+    for (DWORD index = 0;; ++index) {
+        DWORD length = ARRAYSIZE(name);
+        LONG rc = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) return true;
+        if (rc != ERROR_SUCCESS) return false;
+        names->emplace_back(name, length);
+    }
+}
+
+bool KeyExists(const wchar_t* keyPath, bool win64) {
+    ScopedKey key;
+    return Open(keyPath, KEY_QUERY_VALUE, win64, &key);
+}
+
+bool ValueExists(const wchar_t* keyPath, const wchar_t* valueName, bool win64) {
+    ScopedKey key;
+    if (!valueName || !Open(keyPath, KEY_QUERY_VALUE, win64, &key)) return false;
+    return RegQueryValueExW(key.get(), valueName, nullptr, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+bool DeleteValue(const wchar_t* keyPath, const wchar_t* valueName, bool win64) {
+    ScopedKey key;
+    if (!valueName) return false;
+    if (!Open(keyPath, KEY_SET_VALUE, win64, &key)) return false;
+    LONG rc = RegDeleteValueW(key.get(), valueName);
+    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+}
+
+bool DeleteKeyTree(HKEY root, const wchar_t* subKey) {
+    if (!root || !subKey || !*subKey) return false;
+    return DeleteTreeAt(root, subKey, 0) == ERROR_SUCCESS;
+}
+
+}  // namespace WyRegistryAccess
