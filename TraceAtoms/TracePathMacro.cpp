@@ -40,7 +40,7 @@ const FolderName kFolders[] = {
     {L"CSIDL_LOCAL_APPDATA", CSIDL_LOCAL_APPDATA},
 };
 
-BOOL Expand(std::wstring& out, BOOL view64, std::wstring path, BOOL& keyFlag,
+BOOL Expand(std::wstring& out, BOOL view64, std::wstring path, BOOL& keyFlag, TracePathKind kind,
             ExpandBudget& budget);
 
 BOOL ExpandCsidl(const std::wstring& arg, std::wstring* text) {
@@ -61,14 +61,14 @@ BOOL ExpandSid(const std::wstring&, std::wstring* text) {
     return TRUE;
 }
 
-// Reads the value as text into *text. A value that does not fit the first read must be a plain
-// string; one that fits is taken as it stands, whatever its type.
+// Reads the value as text into *text; a missing value fails. A value that does not fit the first
+// read must be a plain string; one that fits is taken as it stands, whatever its type.
 BOOL ReadRegText(HKEY key, const std::wstring& valueName, std::wstring* text) {
     wchar_t small[kBufferChars] = {};
     DWORD size = kRegFirstReadBytes;
     const LONG status = ::RegQueryValueExW(key, valueName.c_str(), nullptr, nullptr,
                                            reinterpret_cast<BYTE*>(small), &size);
-    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) {
+    if (status == ERROR_SUCCESS) {
         *text = small;
         return TRUE;
     }
@@ -94,16 +94,16 @@ BOOL ExpandReg(const std::wstring& arg, BOOL view64, BOOL& keyFlag, std::wstring
 
     if (!QueryWin64KeyState(keyPath.c_str(), &keyFlag)) keyFlag = FALSE;
 
-    text->clear();
     auto open = WyCommonLib::WyRegSmartOpenKeyFn();
     UniqueKey key;
     const REGSAM access = view64 ? (KEY_QUERY_VALUE | KEY_WOW64_64KEY) : KEY_QUERY_VALUE;
-    if (!open || !open(keyPath.c_str(), access, key.put()) || !key) return TRUE;  // no key: ""
+    if (!open || !open(keyPath.c_str(), access, key.put()) || !key) return FALSE;
 
     std::wstring value;
     if (!ReadRegText(key.get(), valueName, &value)) return FALSE;
-    if (value.size() >= kBufferChars) return TRUE;  // too long to be a path: ""
+    if (value.size() >= kBufferChars) return FALSE;  // too long to be a path
     value.erase(std::remove(value.begin(), value.end(), L'"'), value.end());
+    if (value.empty()) return FALSE;
     *text = value;
     return TRUE;
 }
@@ -121,14 +121,16 @@ BOOL ExpandIni(const std::wstring& arg, ExpandBudget& budget, std::wstring* text
     std::wstring expandedFile;
     BOOL unusedKeyFlag = TRUE;
     ++budget.depth;
-    const BOOL expanded = Expand(expandedFile, FALSE, file, unusedKeyFlag, budget);
+    const BOOL expanded =
+        Expand(expandedFile, FALSE, file, unusedKeyFlag, TracePathKind::kFile, budget);
     --budget.depth;
     if (!expanded || !::PathFileExistsW(expandedFile.c_str())) return FALSE;
 
     wchar_t buffer[kBufferChars - 1] = {};
     const DWORD read = ::GetPrivateProfileStringW(section.c_str(), key.c_str(), nullptr, buffer,
                                                   kBufferChars - 1, expandedFile.c_str());
-    if (read == kBufferChars - 2) return FALSE;  // the value did not fit
+    // Nothing read (a missing or empty key), or a value that did not fit.
+    if (read == 0 || read == kBufferChars - 2) return FALSE;
     *text = buffer;
     return TRUE;
 }
@@ -182,7 +184,20 @@ BOOL Canonicalise(std::wstring* path) {
     return TRUE;
 }
 
-BOOL Expand(std::wstring& out, BOOL view64, std::wstring path, BOOL& keyFlag,
+BOOL IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+// "X:\..." or "\\server\share\...", each part of a share path non-empty.
+BOOL IsAbsoluteFilePath(const std::wstring& path) {
+    if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == L':' && path[2] == L'\\')
+        return TRUE;
+    if (path.compare(0, 2, L"\\\\") != 0) return FALSE;
+    const size_t shareStart = path.find(L'\\', 2) + 1;
+    if (shareStart <= 3) return FALSE;  // no server, or no "\" after it
+    const size_t shareEnd = path.find(L'\\', shareStart);
+    return shareEnd != std::wstring::npos && shareEnd > shareStart;
+}
+
+BOOL Expand(std::wstring& out, BOOL view64, std::wstring path, BOOL& keyFlag, TracePathKind kind,
             ExpandBudget& budget) {
     for (;;) {
         const size_t open = path.find(L"<?");
@@ -202,16 +217,18 @@ BOOL Expand(std::wstring& out, BOOL view64, std::wstring path, BOOL& keyFlag,
     // Separators first, so that ".." after a "/" is resolved as well.
     std::replace(result.begin(), result.end(), L'/', L'\\');
     if (result.find(L"..") != std::wstring::npos && !Canonicalise(&result)) return FALSE;
+    if (kind == TracePathKind::kFile && !IsAbsoluteFilePath(result)) return FALSE;
     out.swap(result);
     return TRUE;
 }
 
 }  // namespace
 
-BOOL ExpandTracePath(std::wstring& out, const BOOL& view64, std::wstring path, BOOL& keyFlag) {
+BOOL ExpandTracePath(std::wstring& out, const BOOL& view64, std::wstring path, BOOL& keyFlag,
+                     TracePathKind kind) {
     try {
         ExpandBudget budget;
-        return Expand(out, view64, std::move(path), keyFlag, budget);
+        return Expand(out, view64, std::move(path), keyFlag, kind, budget);
     } catch (const std::exception&) {
         return FALSE;  // out of memory or a text too long for a string
     }

@@ -48,6 +48,10 @@ protected:
         ASSERT_NE(key, nullptr);
         SetString(key, L"Quoted", L"\"C:\\Program Files\\Quoted App\"");
         SetString(key, L"Plain", L"C:\\Apps");
+        SetString(key, L"Empty", L"");
+        SetString(key, L"QuotesOnly", L"\"\"");
+        SetString(key, L"Relative", L"Apps\\Cache");
+        SetString(key, L"Part", L"p");
         SetString(key, L"Nested", L"<?(reg)" + m_key.fullPath() + L",Plain>\\Sub");
         SetString(key, L"SelfLoop", L"x<?(reg)" + m_key.fullPath() + L",SelfLoop>");
         SetString(key, L"PingA", L"<?(reg)" + m_key.fullPath() + L",PingB>");
@@ -71,6 +75,8 @@ protected:
                                    ini.c_str());
         WritePrivateProfileStringW(L"paths", L"long", std::wstring(300, L'l').c_str(),
                                    ini.c_str());
+        WritePrivateProfileStringW(L"paths", L"empty", L"", ini.c_str());
+        WritePrivateProfileStringW(L"paths", L"relative", L"Data\\x", ini.c_str());
     }
     void TearDown() override { SetEnvironmentVariableW(m_envName.c_str(), nullptr); }
 
@@ -89,7 +95,11 @@ struct ExpandCase {
     std::wstring input;
     bool ok;
     std::wstring expected;  // ignored when the expansion must fail
+    // Rows whose text is not a file path (a SID, a value's bare text) expand as a key path.
+    TracePathKind kind = TracePathKind::kFile;
 };
+
+const TracePathKind kKey = TracePathKind::kRegistryKey;
 
 TEST_F(PathMacroTest, ExpandsEveryMacroKind) {
     const std::wstring missingKey = L"<?(reg)" + m_key.fullPath() + L"\\NoSuchKey,Any>";
@@ -107,26 +117,45 @@ TEST_F(PathMacroTest, ExpandsEveryMacroKind) {
         {"csidl unknown", L"<?(csidl)CSIDL_WINDOWS>", false, L""},
         {"unknown tag", L"<?(env)PATH>", false, L""},
         {"unterminated", L"C:\\<?(sid)\\x", false, L""},
-        {"sid", L"<?(sid)>", true, sid},
+        {"'>' only before the macro", L"C:\\a>b\\<?(sid)\\x", false, L""},
+        {"no '<?' left: the search stops", L"C:\\a<b>\\c?d", true, L"C:\\a<b>\\c?d"},
+        {"drive without its backslash", L"C:x\\y", false, L""},
+        {"rooted without a drive", L"\\x\\y", false, L""},
+        {"share", L"\\\\server\\share\\x", true, L"\\\\server\\share\\x"},
+        {"server without a share", L"\\\\server", false, L""},
+        {"share without a server", L"\\\\\\share\\x", false, L""},
+        {"empty path", L"", false, L""},
+        {"sid", L"<?(sid)>", true, sid, kKey},
+        {"sid as a file path", L"<?(sid)>", false, L""},
         {"sid ignores its argument", L"C:\\<?(sid)anything>\\x", true, L"C:\\" + sid + L"\\x"},
-        {"reg missing key", L"C:\\Base" + missingKey + L"\\f", true, L"C:\\Base\\f"},
-        {"reg missing value", L"C:\\Base" + Reg(L"NoSuchValue") + L"\\f", true, L"C:\\Base\\f"},
+        {"reg missing key", L"C:\\Base" + missingKey + L"\\f", false, L""},
+        {"reg missing key in a key path", L"HKEY_CURRENT_USER\\" + missingKey + L"\\f", false,
+         L"", kKey},
+        {"reg missing value", L"C:\\Base" + Reg(L"NoSuchValue") + L"\\f", false, L""},
+        {"reg empty value", L"C:\\Base\\" + Reg(L"Empty") + L"\\f", false, L""},
+        {"reg value of quotes only", L"C:\\Base\\" + Reg(L"QuotesOnly") + L"\\f", false, L""},
+        {"reg relative value", Reg(L"Relative") + L"\\x", false, L""},
+        {"reg relative value in a key path", Reg(L"Relative") + L"\\x", true, L"Apps\\Cache\\x",
+         kKey},
         {"reg without comma", L"<?(reg)" + m_key.fullPath() + L">", false, L""},
         {"reg quotes dropped", Reg(L"Quoted") + L"\\x.exe", true,
          L"C:\\Program Files\\Quoted App\\x.exe"},
         {"reg value naming a macro", Reg(L"Nested"), true, L"C:\\Apps\\Sub"},
-        {"reg long string", Reg(L"LongString"), true, std::wstring(200, L'a')},
-        {"reg string of 261 or more", L"C:\\" + Reg(L"TooLongString"), true, L"C:\\"},
+        {"reg long string", Reg(L"LongString"), true, std::wstring(200, L'a'), kKey},
+        {"reg string of 261 or more", L"C:\\" + Reg(L"TooLongString"), false, L""},
         {"reg long binary", Reg(L"LongBinary"), false, L""},
         {"reg long expandable string", Reg(L"LongExpand"), false, L""},
-        {"reg short value of any type", Reg(L"Number"), true, L"BA"},
+        {"reg short value of any type", Reg(L"Number"), true, L"BA", kKey},
         {"reg then csidl", Reg(L"Plain") + L"\\<?(csidl)CSIDL_COOKIES>", true,
          L"C:\\Apps\\" + SpecialFolder(CSIDL_COOKIES)},
         {"csidl then reg", L"<?(csidl)CSIDL_LOCAL_APPDATA>\\" + Reg(L"Plain"), true,
          SpecialFolder(CSIDL_LOCAL_APPDATA) + L"\\C:\\Apps"},
         {"ini through environment", L"<?(ini)" + Env() + L"\\t.ini:paths:data>\\x", true,
          L"D:\\Data\\x"},
-        {"ini missing key", L"C:\\<?(ini)" + Env() + L"\\t.ini:paths:none>", true, L"C:\\"},
+        {"ini missing key", L"C:\\<?(ini)" + Env() + L"\\t.ini:paths:none>", false, L""},
+        {"ini empty value", L"C:\\<?(ini)" + Env() + L"\\t.ini:paths:empty>", false, L""},
+        {"ini relative value", L"<?(ini)" + Env() + L"\\t.ini:paths:relative>", false, L""},
+        {"ini relative file", L"<?(ini)t.ini:paths:data>", false, L""},
         {"ini drive letter", L"<?(ini)" + m_dir.path() + L"\\t.ini:paths:data>", false, L""},
         {"ini one colon", L"<?(ini)" + Env() + L"\\t.ini:paths>", false, L""},
         {"ini empty section", L"<?(ini)" + Env() + L"\\t.ini::data>", false, L""},
@@ -139,7 +168,7 @@ TEST_F(PathMacroTest, ExpandsEveryMacroKind) {
     for (const ExpandCase& c : cases) {
         std::wstring out = L"untouched";
         BOOL keyFlag = TRUE;
-        const BOOL ok = ExpandTracePath(out, FALSE, c.input, keyFlag);
+        const BOOL ok = ExpandTracePath(out, FALSE, c.input, keyFlag, c.kind);
         EXPECT_EQ(ok != FALSE, c.ok) << c.label;
         EXPECT_EQ(out, c.ok ? c.expected : L"untouched") << c.label;
     }
@@ -163,14 +192,18 @@ TEST_F(PathMacroTest, SharedUserKeyReadsInBothViews) {
     EXPECT_EQ(out, L"C:\\Apps");
 }
 
-TEST_F(PathMacroTest, ManyDistinctMacrosStillExpand) {
-    std::wstring path;
-    for (int i = 0; i < 20; ++i) path += L"<?(reg)" + m_key.fullPath() + L",NoSuchValue>";
-    path += L"C:\\end";
-    std::wstring out;
-    BOOL keyFlag = TRUE;
-    ASSERT_TRUE(ExpandTracePath(out, FALSE, path, keyFlag));
-    EXPECT_EQ(out, L"C:\\end");
+// The guard against values that lead back to their own macro stops at 64 replacements: a path
+// of 64 distinct macros still expands, one more fails.
+TEST_F(PathMacroTest, ReplacementBudgetStopsAfterSixtyFour) {
+    for (int count : {20, 64, 65}) {
+        std::wstring path = L"C:\\end\\";
+        for (int i = 0; i < count; ++i) path += Reg(L"Part");
+        std::wstring out = L"untouched";
+        BOOL keyFlag = TRUE;
+        EXPECT_EQ(ExpandTracePath(out, FALSE, path, keyFlag) != FALSE, count <= 64) << count;
+        EXPECT_EQ(out, count <= 64 ? L"C:\\end\\" + std::wstring(count, L'p') : L"untouched")
+            << count;
+    }
 }
 
 TEST(SecurityUtilsTest, SidStringMatchesSystemTextAndHeapCopy) {
