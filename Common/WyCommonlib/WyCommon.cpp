@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Common/ProcessUtils.h"
+#include "Common/WyCommonlib/LibraryLoader.h"
 #include "Common/SehGuard.h"
 #include "Common/WyLog.h"
 
@@ -15,7 +16,6 @@ namespace {
 const wchar_t kLibraryName[] = L"WyCommon.dll";
 const wchar_t kLogFunction[] = L"WyCommonLib::GetFunc";
 
-volatile LONG g_module = 0;  // 0: not loaded, 1: being loaded, else the module handle
 
 // Test overrides by export name; g_overrideCount keeps the lookup off the normal path.
 SRWLOCK g_overrideLock = SRWLOCK_INIT;
@@ -74,28 +74,21 @@ std::wstring ThisModuleFolder() {
     return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
 }
 
-HMODULE LoadNow() {
+// One whole search and load; its failure is logged here, once per search.
+HMODULE SearchAndLoad() {
     std::wstring path = SelectLibraryPath(ProcessLibrarySearch());
     HMODULE module = LoadLibraryCandidate(path);
-    InterlockedExchange(&g_module, static_cast<LONG>(reinterpret_cast<LONG_PTR>(module)));
     if (!module)
         WY_LOG_TRACE_A(kLogFunction, "Load WyCommon.dll failed, path=%S", path.c_str());
     return module;
 }
 
-// The library, loading it on the first call; a failed load is tried again by the next call.
-HMODULE LoadedModule() {
-    LONG state = InterlockedCompareExchange(&g_module, 1, 0);
-    if (state == 0) return LoadNow();
-    while (state == 1) {
-        SwitchToThread();
-        state = g_module;
-    }
-    return reinterpret_cast<HMODULE>(static_cast<LONG_PTR>(state));  // null: that load failed
-}
+// Without the library, every export call of a scan would search again (the process listing
+// included) and log again: a failed search waits out the loader's retry window.
+CLibraryLoader g_loader(&SearchAndLoad);
 
 FARPROC LookupExport(const char* name) {
-    HMODULE module = LoadedModule();
+    HMODULE module = g_loader.Get();
     if (!module) return nullptr;
     FARPROC fn = nullptr;
     WySeh::Guarded([&] { fn = GetProcAddress(module, name); });
@@ -176,13 +169,14 @@ FARPROC GetFunc(const char* name) {
 }
 
 std::wstring GetLoadedPath() {
-    LONG state = g_module;
-    if (state == 0 || state == 1) return std::wstring();
+    HMODULE module = g_loader.Loaded();
+    if (!module) return std::wstring();
     wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(reinterpret_cast<HMODULE>(static_cast<LONG_PTR>(state)),
-                                      path, MAX_PATH);
+    DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
     return std::wstring(path, length < MAX_PATH ? length : 0);
 }
+
+void SetLoaderTicksForTest(CLibraryLoader::TickFn ticks) { g_loader.SetTicks(ticks); }
 
 void SetExportOverrideForTest(const char* name, FARPROC fn) {
     AcquireSRWLockExclusive(&g_overrideLock);

@@ -1,7 +1,8 @@
 // WyCommon.h: the engine's front end to WyCommon.dll. The library is found once per process
 // (host folder, this module's folder and its parents, the install folder, a running sibling
-// program, then the system's search) and each export is resolved by name on first use and
-// cached. A missing library or export gives a null function: the caller takes its fallback.
+// program, then the system's search; after a failed search the next waits 10 s) and each export
+// is resolved by name on first use and cached. A missing library or export gives a null
+// function: the caller takes its fallback.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "Common/WyCommonlib/LibraryLoader.h"
 #include "WyCommonApi.h"
 
 // The exports the engine calls; one cache slot each.
@@ -36,8 +38,8 @@
 
 namespace WyCommonLib {
 
-// Address of an export of WyCommon.dll, or null. Loads the library on the first call; a failed
-// load is retried by the next call.
+// Address of an export of WyCommon.dll, or null. Loads the library on the first call; after a
+// failed load the library is not searched for again for CLibraryLoader::kRetryAfterMs.
 FARPROC GetFunc(const char* name);
 
 // Full path of the loaded library, empty while it is not loaded.
@@ -71,6 +73,9 @@ HMODULE LoadLibraryCandidate(const std::wstring& path);
 // The bare-name load for systems that refuse LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: the host
 // executable's folder, then the system folder, by full path; never the current folder.
 HMODULE LoadBareNameWithoutCurrentFolder(const wchar_t* name);
+
+// For tests: the clock that times the retry after a failed load (null: the system's).
+void SetLoaderTicksForTest(CLibraryLoader::TickFn ticks);
 
 // For tests: GetFunc(name) and the accessor of name return fn (null: the export is missing)
 // until the override is cleared. The real lookups stay cached meanwhile.

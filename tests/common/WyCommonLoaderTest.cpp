@@ -163,18 +163,28 @@ protected:
     WyTest::TempDir m_cwd{L"loadercwd"};
 };
 
-TEST_F(LoaderChild, FailedLoadIsLoggedWithItsPathAndRetried) {
+// Two lookups in a row share one failed search and one log line; once the retry window has
+// passed (on the loader's clock, moved by the child) the next lookup searches and logs again.
+TEST_F(LoaderChild, FailedLoadIsLoggedOncePerSearchAndRetriedAfterTheWindow) {
     ASSERT_TRUE(WyTest::WriteFileBytes(m_host / L"WyCommon.dll", "not a library"));
-    WyTest::ProcessResult run = Run(L"common");
-    ASSERT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_NE(run.output.find("export=0 path=\nexport=0 path=\n"), std::string::npos)
-        << run.output;
     std::string expected = "function=WyCommonLib::GetFunc | Load WyCommon.dll failed, path=" +
                            WyTest::ToUtf8(m_host / L"WyCommon.dll");
-    std::vector<std::string> writes = Writes();
-    ASSERT_EQ(writes.size(), 2u);  // one per call: each call tries again
-    for (const std::string& write : writes)
-        EXPECT_NE(write.find(expected), std::string::npos) << write;
+    const struct {
+        const wchar_t* mode;
+        size_t searches;
+    } cases[] = {{L"common", 1}, {L"common-later", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WyTest::ToUtf8(c.mode));
+        DeleteFileW((m_host / L"calls.txt").c_str());
+        WyTest::ProcessResult run = Run(c.mode);
+        ASSERT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_NE(run.output.find("export=0 path=\nexport=0 path=\n"), std::string::npos)
+            << run.output;
+        std::vector<std::string> writes = Writes();
+        EXPECT_EQ(writes.size(), c.searches);
+        for (const std::string& write : writes)
+            EXPECT_NE(write.find(expected), std::string::npos) << write;
+    }
 }
 
 TEST_F(LoaderChild, MissingExportIsLoggedByName) {

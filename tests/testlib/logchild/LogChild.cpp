@@ -2,6 +2,7 @@
 // their own. Modes:
 //   log N     log N lines, print the last-error value seen after the first one, exit 0
 //   common    look an export up twice, print whether it resolved and the loaded library's path
+//   common-later  the same, with the loader's clock moved past its retry window in between
 //   fallback  load WyCommon.dll by bare name with the current folder out of the search and
 //             print the loaded path
 //   plain     the same with a plain LoadLibraryW, for comparison
@@ -49,8 +50,13 @@ int LogLines(int count) {
     return 0;
 }
 
-int LookUpTwice() {
+volatile LONG g_ticks = 0;
+DWORD WINAPI ChildTicks() { return static_cast<DWORD>(g_ticks); }
+
+int LookUpTwice(bool later) {
+    if (later) WyCommonLib::SetLoaderTicksForTest(&ChildTicks);
     for (int i = 0; i < 2; ++i) {
+        if (later && i > 0) g_ticks = static_cast<LONG>(CLibraryLoader::kRetryAfterMs);
         FARPROC fn = WyCommonLib::GetFunc("WyIsVistaSystem");
         Print(std::wstring(L"export=") + (fn ? L"1" : L"0") +
               L" path=" + WyCommonLib::GetLoadedPath());
@@ -75,13 +81,14 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);  // lines end in \n alone
     const char* mode = argc > 1 ? argv[1] : "";
     if (strcmp(mode, "log") == 0) return LogLines(argc > 2 ? atoi(argv[2]) : 1);
-    if (strcmp(mode, "common") == 0) return LookUpTwice();
+    if (strcmp(mode, "common") == 0) return LookUpTwice(false);
+    if (strcmp(mode, "common-later") == 0) return LookUpTwice(true);
     if (strcmp(mode, "fallback") == 0) return LoadWithoutCurrentFolder();
     if (strcmp(mode, "plain") == 0) return LoadPlainly();
     if (strcmp(mode, "wait") == 0) {
         Sleep(INFINITE);
         return 0;
     }
-    fputs("usage: WyLogChild log N | common | fallback | plain | wait\n", stderr);
+    fputs("usage: WyLogChild log N | common | common-later | fallback | plain | wait\n", stderr);
     return 2;
 }
