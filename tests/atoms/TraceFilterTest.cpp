@@ -55,6 +55,16 @@ TEST(MatchFilter, RelationsFoldOnlyAsciiCapitals) {
         {L"contains", L"abc", L"abd", FALSE},
         {L"excludes", L"abc", L"B", FALSE},
         {L"excludes", L"abc", L"d", TRUE},
+        // The filter's own text folds as well; a partial match just before the real one, a
+        // text also found before the end, texts longer than the value.
+        {L"is", L"abc", L"ABC", TRUE},
+        {L"is", L"desk", L"desktop", FALSE},
+        {L"contains", L"AAB", L"ab", TRUE},
+        {L"end with", L"a.LOG.log", L".LOG", TRUE},
+        {L"begin with", L"th", L"thumb", FALSE},
+        {L"contains", L"ab", L"abc", FALSE},
+        {L"excludes", L"ab", L"abc", TRUE},
+        {L"contains", L"a\u00C9b", L"\u00E9", FALSE},
         // An empty filter text occurs everywhere.
         {L"begin with", L"abc", L"", TRUE},
         {L"end with", L"abc", L"", TRUE},
@@ -186,6 +196,16 @@ TEST(LoadFilters, ReadsDeclarationsAndReplacesByName) {
         "action=\"exclude\"/></filters>"));
     EXPECT_FALSE(Judge(atom, L"filename", L"X").pass);
     EXPECT_EQ(1u, table.count(L"lf_two"));
+    // So does a new relation and value: what a judgement uses follows the declaration.
+    ASSERT_TRUE(LoadFiltersText(
+        "<filters><filter name=\"lf_one\" column=\"filename\" relation=\"end with\" "
+        "value=\".TMP\" action=\"include\"/></filters>"));
+    EXPECT_FALSE(Judge(atom, L"filename", L"X").pass);
+    EXPECT_TRUE(Judge(atom, L"filename", L"a.tmp").pass);
+    ASSERT_TRUE(LoadFiltersText(
+        "<filters><filter name=\"lf_one\" column=\"filename\" relation=\"IS\" value=\"x\" "
+        "action=\"include\"/></filters>"));
+    EXPECT_FALSE(Judge(atom, L"filename", L"x").result);
 }
 
 TEST(LoadFilters, IncompleteDeclarationsFailAndEarlierOnesStay) {
