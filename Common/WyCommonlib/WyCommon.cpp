@@ -5,7 +5,6 @@
 #include <map>
 
 #include "Common/ProcessUtils.h"
-#include "Common/WyCommonlib/LibraryLoader.h"
 #include "Common/SehGuard.h"
 #include "Common/WyLog.h"
 
@@ -15,7 +14,6 @@ namespace {
 
 const wchar_t kLibraryName[] = L"WyCommon.dll";
 const wchar_t kLogFunction[] = L"WyCommonLib::GetFunc";
-
 
 // Test overrides by export name; g_overrideCount keeps the lookup off the normal path.
 SRWLOCK g_overrideLock = SRWLOCK_INIT;

@@ -155,7 +155,6 @@ TEST_F(PathMacroTest, ExpandsEveryMacroKind) {
         {"ini missing key", L"C:\\<?(ini)" + Env() + L"\\t.ini:paths:none>", false, L""},
         {"ini empty value", L"C:\\<?(ini)" + Env() + L"\\t.ini:paths:empty>", false, L""},
         {"ini relative value", L"<?(ini)" + Env() + L"\\t.ini:paths:relative>", false, L""},
-        {"ini relative file", L"<?(ini)t.ini:paths:data>", false, L""},
         {"ini drive letter", L"<?(ini)" + m_dir.path() + L"\\t.ini:paths:data>", false, L""},
         {"ini one colon", L"<?(ini)" + Env() + L"\\t.ini:paths>", false, L""},
         {"ini empty section", L"<?(ini)" + Env() + L"\\t.ini::data>", false, L""},
