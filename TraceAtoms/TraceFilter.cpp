@@ -29,7 +29,7 @@ struct Candidate {
     size_t length;
 };
 
-// TRUE when the candidate, from position at on, begins with the folded text.
+// Whether the candidate, from position at on, begins with the folded text.
 bool MatchesAt(const Candidate& value, size_t at, const std::wstring& folded) {
     if (at > value.length || folded.size() > value.length - at) return false;
     for (size_t i = 0; i < folded.size(); ++i) {
