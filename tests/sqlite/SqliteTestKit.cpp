@@ -10,7 +10,7 @@ namespace {
 sqlite3* OpenRaw(const std::wstring& file) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(WyTest::ToUtf8(file).c_str(), &db,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "win32-longpath");
     if (db) sqlite3_busy_timeout(db, 5000);
     return db;
 }
