@@ -1,6 +1,8 @@
 // DataBaseOpt.cpp: CSqlLiteConnection and CSqlQuery.
 #include "Common/DataBaseOpt.h"
 
+#include "Common/SqliteMemory.h"
+
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -119,11 +121,13 @@ BOOL CSqlLiteConnection::AfterOpen(int code) {
 
 BOOL CSqlLiteConnection::OpenDatabase(const std::wstring& path) {
     Close();
+    WySqliteMemory::PrepareSqlite();
     return AfterOpen(sqlite3_open16(path.c_str(), &m_pDb));
 }
 
 BOOL CSqlLiteConnection::OpenFile(const std::wstring& path, OpenMode mode) {
     Close();
+    WySqliteMemory::PrepareSqlite();
     std::string utf8;
     if (path.empty() || !WideToUtf8(path, &utf8)) {
         m_nLastResult = SQLITE_CANTOPEN;

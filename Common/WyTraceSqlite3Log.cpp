@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "Common/CritSecLock.h"
+#include "Common/SqliteMemory.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "Common/WyLog.h"
 
@@ -96,6 +97,7 @@ bool CWyTraceSqlite3Log::Open() {
 }
 
 bool CWyTraceSqlite3Log::OpenConnection(const std::wstring& file) {
+    WySqliteMemory::PrepareSqlite();
     int code = sqlite3_open16(file.c_str(), &m_pDb);
     WY_LOG_TRACE(kOpenFunction, L"Open trace clean history db, nRet : %d", code);
     if (code == SQLITE_OK) {
