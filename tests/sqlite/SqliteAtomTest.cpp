@@ -264,7 +264,8 @@ TEST_F(SqliteAtomTest, StopEndsTheWaitForALock) {
     CTraceAtomSqlite atom;
     ASSERT_TRUE(Scan(atom, L"urls"));
     ASSERT_EQ(atom.m_vecTrace.size(), 1u);
-    SqliteTest::LockHolder holder(file, "BEGIN EXCLUSIVE;");
+    // Held for 8 s: a clean that waited on regardless would get the lock and empty the table.
+    SqliteTest::LockHolder holder(file, "BEGIN EXCLUSIVE;", 8000);
     ASSERT_TRUE(holder.WaitHeld());
     std::thread stopper([&] {
         Sleep(300);
@@ -341,6 +342,9 @@ TEST(SqlWrapper, QueryOwnershipAndClose) {
     CSqlLiteConnection missing;
     EXPECT_FALSE(missing.OpenFile(dir / L"absent.db", CSqlLiteConnection::kReadWrite));
     EXPECT_FALSE(WyTest::FileExists(dir / L"absent.db"));
+    CSqlLiteConnection created;  // the UTF-16 open makes a missing file, as SQLite's open16 does
+    EXPECT_TRUE(created.OpenDatabase(dir / L"made.db"));
+    EXPECT_EQ(created.ExecuteUpdate(L"CREATE TABLE m(x); INSERT INTO m VALUES(1), (2)"), 2);
 }
 
 }  // namespace

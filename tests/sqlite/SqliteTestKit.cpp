@@ -63,16 +63,17 @@ std::string FixtureSql(const std::string& table, int rows, const std::string& ma
     return sql;
 }
 
-LockHolder::LockHolder(const std::wstring& file, const std::string& lockSql)
+LockHolder::LockHolder(const std::wstring& file, const std::string& lockSql, DWORD holdMs)
     : m_file(file),
       m_sql(lockSql),
+      m_dwHoldMs(holdMs),
       m_held(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     m_thread = std::thread([this] {
         sqlite3* db = OpenRaw(m_file);
         m_nCode = db ? sqlite3_exec(db, m_sql.c_str(), nullptr, nullptr, nullptr) : -1;
         SetEvent(m_held.get());
-        WaitForSingleObject(m_release.get(), 60000);
+        WaitForSingleObject(m_release.get(), m_dwHoldMs);
         m_bReleased = true;
         if (db) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);

@@ -24,10 +24,10 @@ std::string Text(const std::wstring& file, const std::string& sql);
 std::string FixtureSql(const std::string& table, int rows, const std::string& marker);
 
 // Holds a lock on a database from a thread of its own: runs lockSql (e.g. "BEGIN EXCLUSIVE")
-// and keeps the transaction until Release, then rolls it back.
+// and keeps the transaction until Release (or for holdMs at most), then rolls it back.
 class LockHolder {
 public:
-    LockHolder(const std::wstring& file, const std::string& lockSql);
+    LockHolder(const std::wstring& file, const std::string& lockSql, DWORD holdMs = 60000);
     ~LockHolder();
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
@@ -41,6 +41,7 @@ public:
 private:
     std::wstring m_file;
     std::string m_sql;
+    DWORD m_dwHoldMs;
     UniqueHandle m_held;
     UniqueHandle m_release;
     volatile bool m_bReleased = false;
