@@ -151,6 +151,13 @@ bool CWyTraceSqlite3Log::Close() {
 
 void CWyTraceSqlite3Log::CommitAndClose() {
     CCritSecLock lock(m_cs);
-    if (m_pDb) sqlite3_exec(m_pDb, kCommit, nullptr, nullptr, nullptr);
+    if (m_pDb) {
+        const int code = sqlite3_exec(m_pDb, kCommit, nullptr, nullptr, nullptr);
+        // The close then rolls the clean's rows back: say so rather than lose them unseen.
+        if (code != SQLITE_OK) {
+            WY_LOG_TRACE(L"CWyTraceSqlite3Log::CommitAndClose",
+                         L"Commit trace clean history, nRet : %d", code);
+        }
+    }
     Close();
 }

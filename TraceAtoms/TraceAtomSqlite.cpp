@@ -48,7 +48,15 @@ BOOL IsLinkedFile(const std::wstring& path, const std::wstring& working) {
                                                     static_cast<DWORD>(final.size()), 0);
     if (chars == 0 || chars >= final.size()) return FALSE;
     final.resize(chars);
-    return _wcsicmp(WithoutLongPrefix(final).c_str(), WithoutLongPrefix(path).c_str()) != 0;
+    final = WithoutLongPrefix(final);
+    if (_wcsicmp(final.c_str(), WithoutLongPrefix(path).c_str()) == 0) return FALSE;
+    // A short (8.3) name in the path is no link: compare its long form too.
+    std::wstring longName(32768, L'\0');
+    const DWORD longChars = ::GetLongPathNameW(working.c_str(), &longName[0],
+                                               static_cast<DWORD>(longName.size()));
+    if (longChars == 0 || longChars >= longName.size()) return TRUE;
+    longName.resize(longChars);
+    return _wcsicmp(final.c_str(), WithoutLongPrefix(longName).c_str()) != 0;
 }
 
 }  // namespace
