@@ -1,20 +1,23 @@
-// CleanHistorySink.cpp: the process-wide clean-history sink slot.
+// CleanHistorySink.cpp: the process-wide clean-history sink slot. Its default is the machine's
+// clean-history database, built on the first row.
 #include "Common/CleanHistorySink.h"
 
 #include "Common/SinkSlot.h"
+#include "Common/WyTraceSqlite3Log.h"
 
 namespace {
 
-class CDropHistory : public ICleanHistorySink {
+class CDatabaseHistory : public ICleanHistorySink {
 public:
-    BOOL AddCleanRecord(const std::string&, const std::wstring&, long long) override {
-        return FALSE;
+    BOOL AddCleanRecord(const std::string& type, const std::wstring& path,
+                        long long fileSize) override {
+        return CWyTraceSqlite3Log::GetInstance().AddCleanRecord(type, path, fileSize);
     }
-    void CommitAndClose() override {}
+    void CommitAndClose() override { CWyTraceSqlite3Log::GetInstance().CommitAndClose(); }
 };
 
-CDropHistory g_dropHistory;
-CSinkSlot<ICleanHistorySink> g_historySlot(g_dropHistory);
+CDatabaseHistory g_databaseHistory;
+CSinkSlot<ICleanHistorySink> g_historySlot(g_databaseHistory);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // CleanHistorySink.h: where the clean step records each handled trace and where the end of a
-// clean commits. The clean-history database plugs in here; until one is installed rows are
-// dropped.
+// clean commits. Its default is the clean-history database; tests and tools may install a sink
+// of their own.
 #pragma once
 
 #include <windows.h>

@@ -16,6 +16,7 @@ const OptionRule kOptions[] = {
     {L"--json", kOptJson, false},
     {L"--yes", kOptYes, false},
     {L"--keep", kOptKeep, true},
+    {L"--limit", kOptLimit, true},
 };
 
 // "ITEM:INDEX" with a non-negative decimal index after the last colon.
@@ -55,6 +56,7 @@ bool CHostArgs::Parse(int argc, wchar_t** argv, int first, unsigned allowed,
             case kOptRules: m_strRules = value; break;
             case kOptJson: m_bJson = true; break;
             case kOptYes: m_bYes = true; break;
+            case kOptLimit: m_strLimit = value; break;
             case kOptKeep: {
                 std::pair<std::wstring, int> keep;
                 if (!ParseKeep(value, &keep)) {

@@ -12,6 +12,7 @@ enum HostOption : unsigned {
     kOptYes = 1u << 2,    // --yes
     kOptKeep = 1u << 3,   // --keep ITEM:INDEX (repeatable)
     kOptItems = 1u << 4,  // ITEM operands
+    kOptLimit = 1u << 5,  // --limit N (the command reads N)
 };
 
 class CHostArgs {
@@ -25,4 +26,5 @@ public:
     bool m_bYes = false;
     std::vector<std::pair<std::wstring, int>> m_vecKeep;     // item name, trace index
     std::vector<std::wstring> m_vecItems;                    // empty: every item
+    std::wstring m_strLimit;                                 // --limit as given
 };

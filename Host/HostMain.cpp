@@ -18,6 +18,8 @@ const HostCommand kCommands[] = {
     {L"clean", RunClean, kOptRules | kOptJson | kOptItems | kOptYes | kOptKeep,
      L"[--rules FILE] [--json] [--yes] [--keep ITEM:INDEX ...] [ITEM...]",
      L"scan, confirm, then remove the traces found (except those kept)"},
+    {L"history", RunHistory, kOptJson | kOptLimit, L"[--json] [--limit N]",
+     L"the newest rows of the clean history (default 50)"},
     {L"--help", RunHelp, 0, L"", L"this text"},
 };
 

@@ -1,4 +1,7 @@
-// TraceAtomSqlite.h: CTraceAtomSqlite, the "sqlite" atom: tables of SQLite databases found by the file walk.
+// TraceAtomSqlite.h: CTraceAtomSqlite, the "sqlite" atom: empties one named table ("tablename")
+// of the SQLite databases found by the file walk. The scan offers each database whose table
+// holds rows and changes nothing; the clean deletes the rows (securely), never the table or the
+// file. A database whose delete is refused goes to the skip list and is not offered again.
 #pragma once
 
 #include "TraceAtoms/TraceAtomFile.h"
@@ -11,4 +14,18 @@ public:
     BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) override;
     BOOL CleanTrace(CTraceData* trace) override;
     void OnFileFound(const std::wstring& path, unsigned long long size) override;
+
+protected:
+    // The table exists in the database and holds a row; read-only, waits 20 ms for a lock.
+    BOOL HasRows(const std::wstring& path) const;
+    // Deletes the table's rows; a refused delete (not a stop) lists the database.
+    void EmptyTable(const std::wstring& path, const std::wstring& table);
+    void MakeTrace(const std::wstring& path);
+    void AppendToSkipList(const std::wstring& path);
+    BOOL IsStoppedNow();
+    // SQLite's busy handler of the clean: short sleeps up to 30 s, ended early by a stop.
+    static int WaitWhileBusy(void* atom, int count);
+
+    std::wstring m_strTableName;  // "tablename", whole
+    DWORD m_dwBusyStart;          // GetTickCount when the clean's current wait began
 };

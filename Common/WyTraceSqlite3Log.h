@@ -1,0 +1,51 @@
+// WyTraceSqlite3Log.h: CWyTraceSqlite3Log, the clean-history database: one row of the table
+// CleanHistory in "Tracecleanlist.dat" (the product's folder under the common application data
+// folder, shared by every user of the machine) for each trace a clean handled. A clean's rows
+// go into one transaction, begun with the first row (after rows older than four days are
+// purged) and committed by CommitAndClose at the end of the clean; a clean that never ends is
+// rolled back when the file is next closed.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "Common/CleanHistorySink.h"
+#include "Common/Singleton.h"
+
+struct sqlite3;
+
+class CWyTraceSqlite3Log : public WyUtils::CSingleton<CWyTraceSqlite3Log>,
+                           public ICleanHistorySink {
+public:
+    // The process's recorder, on the machine's history file.
+    CWyTraceSqlite3Log();
+    // A recorder of its own on the given file (tests, benchmarks).
+    explicit CWyTraceSqlite3Log(const std::wstring& file);
+    ~CWyTraceSqlite3Log() override;
+    CWyTraceSqlite3Log(const CWyTraceSqlite3Log&) = delete;
+    CWyTraceSqlite3Log& operator=(const CWyTraceSqlite3Log&) = delete;
+
+    // Opens the file and begins the clean's transaction. Only the first AddCleanRecord after
+    // construction or Close opens; a failed open is not retried before the next Close.
+    bool Open();
+    // type is UTF-8 ("File", "Reg", ...); true when the row was inserted.
+    BOOL AddCleanRecord(const std::string& type, const std::wstring& path,
+                        long long fileSize) override;
+    // Closes the file; what was not committed is rolled back.
+    bool Close();
+    // The end of a clean: commit, then Close.
+    void CommitAndClose() override;
+
+    // The machine's history file; empty when the common application data folder is unknown.
+    static std::wstring MachineDatabasePath();
+
+private:
+    bool OpenConnection(const std::wstring& file);
+
+    bool m_bOpened;           // an open was attempted since construction or the last Close
+    sqlite3* m_pDb;           // null while closed
+    DWORD m_dwVersion;        // the product build number, read at each open
+    CRITICAL_SECTION m_cs;    // recursive; guards the above
+    std::wstring m_strFile;   // empty: MachineDatabasePath()
+};
