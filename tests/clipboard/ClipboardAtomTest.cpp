@@ -10,6 +10,7 @@
 
 #include "atoms/AtomTestKit.h"
 #include "support/TestSupport.h"
+#include "testlib/browserseed/ClipboardText.h"
 #include "TraceAtoms/TraceAtomClipbrd.h"
 #include "WyTraceVocabulary.h"
 
@@ -20,23 +21,6 @@ namespace {
 bool EmptyTheClipboard() {
     if (!OpenClipboard(nullptr)) return false;
     const bool done = EmptyClipboard() != FALSE;
-    CloseClipboard();
-    return done;
-}
-
-bool PutText(const std::wstring& text) {
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!memory) return false;
-    memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    if (!OpenClipboard(nullptr)) {
-        GlobalFree(memory);
-        return false;
-    }
-    EmptyClipboard();
-    const bool done = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    if (!done) GlobalFree(memory);
     CloseClipboard();
     return done;
 }
@@ -107,8 +91,8 @@ TEST_F(ClipboardAtomTest, ScanTellsEmptyHoldingAndHeldOpenApart) {
     };
     const Case cases[] = {
         {"empty", EmptyTheClipboard, false, TRUE, 0},
-        {"text", [] { return PutText(L"copied secret") && CountFormats() > 1; }, false, TRUE, 1},
-        {"held open", [] { return PutText(L"held text"); }, true, FALSE, 0},
+        {"text", [] { return WyTest::PutClipboardText(L"copied secret") && CountFormats() > 1; }, false, TRUE, 1},
+        {"held open", [] { return WyTest::PutClipboardText(L"held text"); }, true, FALSE, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -134,7 +118,7 @@ TEST_F(ClipboardAtomTest, ScanTellsEmptyHoldingAndHeldOpenApart) {
 }
 
 TEST_F(ClipboardAtomTest, CleanEmptiesTheClipboardAndWritesOneHistoryRow) {
-    ASSERT_TRUE(PutText(L"to be cleaned"));
+    ASSERT_TRUE(WyTest::PutClipboardText(L"to be cleaned"));
     ASSERT_TRUE(m_atom.Scan());
     ASSERT_EQ(1u, m_atom.m_vecTrace.size());
 
