@@ -1,10 +1,11 @@
-// SecurityUtils.cpp: the process user's SID (as a heap copy and as text) and the blanking of a
-// URL-cache index file before the file atom deletes it.
+// SecurityUtils.cpp: the process user's SID (as a heap copy and as text), the system's version,
+// registry key DACLs, and the blanking of a URL-cache index file before the file atom deletes it.
 #include "Common/SecurityUtils.h"
 
 #include <stdio.h>
 #include <wchar.h>
 
+#include "Common/KeyDaclRecord.h"
 #include "Common/UniqueHandle.h"
 
 namespace {
@@ -13,6 +14,44 @@ const size_t kSidTextChars = 261;           // callers' buffer: 260 characters a
 const DWORD kIndexHeaderOffset = 36;        // the index's first entry pointer
 const DWORD kIndexBodyOffset = 16384;       // everything after the header block is blanked
 const DWORD kWipeChunk = 10000;             // bytes written per call
+const DWORD kFirstDaclBytes = 512;          // most key DACLs fit; a larger one is asked again
+const DWORD kAllAccessAceCount = 2;         // the user and LocalSystem
+const BYTE kInheritToSubKeys = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+
+// The major version of an NT system; FALSE on any other platform or when it cannot be asked.
+BOOL GetNtMajorVersion(DWORD* major) {
+    OSVERSIONINFOEXW extended = {};
+    extended.dwOSVersionInfoSize = sizeof(extended);
+    OSVERSIONINFOW* info = reinterpret_cast<OSVERSIONINFOW*>(&extended);
+    if (!::GetVersionExW(info)) {
+        info->dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+        if (!::GetVersionExW(info)) return FALSE;
+    }
+    if (info->dwPlatformId != VER_PLATFORM_WIN32_NT) return FALSE;
+    *major = info->dwMajorVersion;
+    return TRUE;
+}
+
+// A link key is opened itself, so that nothing done to the tree reaches the link's target.
+LONG OpenKeyItself(HKEY root, const wchar_t* subKey, REGSAM access, UniqueKey* key) {
+    return ::RegOpenKeyExW(root, subKey, REG_OPTION_OPEN_LINK, access, key->put());
+}
+
+// Sets the DACL on each direct sub-key of key, and below them.
+BOOL SetSubKeysSecurity(HKEY key, PSECURITY_DESCRIPTOR descriptor, CKeyDaclRecord* record) {
+    DWORD count = 0;
+    if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    for (DWORD index = 0; index < count; ++index) {
+        wchar_t name[261];
+        const LONG rc = ::RegEnumKeyW(key, index, name, ARRAYSIZE(name));
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc != ERROR_SUCCESS) continue;
+        SetKeySecurityTree(key, name, descriptor, TRUE, record);
+    }
+    return TRUE;
+}
 
 // The TokenUser record of the process token, in a process-heap block.
 UniqueHeapBlock QueryTokenUser() {
@@ -101,4 +140,86 @@ BOOL WipeUrlCacheIndex(const wchar_t* path) {
     if (!WriteZeros(file.get(), kIndexHeaderOffset, 4)) return FALSE;
     if (size <= kIndexBodyOffset) return FALSE;  // nothing beyond the header block to blank
     return WriteZeros(file.get(), kIndexBodyOffset, size - kIndexBodyOffset);
+}
+
+BOOL IsWinNT4OrEarlier() {
+    DWORD major = 0;
+    return GetNtMajorVersion(&major) && major < 5;
+}
+
+BOOL IsWin2000OrLater() {
+    DWORD major = 0;
+    return GetNtMajorVersion(&major) && major >= 5;
+}
+
+BOOL GetKeyDacl(HKEY key, PSECURITY_DESCRIPTOR* descriptor) {
+    if (!descriptor) return FALSE;
+    *descriptor = nullptr;
+    DWORD size = kFirstDaclBytes;
+    UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+    if (!block) return FALSE;
+    LONG rc = ::RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, block.get(), &size);
+    if (rc == ERROR_INSUFFICIENT_BUFFER) {
+        block.reset(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+        if (!block) return FALSE;
+        rc = ::RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, block.get(), &size);
+    }
+    if (rc != ERROR_SUCCESS) return FALSE;
+    *descriptor = block.release();
+    return TRUE;
+}
+
+BOOL GetUserKeySecurity(const wchar_t* subKey, PSECURITY_DESCRIPTOR* descriptor) {
+    if (descriptor) *descriptor = nullptr;
+    UniqueKey key;
+    if (!subKey || ::RegOpenKeyExW(HKEY_CURRENT_USER, subKey, 0, READ_CONTROL, key.put()) !=
+                       ERROR_SUCCESS)
+        return FALSE;
+    return GetKeyDacl(key.get(), descriptor);
+}
+
+BOOL BuildAllAccessDescriptor(PSID user, PSECURITY_DESCRIPTOR descriptor, PACL* acl) {
+    if (!acl) return FALSE;
+    *acl = nullptr;
+    if (!user || !descriptor || !::IsValidSid(user)) return FALSE;
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID system = nullptr;
+    if (!::AllocateAndInitializeSid(&ntAuthority, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0,
+                                    0, &system))
+        return FALSE;
+    // The ACL header and, per entry, the entry's fixed part without the SID's first word.
+    const DWORD size = sizeof(ACL) +
+                       kAllAccessAceCount * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) +
+                       ::GetLengthSid(user) + ::GetLengthSid(system);
+    UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+    PACL made = static_cast<PACL>(block.get());
+    const BOOL built =
+        made && ::InitializeAcl(made, size, ACL_REVISION) &&
+        ::AddAccessAllowedAceEx(made, ACL_REVISION, kInheritToSubKeys, KEY_ALL_ACCESS, user) &&
+        ::AddAccessAllowedAceEx(made, ACL_REVISION, kInheritToSubKeys, KEY_ALL_ACCESS, system) &&
+        ::InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+        ::SetSecurityDescriptorDacl(descriptor, TRUE, made, FALSE);
+    ::FreeSid(system);
+    if (!built) return FALSE;
+    *acl = static_cast<PACL>(block.release());
+    return TRUE;
+}
+
+BOOL SetKeySecurityTree(HKEY root, const wchar_t* subKey, PSECURITY_DESCRIPTOR descriptor,
+                        BOOL recurse, CKeyDaclRecord* record) {
+    if (!root || !subKey || !*subKey || !descriptor) return FALSE;
+    UniqueKey key;
+    if (OpenKeyItself(root, subKey, WRITE_DAC, &key) != ERROR_SUCCESS) return FALSE;
+    if (record) {
+        UniqueKey kept;
+        if (OpenKeyItself(root, subKey, READ_CONTROL | WRITE_DAC, &kept) != ERROR_SUCCESS ||
+            !record->Save(std::move(kept)))
+            return FALSE;  // what cannot be put back is not changed
+    }
+    if (::RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, descriptor) != ERROR_SUCCESS)
+        return FALSE;
+    if (!recurse) return TRUE;
+    UniqueKey listing;
+    if (OpenKeyItself(root, subKey, KEY_READ, &listing) != ERROR_SUCCESS) return FALSE;
+    return SetSubKeysSecurity(listing.get(), descriptor, record);
 }

@@ -3,6 +3,8 @@
 
 #include <cwchar>
 
+#include "WyTraceVocabulary.h"
+
 namespace WyTraceFormat {
 
 namespace {
@@ -24,10 +26,20 @@ const DescribeRule kDescribe[] = {
     {3, {L"filepath", L"appname", L"keyname"}, L" | "},
     {4, {L"filepath", L"tablename"}, L" | "},
     {5, {L"filepath", L"nodepath", L"attribute"}, L" | "},
-    {6, {L"exist"}, L""},
-    {7, {L"exist"}, L""},
-    {8, {L"url"}, L""},
 };
+
+// Traces that say nothing of a place: the clipboard, the saved form entries.
+struct FixedText {
+    int type;
+    const wchar_t* text;
+};
+const FixedText kFixedText[] = {{6, L"clipboard holds data"}, {7, L"saved form entries"}};
+
+// A browser address, with where it was found: its typed value or its history entry.
+std::wstring DescribeAddress(const CTraceData& trace) {
+    const bool typed = trace.m_mapString.count(TraceField::kValueName) != 0;
+    return Text(trace, TraceField::kUrl) + (typed ? L"  (typed)" : L"  (visited)");
+}
 
 }  // namespace
 
@@ -62,6 +74,9 @@ std::wstring CountsText(const TraceStatMap& stat) {
 }
 
 std::wstring Describe(const CTraceData& trace) {
+    for (const FixedText& fixed : kFixedText)
+        if (fixed.type == trace.m_nType) return fixed.text;
+    if (trace.m_nType == 8) return DescribeAddress(trace);
     for (const DescribeRule& rule : kDescribe) {
         if (rule.type != trace.m_nType) continue;
         std::wstring text;

@@ -1,4 +1,5 @@
-// TraceAtomClipbrd.h: CTraceAtomClipbrd, the "clipbrd" atom: the clipboard's content.
+// TraceAtomClipbrd.h: CTraceAtomClipbrd, the "clipbrd" atom: the clipboard's content as one trace
+// ("exist" "true", "tracecount" 1) while it holds anything; cleaning empties it.
 #pragma once
 
 #include "TraceAtoms/TraceAtomBase.h"
@@ -11,4 +12,7 @@ public:
     BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) override;
     BOOL Scan() override;
     BOOL CleanTrace(CTraceData* trace) override;
+
+private:
+    void AddClipboardTrace();
 };

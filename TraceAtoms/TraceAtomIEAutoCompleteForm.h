@@ -1,4 +1,5 @@
-// TraceAtomIEAutoCompleteForm.h: CTraceAtomIEAutoCompleteForm, the "ieautocomplete" atom: the browser's stored form entries.
+// TraceAtomIEAutoCompleteForm.h: CTraceAtomIEAutoCompleteForm, the "ieautocomplete" atom: the
+// browser's saved form entries as one trace ("exist" "true", "tracecount" 1).
 #pragma once
 
 #include "TraceAtoms/TraceAtomBase.h"

@@ -62,3 +62,57 @@ TEST_F(RulesFixture, DefaultRulesLoadAndEveryItemHasAnAtom) {
     }
     EXPECT_EQ(expected, ItemNames());
 }
+
+namespace {
+
+const tinyxml2::XMLElement* FindNode(const tinyxml2::XMLElement* parent, const char* name) {
+    for (auto* node = parent->FirstChildElement("node"); node;
+         node = node->NextSiblingElement("node")) {
+        const char* own = node->Attribute("name");
+        if (own && std::string(own) == name) return node;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(RulesFixture, DefaultRulesHoldTheBrowserAndClipboardItems) {
+    std::string text;
+    ASSERT_TRUE(WyTest::ReadFileBytes(SourcePath(L"rules\\TraceClearReg.xml"), &text));
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(tinyxml2::XML_SUCCESS, document.Parse(text.c_str()));
+    const tinyxml2::XMLElement* tree =
+        document.FirstChildElement("trace")->FirstChildElement("tree");
+    const struct {
+        const char* group;
+        const char* item;
+        const char* recommend;
+        int type;
+        const wchar_t* os;
+        const char* path;  // the file atom's path, or null
+    } cases[] = {
+        {"windows", "clipboard", "true", TRACE_CLIPBRD, L"all", nullptr},
+        {"browser", "ieaddresses", "true", TRACE_IEHISTORYURL, L"all", nullptr},
+        {"browser", "ieforms", "false", TRACE_IEAUTOCOMPLETE, L"all", nullptr},
+        {"browser", "ierecovery", "true", TRACE_FILE, L"vista",
+         "%LOCALAPPDATA%\\Microsoft\\Internet Explorer\\Recovery"},
+        {"browser", "iedomstore", "false", TRACE_FILE, L"vista",
+         "%USERPROFILE%\\AppData\\LocalLow\\Microsoft\\Internet Explorer\\DOMStore"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const tinyxml2::XMLElement* group = FindNode(tree, c.group);
+        ASSERT_NE(nullptr, group);
+        const tinyxml2::XMLElement* node = FindNode(group, c.item);
+        ASSERT_NE(nullptr, node);
+        EXPECT_STREQ(c.recommend, node->Attribute("recommend"));
+        TraceItemAtoms atoms;
+        ASSERT_TRUE(atoms.LoadAtoms(node));
+        ASSERT_EQ(1u, atoms.m_vecAtom.size());
+        EXPECT_EQ(c.type, atoms.m_vecAtom[0]->m_nType);
+        EXPECT_EQ(c.os, atoms.m_vecAtom[0]->m_strOs);
+        if (c.path) {
+            EXPECT_STREQ(c.path, node->FirstChildElement("atom")->Attribute("path"));
+        }
+    }
+}

@@ -1,0 +1,18 @@
+// CountedTrace.h: the traces that count as "other" ("tracecount" 1): making one and marking it
+// handled, shared by the clipboard, the browser-address and the saved-form atoms.
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "WyTraceClear.h"
+
+typedef std::pair<const wchar_t*, std::wstring> TraceText;
+
+// A new trace of the type with the text fields and "tracecount" 1; null when out of memory.
+CTraceData* NewCountedTrace(int type, std::initializer_list<TraceText> texts);
+// Deselects the trace, marks it handled and takes its "tracecount" off the running totals.
+void MarkCountedTraceCleaned(CTraceData* trace, TraceStatMap* totals);
