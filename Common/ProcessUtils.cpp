@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace {
 

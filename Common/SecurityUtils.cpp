@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <wchar.h>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace WyHostPaths {
 

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 long long g_llTraceNowTime = 0;
 long long g_llTraceLastCleanTime = 0;

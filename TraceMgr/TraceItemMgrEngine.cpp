@@ -1,7 +1,7 @@
 // TraceItemMgrEngine.cpp: the scan and clean passes on the worker thread, the host's controls
 // of a pass (start, pause, resume, stop), and the callback the atoms report through.
 #include "Common/CleanHistorySink.h"
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "Common/TraceReportSink.h"
 #include "Common/WyLog.h"
 #include "TraceAtoms/TraceItemAtoms.h"

@@ -3,7 +3,7 @@
 // data-report rows.
 #include <cwchar>
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "Common/TraceReportSink.h"
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "TraceMgr/TraceItemMgr.h"

@@ -1,7 +1,7 @@
 // TraceItemStore.cpp: the item store's locks and the operations on its traces and totals.
 #include "TraceMgr/TraceItemStore.h"
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 
 void AddStatTotals(TraceStatMap& into, const TraceStatMap& from) {
     for (const auto& entry : from) into[entry.first] += entry.second;

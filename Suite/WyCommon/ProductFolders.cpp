@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace WyProduct {
 

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "Suite/WyCommon/BuildInfo.h"
 #include "Suite/WyCommon/PathUtils.h"
 #include "Suite/WyCommon/ProductFolders.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "Suite/WyCommon/ProductFolders.h"
 #include "Suite/WyLogEx/LogLineFormatter.h"
 

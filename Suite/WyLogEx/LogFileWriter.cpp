@@ -3,7 +3,7 @@
 
 #include <shlobj.h>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Suite/WyCommon/PathUtils.h"
 
 const wchar_t CLogFileWriter::kLogFolder[] = L"Log";

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Common/SecurityUtils.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceAtomFile.h"
 #include "TraceAtoms/TraceFilter.h"
