@@ -1,12 +1,12 @@
 // RegisterModule.cpp: the process-wide register module (see RegisterModule.h).
-#include "Suite/WyCommon/RegisterModule.h"
+#include "RegisterModule.h"
 
 #include <new>
 
+#include "BuildInfo.h"
 #include "CritSecLock.h"
-#include "Suite/WyCommon/BuildInfo.h"
-#include "Suite/WyCommon/PathUtils.h"
-#include "Suite/WyCommon/ProductFolders.h"
+#include "PathUtils.h"
+#include "ProductFolders.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ CRegisterModule& CRegisterModule::Instance() {
     return *instance;
 }
 
-CRegisterModule::CRegisterModule() : m_nRef(0), m_dwCleanPrepared(0) {
+CRegisterModule::CRegisterModule() : m_dwCleanPrepared(0) {
     InitializeCriticalSection(&m_csRecords);
 }
 
@@ -41,20 +41,6 @@ HRESULT STDMETHODCALLTYPE CRegisterModule::QueryInterface(REFIID riid, void** pp
     }
     *ppv = nullptr;
     return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CRegisterModule::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_nRef));
-}
-
-ULONG STDMETHODCALLTYPE CRegisterModule::Release() {
-    // An extra Release must not wrap the count around.
-    for (;;) {
-        LONG current = m_nRef;
-        if (current <= 0) return 0;
-        if (InterlockedCompareExchange(&m_nRef, current - 1, current) == current)
-            return static_cast<ULONG>(current - 1);
-    }
 }
 
 DWORD STDMETHODCALLTYPE CRegisterModule::GetBuildVersion() { return WyProduct::kBuildVersion; }

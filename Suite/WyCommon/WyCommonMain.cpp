@@ -6,13 +6,13 @@
 #include <cwchar>
 #include <string>
 
-#include "Suite/WyCommon/BuildInfo.h"
-#include "Suite/WyCommon/PathUtils.h"
-#include "Suite/WyCommon/ProductFolders.h"
-#include "Suite/WyCommon/RegisterModule.h"
-#include "Suite/WyCommon/RegistryAccess.h"
-#include "Suite/WyCommon/RegistryPath.h"
-#include "Suite/WyCommon/TextListFile.h"
+#include "BuildInfo.h"
+#include "PathUtils.h"
+#include "ProductFolders.h"
+#include "RegisterModule.h"
+#include "RegistryAccess.h"
+#include "RegistryPath.h"
+#include "TextListFile.h"
 #include "WyCommonApi.h"
 
 namespace {

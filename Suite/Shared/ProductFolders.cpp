@@ -1,5 +1,5 @@
 // ProductFolders.cpp: the product's folders and settings (see ProductFolders.h).
-#include "Suite/WyCommon/ProductFolders.h"
+#include "ProductFolders.h"
 
 #include <shlobj.h>
 
