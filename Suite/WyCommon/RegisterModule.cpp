@@ -7,6 +7,7 @@
 #include "CritSecLock.h"
 #include "PathUtils.h"
 #include "ProductFolders.h"
+#include "ProductRegistry.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ BOOL STDMETHODCALLTYPE CRegisterModule::GetCommonDataRoot(std::wstring* dir) {
 }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::IsDebugMode() {
-    return WyProduct::ReadUserSetting(L"DebugMode", 0) != 0;
+    return WyProduct::ReadUserSetting(WyRegistry::kDebugMode, 0) != 0;
 }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::GetSkipListPath(std::wstring* path) {

@@ -9,6 +9,7 @@
 #include "BuildInfo.h"
 #include "PathUtils.h"
 #include "ProductFolders.h"
+#include "ProductRegistry.h"
 #include "RegisterModule.h"
 #include "RegistryAccess.h"
 #include "RegistryPath.h"
@@ -63,7 +64,7 @@ BOOL WINAPI WyGetInstallDir(wchar_t* buffer, DWORD chars) {
     });
 }
 
-BOOL WINAPI WyGetDebugMode() { return WyProduct::ReadUserSetting(L"DebugMode", 0) != 0; }
+BOOL WINAPI WyGetDebugMode() { return WyProduct::ReadUserSetting(WyRegistry::kDebugMode, 0) != 0; }
 
 BOOL WINAPI WyNvCreateDir(const wchar_t* folder) {
     return Guarded(FALSE, [&]() -> BOOL { return WyPath::CreateFolderTree(folder); });

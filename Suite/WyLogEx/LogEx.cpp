@@ -6,6 +6,7 @@
 #include "CritSecLock.h"
 #include "LogLineFormatter.h"
 #include "ProductFolders.h"
+#include "ProductRegistry.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ CLogEx::CLogEx() : m_nLevel(static_cast<LONG>(ReadLevelSetting())) {
 }
 
 DWORD CLogEx::ReadLevelSetting() {
-    return WyProduct::ReadUserSetting(L"LogLevel", kDefaultLevel);
+    return WyProduct::ReadUserSetting(WyRegistry::kLogLevel, kDefaultLevel);
 }
 
 HRESULT STDMETHODCALLTYPE CLogEx::QueryInterface(REFIID riid, void** ppv) {
