@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 class CKeyDaclRecord {
 public:

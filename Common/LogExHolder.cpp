@@ -9,7 +9,7 @@
 
 #include "Common/ProcessUtils.h"
 #include "Common/SehGuard.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cwchar>
 #include <vector>
 
-#include "Common/UniqueHandle.h"
+#include "ProductInstallDir.h"
+#include "UniqueHandle.h"
 
 namespace {
 
 // The suite's programs whose folder may hold the common library.
 const wchar_t* const kSiblingNames[] = {L"Sweepkit.exe", L"SwkTray.exe", L"SwkRTP.exe"};
 
-const wchar_t kProductKey[] = L"SOFTWARE\\Halvorn\\Sweepkit";
 const DWORD kMaxProcesses = 1000;
 const DWORD kQueryAndRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;  // 0x410
 
@@ -74,23 +74,10 @@ bool FindSiblingProcessFolder(std::wstring& folder) {
     return false;
 }
 
-bool IsWow64Process32() {
-    BOOL wow64 = FALSE;
-    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
-}
-
 bool ReadInstallDir(wchar_t* folder) {
-    REGSAM access = KEY_QUERY_VALUE | (IsWow64Process32() ? KEY_WOW64_64KEY : 0);
-    UniqueKey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, access, key.put()) != ERROR_SUCCESS)
-        return false;
-    wchar_t value[MAX_PATH] = {};
-    DWORD bytes = sizeof(value);
-    if (RegQueryValueExW(key.get(), L"InstallDir", nullptr, nullptr,
-                         reinterpret_cast<BYTE*>(value), &bytes) != ERROR_SUCCESS)
-        return false;
-    value[MAX_PATH - 1] = L'\0';
-    if (value[0] == L'\0') return false;
-    lstrcpynW(folder, value, MAX_PATH);
+    std::wstring dir;
+    // A folder cut to fit would name another folder.
+    if (!WyRegistry::ReadInstallDir(&dir) || dir.size() >= MAX_PATH) return false;
+    lstrcpynW(folder, dir.c_str(), MAX_PATH);
     return true;
 }

@@ -20,11 +20,7 @@ bool GetHostExeFolder(wchar_t* folder);
 // false and leaves folder untouched when none runs or none can be inspected.
 bool FindSiblingProcessFolder(std::wstring& folder);
 
-// True for a 32-bit process on 64-bit Windows, where the product's machine-wide keys live in
-// the 64-bit registry view.
-bool IsWow64Process32();
-
-// The product's install folder (HKLM\SOFTWARE\Halvorn\Sweepkit "InstallDir", 64-bit view when
-// IsWow64Process32()) into folder (MAX_PATH characters, always terminated). Returns false and
-// leaves folder untouched when the value cannot be read or is empty.
+// The product's install folder (WyRegistry::ReadInstallDir, base/ProductInstallDir.h) into
+// folder (MAX_PATH characters, always terminated). Returns false and leaves folder untouched
+// when the value cannot be read, is empty or does not fit.
 bool ReadInstallDir(wchar_t* folder);

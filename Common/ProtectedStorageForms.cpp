@@ -6,7 +6,7 @@
 
 #include "Common/KeyDaclRecord.h"
 #include "Common/SecurityUtils.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 
 namespace {

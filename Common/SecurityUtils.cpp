@@ -6,7 +6,7 @@
 #include <wchar.h>
 
 #include "Common/KeyDaclRecord.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 class SharedMemoryBlock {
 public:

@@ -8,7 +8,7 @@
 #include <wchar.h>
 
 #include "Common/SehGuard.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Common/WyLog.h"
 
 namespace {

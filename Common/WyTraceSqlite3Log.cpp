@@ -6,7 +6,7 @@
 #include <shlobj.h>
 #include <sqlite3.h>
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "Common/SqliteMemory.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "Common/WyLog.h"

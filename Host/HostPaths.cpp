@@ -5,13 +5,12 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "Common/UniqueHandle.h"
+#include "ProductInstallDir.h"
 
 namespace WyHostPaths {
 
 namespace {
 
-const wchar_t kProductKey[] = L"SOFTWARE\\Halvorn\\Sweepkit";
 const wchar_t kRulesName[] = L"TraceClearReg.xml";
 
 bool FileThere(const std::wstring& path) {
@@ -56,20 +55,9 @@ std::wstring DefaultRulesPath() {
 }
 
 std::wstring InstallDir() {
-    BOOL wow64 = FALSE;
-    ::IsWow64Process(::GetCurrentProcess(), &wow64);
-    UniqueKey key;
-    REGSAM access = KEY_QUERY_VALUE | (wow64 ? KEY_WOW64_64KEY : 0);
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, access, key.put()) != ERROR_SUCCESS)
-        return std::wstring();
-    wchar_t value[MAX_PATH] = {};
-    DWORD bytes = sizeof(value) - sizeof(wchar_t);  // keeps a terminator however it was stored
-    DWORD type = 0;
-    if (::RegQueryValueExW(key.get(), L"InstallDir", nullptr, &type,
-                           reinterpret_cast<BYTE*>(value), &bytes) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return std::wstring();
-    return value;
+    std::wstring dir;
+    WyRegistry::ReadInstallDir(&dir);
+    return dir;
 }
 
 LogLibraryPlace FindLogLibrary() {

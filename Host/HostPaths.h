@@ -12,8 +12,8 @@ std::wstring ExeFolder();
 std::wstring DataRulesPath();
 // The default rules document shipped beside wytrace.exe.
 std::wstring DefaultRulesPath();
-// The product's install folder from HKLM\SOFTWARE\Halvorn\Sweepkit "InstallDir" (64-bit view
-// when the host runs under WoW64); empty when unknown.
+// The product's install folder (WyRegistry::ReadInstallDir, the rule the engine and the suite
+// follow too); empty when unknown.
 std::wstring InstallDir();
 
 // Where the engine would find WyLogEx.dll: the host folder, else the install folder.

@@ -1,7 +1,7 @@
 // ScanSession.cpp: CScanSession.
 #include "ScanSession.h"
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "HostOutput.h"
 #include "TraceFormat.h"
 

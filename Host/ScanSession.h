@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "WyTraceClear.h"
 
 class CScanSession : public ITraceHostCallBack {

@@ -8,7 +8,7 @@
 #include <list>
 #include <new>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/EnumRegValueNames.h"

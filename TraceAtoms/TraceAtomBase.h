@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TraceMgr/ITraceMgrCallBack.h"
+#include "TraceAtoms/ITraceMgrCallBack.h"
 #include "WyTraceClear.h"
 
 namespace tinyxml2 {

@@ -13,9 +13,9 @@
 #include <new>
 #include <vector>
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "Common/SecurityUtils.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "WyTraceVocabulary.h"
 #include "TraceAtoms/TracePathMacro.h"

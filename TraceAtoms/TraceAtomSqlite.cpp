@@ -6,9 +6,9 @@
 
 #include <new>
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "Common/DataBaseOpt.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"

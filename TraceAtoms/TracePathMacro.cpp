@@ -12,7 +12,7 @@
 
 #include "Common/Basic/CommonDllInclude/WyWin64Helper.h"
 #include "Common/SecurityUtils.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <process.h>
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 
 CBThread::CBThread()
     : m_bStop(FALSE),

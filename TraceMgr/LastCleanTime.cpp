@@ -6,7 +6,8 @@
 #include <cwchar>
 #include <string>
 
-#include "Common/UniqueHandle.h"
+#include "ProductRegistry.h"
+#include "UniqueHandle.h"
 
 long long g_llTraceNowTime = 0;
 long long g_llTraceLastCleanTime = 0;
@@ -14,8 +15,8 @@ double g_dTraceHoursSinceLastClean = 0.0;
 
 namespace {
 
-const wchar_t kKeyPath[] = L"Software\\Halvorn\\Sweepkit\\SystemOptimize";
-const wchar_t kValueName[] = L"TraceLastCleanStartTime";
+const wchar_t* const kKeyPath = WyRegistry::kSystemOptimizeKey;
+const wchar_t* const kValueName = WyRegistry::kTraceLastCleanStartTime;
 // A start less than this many seconds after the stored one keeps the stored one.
 const long long kMinUpdateSeconds = 360;
 

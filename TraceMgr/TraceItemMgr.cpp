@@ -6,6 +6,7 @@
 
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceItemAtoms.h"
+#include "WyTraceVocabulary.h"
 
 namespace {
 volatile LONG g_nLiveMgr = 0;  // see CTraceItemMgr::LiveCount
@@ -20,7 +21,7 @@ CTraceItemMgr::CTraceItemMgr()
       m_pCurItem(nullptr),
       m_nRef(0),
       m_pRegister(nullptr) {
-    m_root.m_strName = L"root";
+    m_root.m_strName = kTraceRootName;
     m_root.m_bGroup = TRUE;
     ::InitializeCriticalSection(&m_csCleanStat);
     // Without WyCommon.dll the manager still works; every use of m_pRegister is then skipped.

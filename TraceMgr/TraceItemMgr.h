@@ -15,8 +15,8 @@
 #include <string>
 
 #include "IWyRegisterModule.h"
+#include "TraceAtoms/ITraceMgrCallBack.h"
 #include "TraceMgr/BThread.h"
-#include "TraceMgr/ITraceMgrCallBack.h"
 #include "TraceMgr/TraceItemStore.h"
 #include "WyTraceClear.h"
 

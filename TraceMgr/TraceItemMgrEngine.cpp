@@ -1,17 +1,17 @@
 // TraceItemMgrEngine.cpp: the scan and clean passes on the worker thread, the host's controls
 // of a pass (start, pause, resume, stop), and the callback the atoms report through.
 #include "Common/CleanHistorySink.h"
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "Common/TraceReportSink.h"
 #include "Common/WyLog.h"
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "TraceMgr/LastCleanTime.h"
 #include "TraceMgr/TraceItemMgr.h"
+#include "WyTraceVocabulary.h"
 
 namespace {
 
 const wchar_t kLogSource[] = L"TraceMgr/TraceItemMgr";
-const wchar_t kRootName[] = L"root";
 const DWORD kNotifyIntervalMs = 50;
 
 enum PassMode { kModeScan = 1, kModeClean = 2 };
@@ -196,9 +196,9 @@ void CTraceItemMgr::ScanImp() {
     m_store.ResetContents();
     UpdateLastCleanTime();
 
-    SendBegin(false, kRootName);
+    SendBegin(false, kTraceRootName);
     RunWorkList(false);
-    SendEnd(false, kRootName);
+    SendEnd(false, kTraceRootName);
     m_bScanning = false;
 
     SumScanTotals(&record);
@@ -221,7 +221,7 @@ void CTraceItemMgr::PrepareClean() {
 void CTraceItemMgr::CleanImp() {
     RunTimingRecord record = StartRecord(kRunClean);
     PrepareClean();
-    SendBegin(true, kRootName);
+    SendBegin(true, kTraceRootName);
     {
         // What was due to be cleaned, measured before any trace goes.
         CCritSecLock lock(m_csCleanStat);
@@ -231,7 +231,7 @@ void CTraceItemMgr::CleanImp() {
 
     RunWorkList(true);
 
-    SendEnd(true, kRootName);
+    SendEnd(true, kTraceRootName);
     // Whether or not a host listens: the rows of a clean that ran belong in the history.
     CleanHistory::Sink().CommitAndClose();
     OfferRecord(record);
@@ -257,8 +257,8 @@ BOOL STDMETHODCALLTYPE CTraceItemMgr::AddTraceData(const std::wstring& itemName,
 void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trace) {
     if (!trace || trace->m_nType != TRACE_REG || !m_pRegister) return;
     const auto& strings = trace->m_mapString;
-    auto path = strings.find(L"regpath");
-    auto value = strings.find(L"regvalue");
+    auto path = strings.find(TraceField::kRegPath);
+    auto value = strings.find(TraceField::kRegValue);
     if (path == strings.end() || value == strings.end()) return;
     m_pRegister->NotifyRegValueClean(path->second.c_str(), value->second.c_str(), 0);
 }

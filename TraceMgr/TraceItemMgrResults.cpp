@@ -3,17 +3,18 @@
 // data-report rows.
 #include <cwchar>
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
 #include "Common/TraceReportSink.h"
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "TraceMgr/TraceItemMgr.h"
+#include "WyTraceVocabulary.h"
 
 namespace {
 
-const wchar_t kFileSize[] = L"filesize";
-const wchar_t kFileCount[] = L"filecount";
-const wchar_t kRegCount[] = L"regcount";
-const wchar_t kTraceCount[] = L"tracecount";
+using TraceField::kFileCount;
+using TraceField::kFileSize;
+using TraceField::kRegCount;
+using TraceField::kTraceCount;
 
 enum RowKind { kGroupRow = 1, kItemRow = 2 };
 enum ReportMode { kReportScan = 1, kReportClean = 2 };

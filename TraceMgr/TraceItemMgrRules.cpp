@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceAtoms/TraceItemAtoms.h"

@@ -1,7 +1,8 @@
 // TraceItemStore.cpp: the item store's locks and the operations on its traces and totals.
 #include "TraceMgr/TraceItemStore.h"
 
-#include "Common/CritSecLock.h"
+#include "CritSecLock.h"
+#include "WyTraceVocabulary.h"
 
 void AddStatTotals(TraceStatMap& into, const TraceStatMap& from) {
     for (const auto& entry : from) into[entry.first] += entry.second;
@@ -116,18 +117,17 @@ BOOL TraceItemStore::SetAllChecked(const std::wstring& name, BOOL checked) {
 }
 
 int TraceItemStore::GetCheckState(const std::wstring& name) {
-    enum { kNone = 1, kSome = 2, kAll = 3 };
     CCritSecLock traceLock(m_csTrace);
     const std::vector<CTraceDataPtr>* list = FindList(name);
-    if (!list) return kNone;
+    if (!list) return kTraceUnchecked;
     int common = 0;  // state of the first visible trace; 0 while none was seen
     for (const auto& trace : *list) {
         if (trace->m_bCleaned) continue;
-        int state = trace->m_bCheck ? kAll : kNone;
+        int state = trace->m_bCheck ? kTraceChecked : kTraceUnchecked;
         if (common == 0)
             common = state;
         else if (state != common)
-            return kSome;
+            return kTraceMixed;
     }
-    return common == 0 ? kAll : common;
+    return common == 0 ? kTraceChecked : common;
 }

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "ProductRegistry.h"
 #include "TraceMgr/TraceItemMgr.h"
 
 namespace {
@@ -120,8 +121,8 @@ std::string RulesFor(const std::wstring& dir) {
 
 // The previous run's start time would make the recent-file guard hold back the fresh tree.
 void ForgetLastRun() {
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Halvorn\\Sweepkit\\SystemOptimize",
-                       L"TraceLastCleanStartTime");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, WyRegistry::kSystemOptimizeKey,
+                       WyRegistry::kTraceLastCleanStartTime);
 }
 
 PROCESS_MEMORY_COUNTERS Memory() {

@@ -1,12 +1,13 @@
 // RegisterModule.cpp: the process-wide register module (see RegisterModule.h).
-#include "Suite/WyCommon/RegisterModule.h"
+#include "RegisterModule.h"
 
 #include <new>
 
-#include "Common/CritSecLock.h"
-#include "Suite/WyCommon/BuildInfo.h"
-#include "Suite/WyCommon/PathUtils.h"
-#include "Suite/WyCommon/ProductFolders.h"
+#include "BuildInfo.h"
+#include "CritSecLock.h"
+#include "PathUtils.h"
+#include "ProductFolders.h"
+#include "ProductRegistry.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ CRegisterModule& CRegisterModule::Instance() {
     return *instance;
 }
 
-CRegisterModule::CRegisterModule() : m_nRef(0), m_dwCleanPrepared(0) {
+CRegisterModule::CRegisterModule() : m_dwCleanPrepared(0) {
     InitializeCriticalSection(&m_csRecords);
 }
 
@@ -43,20 +44,6 @@ HRESULT STDMETHODCALLTYPE CRegisterModule::QueryInterface(REFIID riid, void** pp
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE CRegisterModule::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_nRef));
-}
-
-ULONG STDMETHODCALLTYPE CRegisterModule::Release() {
-    // An extra Release must not wrap the count around.
-    for (;;) {
-        LONG current = m_nRef;
-        if (current <= 0) return 0;
-        if (InterlockedCompareExchange(&m_nRef, current - 1, current) == current)
-            return static_cast<ULONG>(current - 1);
-    }
-}
-
 DWORD STDMETHODCALLTYPE CRegisterModule::GetBuildVersion() { return WyProduct::kBuildVersion; }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::GetInstallDir(std::wstring* dir) {
@@ -68,7 +55,7 @@ BOOL STDMETHODCALLTYPE CRegisterModule::GetCommonDataRoot(std::wstring* dir) {
 }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::IsDebugMode() {
-    return WyProduct::ReadUserSetting(L"DebugMode", 0) != 0;
+    return WyProduct::ReadUserSetting(WyRegistry::kDebugMode, 0) != 0;
 }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::GetSkipListPath(std::wstring* path) {

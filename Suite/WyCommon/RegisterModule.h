@@ -13,18 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "ComRefCount.h"
 #include "IWyRegisterModule.h"
 
-class CRegisterModule : public IWyRegisterModule {
+class CRegisterModule : public CComRefCount<IWyRegisterModule> {
 public:
     // The one object. It is never destroyed: a holder may release it during process exit,
     // after this library's static objects are gone.
     static CRegisterModule& Instance();
 
-    // IUnknown. The count never drops below 0 and reaching 0 frees nothing.
+    // IUnknown (counting in CComRefCount: reaching 0 frees nothing).
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     DWORD STDMETHODCALLTYPE GetBuildVersion() override;
     BOOL STDMETHODCALLTYPE GetInstallDir(std::wstring* dir) override;
@@ -50,7 +49,6 @@ private:
     CRegisterModule();
     ~CRegisterModule() = delete;
 
-    volatile LONG m_nRef;
     CRITICAL_SECTION m_csRecords;  // guards the two records below
     std::vector<std::pair<std::wstring, std::wstring>> m_vecNotified;  // (key path, value)
     DWORD m_dwCleanPrepared;

@@ -1,9 +1,9 @@
 // RegistryAccess.cpp: value and key services of WyCommon.dll (see RegistryAccess.h).
-#include "Suite/WyCommon/RegistryAccess.h"
+#include "RegistryAccess.h"
 
 #include <vector>
 
-#include "Suite/WyCommon/RegistryPath.h"
+#include "RegistryPath.h"
 
 namespace WyRegistryAccess {
 

@@ -1,5 +1,5 @@
 // RegistryPath.cpp: the root name table and opening "ROOT\sub\key" paths (see RegistryPath.h).
-#include "Suite/WyCommon/RegistryPath.h"
+#include "RegistryPath.h"
 
 namespace WyRegistryPath {
 

@@ -1,11 +1,11 @@
 // TextListFile.cpp: the library's UTF-16LE list files (see TextListFile.h).
-#include "Suite/WyCommon/TextListFile.h"
+#include "TextListFile.h"
 
 #include <cstdint>
 #include <cwchar>
 
-#include "Suite/WyCommon/PathUtils.h"
-#include "Suite/WyCommon/ProductFolders.h"
+#include "PathUtils.h"
+#include "ProductFolders.h"
 
 namespace {
 

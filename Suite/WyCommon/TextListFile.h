@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "Suite/WyCommon/NamedMutex.h"
+#include "NamedMutex.h"
 
 class CTextListFile {
 public:

@@ -6,13 +6,14 @@
 #include <cwchar>
 #include <string>
 
-#include "Suite/WyCommon/BuildInfo.h"
-#include "Suite/WyCommon/PathUtils.h"
-#include "Suite/WyCommon/ProductFolders.h"
-#include "Suite/WyCommon/RegisterModule.h"
-#include "Suite/WyCommon/RegistryAccess.h"
-#include "Suite/WyCommon/RegistryPath.h"
-#include "Suite/WyCommon/TextListFile.h"
+#include "BuildInfo.h"
+#include "PathUtils.h"
+#include "ProductFolders.h"
+#include "ProductRegistry.h"
+#include "RegisterModule.h"
+#include "RegistryAccess.h"
+#include "RegistryPath.h"
+#include "TextListFile.h"
 #include "WyCommonApi.h"
 
 namespace {
@@ -63,7 +64,7 @@ BOOL WINAPI WyGetInstallDir(wchar_t* buffer, DWORD chars) {
     });
 }
 
-BOOL WINAPI WyGetDebugMode() { return WyProduct::ReadUserSetting(L"DebugMode", 0) != 0; }
+BOOL WINAPI WyGetDebugMode() { return WyProduct::ReadUserSetting(WyRegistry::kDebugMode, 0) != 0; }
 
 BOOL WINAPI WyNvCreateDir(const wchar_t* folder) {
     return Guarded(FALSE, [&]() -> BOOL { return WyPath::CreateFolderTree(folder); });

@@ -1,11 +1,12 @@
 // LogEx.cpp: the process-wide log object (see LogEx.h).
-#include "Suite/WyLogEx/LogEx.h"
+#include "LogEx.h"
 
 #include <string>
 
-#include "Common/CritSecLock.h"
-#include "Suite/WyCommon/ProductFolders.h"
-#include "Suite/WyLogEx/LogLineFormatter.h"
+#include "CritSecLock.h"
+#include "LogLineFormatter.h"
+#include "ProductFolders.h"
+#include "ProductRegistry.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ CLogEx& CLogEx::Instance() {
     return *instance;
 }
 
-CLogEx::CLogEx() : m_nRef(0), m_nLevel(static_cast<LONG>(ReadLevelSetting())) {
+CLogEx::CLogEx() : m_nLevel(static_cast<LONG>(ReadLevelSetting())) {
     InitializeCriticalSection(&m_csWriter);
 }
 
 DWORD CLogEx::ReadLevelSetting() {
-    return WyProduct::ReadUserSetting(L"LogLevel", kDefaultLevel);
+    return WyProduct::ReadUserSetting(WyRegistry::kLogLevel, kDefaultLevel);
 }
 
 HRESULT STDMETHODCALLTYPE CLogEx::QueryInterface(REFIID riid, void** ppv) {
@@ -35,19 +36,6 @@ HRESULT STDMETHODCALLTYPE CLogEx::QueryInterface(REFIID riid, void** ppv) {
     }
     *ppv = nullptr;
     return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CLogEx::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_nRef));
-}
-
-ULONG STDMETHODCALLTYPE CLogEx::Release() {
-    for (;;) {
-        LONG current = m_nRef;
-        if (current <= 0) return 0;
-        if (InterlockedCompareExchange(&m_nRef, current - 1, current) == current)
-            return static_cast<ULONG>(current - 1);
-    }
 }
 
 BOOL STDMETHODCALLTYPE CLogEx::Init(const wchar_t* name, const wchar_t* dir) {

@@ -7,18 +7,17 @@
 
 #include <windows.h>
 
+#include "ComRefCount.h"
 #include "IWyLogEx.h"
-#include "Suite/WyLogEx/LogFileWriter.h"
+#include "LogFileWriter.h"
 
-class CLogEx : public IWyLogEx {
+class CLogEx : public CComRefCount<IWyLogEx> {
 public:
     // The one object; never destroyed, since holders may still log during process exit.
     static CLogEx& Instance();
 
-    // IUnknown: the object is not counted away, Release never frees it.
+    // IUnknown (counting in CComRefCount: the object is not counted away).
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // name: the mutex ("Global\..." falls back to the session's namespace); dir: the folder
     // under which "Log" is created. A second Init replaces the first; a failed one leaves the
@@ -38,7 +37,6 @@ private:
 
     static DWORD ReadLevelSetting();
 
-    volatile LONG m_nRef;
     volatile LONG m_nLevel;       // the threshold
     CRITICAL_SECTION m_csWriter;  // guards m_writer against Init/UnInit during a write
     CLogFileWriter m_writer;

@@ -1,10 +1,10 @@
 // LogFileWriter.cpp: appending lines to the shared log file (see LogFileWriter.h).
-#include "Suite/WyLogEx/LogFileWriter.h"
+#include "LogFileWriter.h"
 
 #include <shlobj.h>
 
-#include "Common/UniqueHandle.h"
-#include "Suite/WyCommon/PathUtils.h"
+#include "PathUtils.h"
+#include "UniqueHandle.h"
 
 const wchar_t CLogFileWriter::kLogFolder[] = L"Log";
 const wchar_t CLogFileWriter::kFileName[] = L"WyLogEx.log";

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Suite/WyCommon/NamedMutex.h"
+#include "NamedMutex.h"
 
 class CLogFileWriter {
 public:

@@ -1,5 +1,5 @@
 // LogLineFormatter.cpp: one LogExRecord to one UTF-8 line (see LogLineFormatter.h).
-#include "Suite/WyLogEx/LogLineFormatter.h"
+#include "LogLineFormatter.h"
 
 #include <cstdarg>
 #include <cstdio>

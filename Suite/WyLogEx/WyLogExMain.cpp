@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "IWyLogEx.h"
-#include "Suite/WyLogEx/LogEx.h"
+#include "LogEx.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace CommonTest {
 

@@ -6,6 +6,7 @@
 #include "Common/LogExHolder.h"
 #include "Common/ProcessUtils.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "UniqueHandle.h"
 #include "common/CommonTestKit.h"
 #include "support/PredefKeyOverride.h"
 
@@ -36,6 +37,48 @@ TEST_F(InstallDirTest, ReadOnlyWhenSetAndNotEmpty) {
     SetInstallDir(L"C:\\Program Files\\Sweepkit");
     ASSERT_TRUE(ReadInstallDir(folder));
     EXPECT_STREQ(folder, L"C:\\Program Files\\Sweepkit");
+}
+
+// One rule for every reader: the engine's search and WyCommon.dll's export give the same folder
+// for each form of the value and refuse the same ones (where the library then answers its own
+// folder).
+TEST_F(InstallDirTest, EngineAndCommonLibraryReadTheValueAlike) {
+    UniqueModule common(LoadLibraryW((WyTest::ExeFolder() + L"\\WyCommon.dll").c_str()));
+    ASSERT_TRUE(common);
+    typedef BOOL(WINAPI * GetInstallDirFn)(wchar_t*, DWORD);
+    auto libraryRead = reinterpret_cast<GetInstallDirFn>(
+        reinterpret_cast<void*>(GetProcAddress(common.get(), "WyGetInstallDir")));
+    ASSERT_NE(libraryRead, nullptr);
+
+    struct Row {
+        const wchar_t* value;
+        DWORD type;
+        const wchar_t* folder;  // nullptr: refused
+    };
+    const Row rows[] = {
+        {L"C:\\Program Files\\Sweepkit", REG_SZ, L"C:\\Program Files\\Sweepkit"},
+        {L"C:\\Program Files\\Sweepkit\\\\", REG_SZ, L"C:\\Program Files\\Sweepkit"},
+        {L"D:\\", REG_SZ, L"D:\\"},  // a drive root keeps its backslash
+        {L"%SystemDrive%\\Sweepkit", REG_EXPAND_SZ, L"C:\\Sweepkit"},
+        {L"", REG_SZ, nullptr},
+        {L"C:\\Sweepkit", REG_MULTI_SZ, nullptr},  // not a folder name
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(WyTest::ToUtf8(row.value));
+        ASSERT_TRUE(m_machine.SetString(kProductKey, L"InstallDir", row.value, row.type));
+        wchar_t engine[MAX_PATH] = L"untouched";
+        wchar_t library[MAX_PATH + 1] = {};
+        ASSERT_TRUE(libraryRead(library, MAX_PATH + 1));
+        if (row.folder) {
+            ASSERT_TRUE(ReadInstallDir(engine));
+            EXPECT_STREQ(engine, row.folder);
+            EXPECT_STREQ(library, row.folder);
+        } else {
+            EXPECT_FALSE(ReadInstallDir(engine));
+            EXPECT_STREQ(engine, L"untouched");
+            EXPECT_EQ(lstrcmpiW(library, WyTest::ExeFolder().c_str()), 0);
+        }
+    }
 }
 
 TEST_F(InstallDirTest, BothSearchesFallBackToTheInstallFolder) {

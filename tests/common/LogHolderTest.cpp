@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/LogExHolder.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "common/CommonTestKit.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "Common/CleanHistorySink.h"
 #include "Common/TraceReportSink.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "TraceMgr/TraceItemMgr.h"
 
 namespace EngineTest {

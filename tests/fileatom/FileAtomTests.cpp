@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "Common/SecurityUtils.h"
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceAtomFile.h"
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceMgr/LastCleanTime.h"
-#include "fileatom/UnixShell.h"
+#include "support/UnixShell.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "support/TestSupport.h"
 #include "TraceMgr/TraceItemMgr.h"
 

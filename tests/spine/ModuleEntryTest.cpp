@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "IWyRegisterModule.h"
 #include "TraceMgr/TraceItemMgr.h"
 #include "WyTraceClear.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "support/TestSupport.h"
 #include "TraceMgr/BThread.h"
 

@@ -14,7 +14,7 @@
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceAtomSqlite.h"
 #include "atoms/AtomTestKit.h"
-#include "fileatom/UnixShell.h"
+#include "support/UnixShell.h"
 #include "sqlite/SqliteTestKit.h"
 #include "support/TestSupport.h"
 

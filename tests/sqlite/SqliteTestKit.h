@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace SqliteTest {
 

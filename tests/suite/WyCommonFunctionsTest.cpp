@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 #include "WyCommonApi.h"
 #include "support/PredefKeyOverride.h"
 #include "suite/SuiteLibrary.h"

@@ -1,7 +1,7 @@
 // PredefKeyOverride.cpp: per-process replacement of a predefined registry root for tests.
 #include "support/PredefKeyOverride.h"
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace WyTest {
 

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace WyTest {
 

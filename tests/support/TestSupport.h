@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 namespace WyTest {
 

@@ -1,5 +1,5 @@
 // PathUtils.cpp: path canonicalisation, containment and folder creation (see PathUtils.h).
-#include "Suite/WyCommon/PathUtils.h"
+#include "PathUtils.h"
 
 #include <cwctype>
 #include <vector>

@@ -8,11 +8,6 @@
 
 namespace WyProduct {
 
-// Machine key of the product (HKEY_LOCAL_MACHINE), holding "InstallDir".
-extern const wchar_t kMachineKey[];
-// Per-user settings key of the product (HKEY_CURRENT_USER), holding "DebugMode", "LogLevel".
-extern const wchar_t kUserKey[];
-
 // The common application data folder (CSIDL_COMMON_APPDATA), without a trailing backslash.
 bool GetCommonAppData(std::wstring* dir);
 // The product's data folder: common application data + "\Halvorn\Sweepkit".
@@ -20,14 +15,13 @@ bool GetDataDir(std::wstring* dir);
 // The folder of the library's text files (the skip list): common application data +
 // "\HALVORN\SWEEPKIT". The same folder as GetDataDir on a case-insensitive file system.
 bool GetTextFileDir(std::wstring* dir);
-// "InstallDir" of the machine key (64-bit view for a 32-bit process on 64-bit Windows), else
-// the folder this library was loaded from. No trailing backslash.
+// The product's install folder (WyRegistry::ReadInstallDir), else the folder this library was
+// loaded from. No trailing backslash.
 bool GetInstallDir(std::wstring* dir);
 // Folder of the module that holds this code, without a trailing backslash.
 bool GetModuleFolder(std::wstring* dir);
-// A DWORD of the per-user settings key; fallback when it is absent or not a DWORD.
+// A DWORD of the product's per-user key (WyRegistry::kProductKey under HKEY_CURRENT_USER);
+// fallback when it is absent or not a DWORD.
 DWORD ReadUserSetting(const wchar_t* name, DWORD fallback);
-// TRUE on a 32-bit process running on 64-bit Windows.
-bool IsWow64();
 
 }  // namespace WyProduct

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Common/UniqueHandle.h"
+#include "UniqueHandle.h"
 
 class CNamedMutex {
 public:

@@ -1,4 +1,4 @@
-// UnixShell.h: what the file-atom tests need from the Unix side of Wine: Unix paths of Windows
+// UnixShell.h: what the tests that make links need from the Unix side of Wine: Unix paths of Windows
 // paths, and shell commands (symbolic links, a child run under another time zone).
 #pragma once
 

@@ -1,5 +1,5 @@
 // UnixShell.cpp: Unix paths and shell commands from inside a Wine process (see UnixShell.h).
-#include "fileatom/UnixShell.h"
+#include "support/UnixShell.h"
 
 #include <stdlib.h>
 

@@ -1,5 +1,5 @@
 // NamedMutex.cpp: a mutex shared by name between processes (see NamedMutex.h).
-#include "Suite/WyCommon/NamedMutex.h"
+#include "NamedMutex.h"
 
 namespace {
 
