@@ -1,6 +1,7 @@
 // TraceAtomFile.h: CTraceAtomFile, the "file" atom: finds files under a rule path (one trace a
 // file) and deletes them. Its walk is also the scan of the INI, SQLite and XML atoms, which
-// override OnFileFound and CleanTrace.
+// override OnFileFound and CleanTrace. The walk is in TraceAtomFile.cpp, the deletion and the
+// skip list in TraceAtomFileDelete.cpp, the history clearing in TraceAtomFileHistory.cpp.
 #pragma once
 
 #include <windows.h>
@@ -36,6 +37,8 @@ protected:
     // TRUE when path is one whole entry (a line) of the loaded skip list.
     BOOL IsInSkipList(const std::wstring& path) const;
     class ListedEntryScope;
+    // Closes the desktops that the history clearing made (process-wide, see RunOnHiddenDesktop).
+    static void CloseHiddenDesktops();
 
     std::wstring m_strPath;        // "path" as written, macros unexpanded
     std::wstring m_strExpandPath;  // the last successful expansion
