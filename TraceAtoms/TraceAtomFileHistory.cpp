@@ -24,19 +24,22 @@ std::vector<UniqueDesktop>& HiddenDesktops() {
     return desktops;
 }
 
-// The system's rundll32.exe by full path, so that no copy in the current or the program's folder
-// is started instead; empty when the system folder cannot be had.
-std::wstring SystemRundll32() {
+// A file of the system folder by full path, so that no copy in the current or the program's
+// folder is taken instead; empty when the system folder cannot be had.
+std::wstring SystemFile(const wchar_t* name) {
     wchar_t system[kPathChars] = {};
     const UINT chars = ::GetSystemDirectoryW(system, kPathChars - 1);
     if (chars == 0 || chars >= kPathChars - 1) return std::wstring();
-    return std::wstring(system) + L"\\rundll32.exe";
+    return std::wstring(system) + L"\\" + name;
 }
 
 }  // namespace
 
 BOOL CTraceAtomFile::ClearIEHistory() {
-    UniqueModule options(::LoadLibraryW(L"inetcpl.cpl"));
+    const std::wstring library = SystemFile(L"inetcpl.cpl");
+    if (library.empty()) return FALSE;
+    // What it needs in turn is looked for in the system folder first, too.
+    UniqueModule options(::LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!options) return FALSE;
     BOOL result = FALSE;
     try {
@@ -46,7 +49,7 @@ BOOL CTraceAtomFile::ClearIEHistory() {
             const DWORD minor = HIBYTE(LOWORD(version));
             if (major < 6 || (major == 6 && minor <= 1)) {
                 // Up to Windows 7 the shell may start it on the user's desktop, hidden.
-                const std::wstring program = SystemRundll32();
+                const std::wstring program = SystemFile(L"rundll32.exe");
                 if (!program.empty()) {
                     const HINSTANCE started = ::ShellExecuteW(nullptr, L"open", program.c_str(),
                                                               kClearTracksArgs, nullptr, SW_HIDE);
@@ -75,7 +78,7 @@ void CTraceAtomFile::RunOnHiddenDesktop() {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
 
-    const std::wstring program = SystemRundll32();
+    const std::wstring program = SystemFile(L"rundll32.exe");
     if (program.empty()) return;
     // Quoted: a system folder with a space must not be split into another program's name.
     wchar_t command[kPathChars - 1] = {};
