@@ -1,24 +1,38 @@
-// TraceAtomFileDelete.cpp: the "file" atom's clean: deletes the selected files and keeps the
-// machine-wide skip list of those that could not be deleted, which later scans pass over.
+// TraceAtomFileDelete.cpp: the "file" atom's clean: deletes the selected files, never through a
+// link, and keeps the machine-wide skip list of those that could not be deleted or were left,
+// which later scans pass over.
 #include "TraceAtoms/TraceAtomFile.h"
 
 #include <shlobj.h>
+#include <shlwapi.h>
+#include <winternl.h>
 
 #include <new>
+#include <vector>
 
 #include "Common/CritSecLock.h"
 #include "Common/SecurityUtils.h"
+#include "Common/UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
 
-const size_t kPathChars = 261;                  // MAX_PATH and a terminator
+const DWORD kPathChars = 261;                   // MAX_PATH and a terminator
 const DWORD kMaxSkipListChars = 0x3FFFFF;       // a longer list is dropped and started anew
 const size_t kLongPathChars = 260;              // from here on the "\\?\" form is needed
+const DWORD kLongestPathChars = 32768;          // the longest path the system takes, terminated
 const wchar_t kSkipListName[] = L"\\tracelist.drt";
 const wchar_t kSkipListFolder[] = L"\\HALVORN\\SWEEPKIT";
 const wchar_t kIeHistoryItem[] = L"iehistory";
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Deleting through the handle, and clearing and putting back a read-only file's attributes.
+const DWORD kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+// What a file's basic information takes back; the rest of the bits are the system's.
+const DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Where the name part of a path starts: after its last "\" (0 when it has none).
 size_t NameStart(const std::wstring& path) {
@@ -35,6 +49,96 @@ std::wstring SkipListFilePath() {
 }
 
 BOOL IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+// A path as listings show it: without the "\\?\" form ("\\?\UNC\" gives "\\") and without a
+// trailing "\".
+std::wstring PlainForm(const std::wstring& path) {
+    std::wstring plain = path;
+    if (plain.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+        plain = L"\\\\" + plain.substr(8);
+    } else if (plain.compare(0, 4, L"\\\\?\\") == 0) {
+        plain = plain.substr(4);
+    }
+    while (!plain.empty() && plain.back() == L'\\') plain.pop_back();
+    return plain;
+}
+
+BOOL IsSamePath(const std::wstring& one, const std::wstring& other) {
+    return ::CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other.c_str(),
+                                  static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The kernel's name of an open file when it has the DOS form "\\??\\C:\\..." (as under Wine), in
+// the plain form; empty otherwise.
+std::wstring DosKernelNameOf(HANDLE file) {
+    typedef LONG(NTAPI * QueryObjectFn)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    const ULONG kObjectNameInformation = 1;
+    static const QueryObjectFn query = reinterpret_cast<QueryObjectFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    if (!query) return std::wstring();
+    std::vector<wchar_t> buffer(sizeof(UNICODE_STRING) / sizeof(wchar_t) + kLongestPathChars);
+    ULONG needed = 0;
+    const ULONG bytes = static_cast<ULONG>(buffer.size() * sizeof(wchar_t));
+    if (query(file, kObjectNameInformation, buffer.data(), bytes, &needed) != 0) {
+        return std::wstring();
+    }
+    const UNICODE_STRING* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    const std::wstring text(name->Buffer, name->Length / sizeof(wchar_t));
+    if (text.compare(0, 4, L"\\??\\") != 0) return std::wstring();  // a device's name
+    return PlainForm(L"\\\\?\\" + text.substr(4));
+}
+
+// Where the system places an open file or folder, in the plain form; empty when it cannot say.
+std::wstring FinalPathOf(HANDLE file) {
+    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    for (const DWORD size : {kPathChars, kLongestPathChars}) {
+        std::wstring path(size, L'\0');
+        const DWORD chars = ::GetFinalPathNameByHandleW(file, &path[0], size, flags);
+        if (chars > 0 && chars < size) return PlainForm(path.substr(0, chars));
+        if (chars == 0 && ::GetLastError() != ERROR_MORE_DATA) return std::wstring();
+    }
+    // Wine's GetFinalPathNameByHandleW takes no name longer than MAX_PATH, whatever the buffer;
+    // its kernel names have the DOS form.
+    return DosKernelNameOf(file);
+}
+
+// Opens the listed entry itself: a link at the end of the path is not followed.
+HANDLE OpenListedEntry(const std::wstring& working, DWORD access) {
+    return ::CreateFileW(working.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+BOOL MarkForDeletion(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof(disposition));
+}
+
+BOOL SetAttributesOf(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO info = {};  // times of zero are left as they are
+    info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof(info));
+}
+
+// A read-only file goes once its attributes are cleared; one that still cannot be deleted gets
+// them back.
+BOOL DeleteClearingAttributes(HANDLE file) {
+    FILE_BASIC_INFO info = {};
+    if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof(info))) return FALSE;
+    if (!SetAttributesOf(file, FILE_ATTRIBUTE_NORMAL)) return FALSE;
+    if (MarkForDeletion(file)) return TRUE;
+    SetAttributesOf(file, info.FileAttributes & kSettableAttributes);
+    return FALSE;
+}
+
+// A URL-cache index of the history folder, which is blanked before it is deleted.
+BOOL IsHistoryIndex(const std::wstring& path, const std::wstring& working) {
+    const wchar_t* name = working.c_str() + NameStart(working);
+    if (wcsncmp(name, L"index.dat", 9) != 0) return FALSE;
+    wchar_t history[kPathChars] = {};
+    return ::SHGetSpecialFolderPathW(nullptr, history, CSIDL_HISTORY, FALSE) && history[0] &&
+           _wcsnicmp(path.c_str(), history, wcslen(history)) == 0;
+}
 
 void SubtractStat(TraceStatMap& totals, const TraceStatMap& counts, const wchar_t* name) {
     auto count = counts.find(name);
@@ -103,35 +207,78 @@ std::wstring CTraceAtomFile::LongPathForm(const std::wstring& path) {
 BOOL CTraceAtomFile::DeleteTraceFile(const std::wstring& path) {
     if (path.empty()) return FALSE;
     const std::wstring working = LongPathForm(path);
-
-    // A URL-cache index of the history folder is blanked first, in case it cannot be deleted.
-    const wchar_t* name = working.c_str() + NameStart(working);
-    if (wcsncmp(name, L"index.dat", 9) == 0) {
-        wchar_t history[kPathChars] = {};
-        if (::SHGetSpecialFolderPathW(nullptr, history, CSIDL_HISTORY, FALSE) && history[0] &&
-            _wcsnicmp(path.c_str(), history, wcslen(history)) == 0) {
-            WipeUrlCacheIndex(working.c_str());
-        }
-    }
-
-    if (::DeleteFileW(working.c_str())) return TRUE;
-    DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return TRUE;  // gone
-    if (error == ERROR_ACCESS_DENIED) {
-        ::SetFileAttributesW(working.c_str(), FILE_ATTRIBUTE_NORMAL);  // read-only files
-        if (::DeleteFileW(working.c_str())) return TRUE;
-    }
-
-    auto append = WyCommonLib::AddSthToFileFn();
-    if (append) {
-        CCritSecLock lock(m_csSkipList);
-        wchar_t work[kPathChars] = {};
-        append(work, kPathChars - 1, path.c_str(), kSkipListName, TRUE);
-    }
+    if (IsHistoryIndex(path, working)) WipeHistoryIndex(path, working);  // in case it stays
+    if (DeleteListedFile(path, working)) return TRUE;
+    AddToSkipList(path);
     return FALSE;
 }
 
+BOOL CTraceAtomFile::DeleteListedFile(const std::wstring& path,
+                                      const std::wstring& working) const {
+    UniqueFile file(OpenListedEntry(working, kDeleteAccess));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;  // gone
+    }
+    if (!IsListedFileItself(file.get(), path)) return FALSE;  // a link: left where it is
+    if (MarkForDeletion(file.get())) return TRUE;
+    return ::GetLastError() == ERROR_ACCESS_DENIED && DeleteClearingAttributes(file.get());
+}
+
+void CTraceAtomFile::WipeHistoryIndex(const std::wstring& path,
+                                      const std::wstring& working) const {
+    // Checked through a handle of its own: the wipe's open would not share with one that deletes.
+    UniqueFile file(OpenListedEntry(working, FILE_READ_ATTRIBUTES));
+    if (file && IsListedFileItself(file.get(), path)) WipeUrlCacheIndex(working.c_str());
+}
+
+BOOL CTraceAtomFile::IsListedFileItself(HANDLE file, const std::wstring& path) const {
+    const std::wstring final = FinalPathOf(file);
+    return !final.empty() && IsSamePath(final, ExpectedFinalPath(path));
+}
+
+std::wstring CTraceAtomFile::ExpectedFinalPath(const std::wstring& path) const {
+    const std::wstring listed = PlainForm(path);
+    const size_t folder = m_strRuleFolder.size();
+    if (folder && listed.size() > folder && listed[folder] == L'\\' &&
+        IsSamePath(listed.substr(0, folder), m_strRuleFolder)) {
+        return m_strRuleFolderFinal + listed.substr(folder);
+    }
+    return listed;
+}
+
+void CTraceAtomFile::ResolveRuleFolder() {
+    m_strRuleFolder.clear();
+    m_strRuleFolderFinal.clear();
+    std::wstring folder = m_strExpandPath;
+    if (folder.empty()) return;
+    if (!::PathIsDirectoryW(LongPathForm(folder).c_str())) folder.resize(NameStart(folder));
+    if (folder.empty()) return;
+    if (folder.back() != L'\\') folder += L'\\';  // "C:" alone would be the current folder
+    UniqueFile handle(::CreateFileW(LongPathForm(folder).c_str(),
+                                    FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return;
+    const std::wstring final = FinalPathOf(handle.get());
+    if (final.empty()) return;
+    m_strRuleFolder = PlainForm(folder);
+    m_strRuleFolderFinal = final;
+}
+
+void CTraceAtomFile::AddToSkipList(const std::wstring& path) {
+    auto append = WyCommonLib::AddSthToFileFn();
+    if (!append) return;
+    CCritSecLock lock(m_csSkipList);
+    wchar_t work[kPathChars] = {};
+    append(work, kPathChars - 1, path.c_str(), kSkipListName, TRUE);
+}
+
 BOOL CTraceAtomFile::Clean(const TraceStatMap& itemTotals) {
+    try {
+        ResolveRuleFolder();
+    } catch (const std::bad_alloc&) {
+        m_strRuleFolder.clear();  // every file is then held to its listed path
+    }
     if (!CTraceAtomBase::Clean(itemTotals)) return FALSE;
     if (m_strName == kIeHistoryItem) ClearIEHistory();
     return TRUE;

@@ -10,6 +10,7 @@
 #include "Common/SecurityUtils.h"
 #include "Common/UniqueHandle.h"
 #include "fileatom/FileAtomFixture.h"
+#include "fileatom/UnixLinks.h"
 
 namespace {
 
@@ -171,6 +172,101 @@ TEST_F(FileAtomTest, UrlCacheIndexWipeLimits) {
 
     EXPECT_FALSE(WipeUrlCacheIndex((m_dir / L"missing.dat").c_str()));
     EXPECT_FALSE(WipeUrlCacheIndex(L""));
+}
+
+// Links to files outside the rule's folder, reached as a file of the walk, as the rule's single
+// file, or through a folder link below the rule's folder: what they lead to is never deleted;
+// each is left in place and listed like a file that could not be deleted.
+TEST_F(FileAtomTest, LinksAreLeftAndNothingOutsideIsDeleted) {
+    TempDir outside(L"victims");
+    // A link deep enough that its path needs the "\\?\" form.
+    std::wstring deep;
+    while (deep.size() + m_dir.path().size() < 270) deep += L"folder_long_name\\";
+    deep += L"deeplink.txt";
+    Make(L"plain.txt");
+    Make(deep.substr(0, deep.rfind(L'\\')) + L"\\anchor.txt");
+    UnixLinks links;
+    links.Add(m_dir / L"flink.txt", outside / L"victim.txt");
+    links.Add(m_dir / L"dlink", outside.path());
+    links.Add(m_dir / deep, outside / L"victim.txt");
+    ASSERT_TRUE(links.Make());
+
+    struct Case {
+        std::string attributes;
+        Names left;  // offered, and left in place by the clean
+    } const cases[] = {
+        {Attr("path", Root()), {L"flink.txt", deep}},
+        {Attr("path", m_dir / L"flink.txt"), {L"flink.txt"}},
+        {Attr("path", Root()) + "filename=\"dlink\\victim.txt|dlink\\sub\\inner.txt\"",
+         {L"dlink\\victim.txt", L"dlink\\sub\\inner.txt"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(outside / L"victim.txt", "precious"));
+        ASSERT_TRUE(WriteFileBytes(outside / L"sub\\inner.txt", "precious too"));
+        PrivateSkipList skipList;
+        ASSERT_TRUE(skipList.usable());
+        TestFileAtom atom;
+        const Names found = ScanRelative(atom, c.attributes);
+        for (const std::wstring& name : c.left) ASSERT_EQ(found.count(name), 1u) << ToUtf8(name);
+        ASSERT_TRUE(atom.Clean(Totals(atom)));
+
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(outside / L"victim.txt", &bytes) && bytes == "precious")
+            << c.attributes;
+        EXPECT_TRUE(ReadFileBytes(outside / L"sub\\inner.txt", &bytes) && bytes == "precious too")
+            << c.attributes;
+        const std::string list = ReadSkipList();
+        for (const std::wstring& name : c.left) {
+            EXPECT_TRUE(FileExists(m_dir / name)) << ToUtf8(name);
+            EXPECT_NE(list.find(ToUtf8(m_dir / name) + "\r\n"), std::string::npos) << ToUtf8(name);
+        }
+        EXPECT_EQ(ScanRelative(atom, c.attributes).count(*c.left.begin()), 0u) << c.attributes;
+    }
+    // The files of the rule's folder itself went.
+    EXPECT_FALSE(FileExists(m_dir / L"plain.txt"));
+    EXPECT_FALSE(FileExists(m_dir / deep.substr(0, deep.rfind(L'\\')) + L"\\anchor.txt"));
+}
+
+// A rule's folder may itself be reached through a link (user folders are links under Wine):
+// the rule names it, so its files are deleted.
+TEST_F(FileAtomTest, RuleFolderReachedThroughALinkIsCleaned) {
+    TempDir target(L"linked");
+    ASSERT_TRUE(WriteFileBytes(target / L"named.txt", "x"));
+    ASSERT_TRUE(WriteFileBytes(target / L"sub\\deeper.txt", "y"));
+    UnixLinks links;
+    links.Add(m_dir / L"rulelink", target.path());
+    ASSERT_TRUE(links.Make());
+    // The rule's single file first, then its folder.
+    for (const std::wstring& path : {m_dir / L"rulelink\\sub\\deeper.txt", m_dir / L"rulelink"}) {
+        TestFileAtom atom;
+        ASSERT_EQ(ScanRelative(atom, Attr("path", path)).size(), 1u) << ToUtf8(path);
+        ASSERT_TRUE(atom.Clean(Totals(atom)));
+    }
+    EXPECT_FALSE(FileExists(target / L"named.txt"));
+    EXPECT_FALSE(FileExists(target / L"sub\\deeper.txt"));
+}
+
+// A read-only file that cannot be deleted even once its attributes are reset (it is mapped as
+// an image) stays as it was: read-only and hidden, and listed.
+TEST_F(FileAtomTest, FileThatStaysKeepsItsAttributes) {
+    PrivateSkipList skipList;
+    ASSERT_TRUE(skipList.usable());
+    const std::wstring pinned = m_dir / L"pinned.dll";
+    ASSERT_TRUE(CopyFileW((ExeFolder() + L"\\WyLogEx.dll").c_str(), pinned.c_str(), FALSE));
+    UniqueModule image(LoadLibraryExW(pinned.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(
+        SetFileAttributesW(pinned.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    const DWORD attributes = GetFileAttributesW(pinned.c_str());  // Wine adds "archive"
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+
+    TestFileAtom atom;
+    ASSERT_EQ(ScanRelative(atom, Attr("path", Root())), (Names{L"pinned.dll"}));
+    ASSERT_TRUE(atom.Clean(Totals(atom)));
+    EXPECT_TRUE(FileExists(pinned));
+    EXPECT_EQ(GetFileAttributesW(pinned.c_str()), attributes);
+    EXPECT_NE(ReadSkipList().find(ToUtf8(pinned) + "\r\n"), std::string::npos);
+    image.Close();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceMgr/LastCleanTime.h"
 #include "fileatom/FileAtomFixture.h"
+#include "fileatom/UnixLinks.h"
 #include "fileatom/UnixShell.h"
 
 namespace {
@@ -137,25 +138,19 @@ TEST_F(FileAtomTest, FilepathFilterSeesTheFolderWithBackslash) {
 
 TEST_F(FileAtomTest, LinksAreNotFollowed) {
     Make(L"real\\x.txt", "xyz");
-    const std::string root = WyTest::UnixPathOf(Root());
-    ASSERT_FALSE(root.empty());
-    const std::string q = WyTest::ShellQuote(root);
-    int status = -1;
-    ASSERT_TRUE(WyTest::RunUnixShell("cd " + q + " && ln -s real linkdir && ln -s .. real/loop"
-                                     " && ln -s real/x.txt flink",
-                                     &status));
-    ASSERT_EQ(status, 0);
+    UnixLinks links;
+    links.Add(m_dir / L"linkdir", L"real", true);
+    links.Add(m_dir / L"real\\loop", L"..", true);
+    links.Add(m_dir / L"flink", L"real/x.txt", true);
+    ASSERT_TRUE(links.Make());
     ASSERT_EQ(GetFileAttributesW((m_dir / L"linkdir").c_str()),
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 
     TestFileAtom atom;
     // The folder link and the link back to the root are not walked: x.txt comes once, and the
-    // file link comes under its own path. (Wine shows a link to a file as a plain file and
-    // deletes through it, so its removal is not tried here.)
+    // file link comes under its own path (Wine shows a link to a file as a plain file).
     EXPECT_EQ(ScanRelative(atom, Attr("path", Root())), (Names{L"flink", L"real\\x.txt"}));
     EXPECT_EQ(atom.m_vecTrace.size(), 2u);
-    // Links are removed from the Unix side, before the folder is.
-    WyTest::RunUnixShell("cd " + q + " && rm -f linkdir real/loop flink", &status);
 }
 
 // Sets a file's last-access time to now + offsetSeconds.
