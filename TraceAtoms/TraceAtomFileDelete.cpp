@@ -68,8 +68,8 @@ BOOL IsSamePath(const std::wstring& one, const std::wstring& other) {
                                   static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
 }
 
-// The kernel's name of an open file when it has the DOS form "\\??\\C:\\..." (as under Wine), in
-// the plain form; empty otherwise.
+// The kernel's name of an open file when it has the DOS form "\??\C:\..." (as under Wine), in the
+// plain form; empty otherwise.
 std::wstring DosKernelNameOf(HANDLE file) {
     typedef LONG(NTAPI * QueryObjectFn)(HANDLE, ULONG, void*, ULONG, ULONG*);
     const ULONG kObjectNameInformation = 1;
