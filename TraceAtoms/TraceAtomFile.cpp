@@ -1,20 +1,14 @@
-// TraceAtomFile.cpp: the "file" atom: walks the files under a rule path (one trace a file),
-// deletes the selected ones, remembers in the machine-wide skip list the files that could not be
-// deleted, and for the item "iehistory" asks the system's Internet options to clear the history.
+// TraceAtomFile.cpp: the "file" atom's rule attributes and its walk: the files under a rule path,
+// one trace a file, less the protected, skipped and just-cleaned ones. Deletion and the skip list
+// are in TraceAtomFileDelete.cpp, the history clearing in TraceAtomFileHistory.cpp.
 #include "TraceAtoms/TraceAtomFile.h"
 
-#include <shellapi.h>
-#include <shlobj.h>
 #include <shlwapi.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <tinyxml2.h>
 
 #include <new>
-#include <vector>
 
-#include "CritSecLock.h"
-#include "Common/SecurityUtils.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "WyTraceVocabulary.h"
@@ -27,15 +21,7 @@ namespace {
 const size_t kPathChars = 261;                  // MAX_PATH and a terminator
 const DWORD kUnlimitedLevel = 0xFFFFFFFF;       // "level" -1
 const DWORD kUnlimitedDepth = 260;              // how deep an unlimited walk goes below its top
-const DWORD kMaxSkipListChars = 0x3FFFFF;       // a longer list is dropped and started anew
-const size_t kLongPathChars = 260;              // from here on the "\\?\" form is needed
 const double kRecentHours = 0.1;                // the window of the recent-file guard
-const wchar_t kSkipListName[] = L"\\tracelist.drt";
-const wchar_t kSkipListFolder[] = L"\\HALVORN\\SWEEPKIT";
-const wchar_t kIeHistoryItem[] = L"iehistory";
-const wchar_t kHiddenDesktop[] = L"MyDesktop";
-const wchar_t kClearTracksArgs[] = L"inetcpl.cpl,ClearMyTracksByProcess Flags:449";
-const DWORD kCreatePreserveCodeAuthzLevel = 0x02000000;
 const long long kFileTimeEpochOffset = 116444736000000000LL;  // 1601 to 1970 in 100 ns units
 
 // File names that are never offered (matched as substrings of the name, case-sensitively).
@@ -67,12 +53,6 @@ struct WyFindTraits {
 };
 typedef UniqueAny<WyFindTraits> UniqueWyFind;  // handles of FindFirst, closed by FindCloseAny
 
-// Desktops made for the history clearing; closed when any file atom is destroyed.
-std::vector<UniqueDesktop>& HiddenDesktops() {
-    static std::vector<UniqueDesktop> desktops;
-    return desktops;
-}
-
 // Where the name part of a path starts: after its last "\" (0 when it has none).
 size_t NameStart(const std::wstring& path) {
     const size_t slash = path.rfind(L'\\');
@@ -100,32 +80,6 @@ BOOL IsTouchedByLastClean(const WIN32_FIND_DATAW& data) {
     const long long distance = accessed - g_llTraceLastCleanTime;
     const double hours = static_cast<double>(distance < 0 ? -distance : distance) / 3600.0;
     return hours < kRecentHours;
-}
-
-std::wstring SkipListFilePath() {
-    wchar_t common[kPathChars] = {};
-    if (!::SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, FALSE)) {
-        return std::wstring();
-    }
-    return std::wstring(common) + kSkipListFolder + kSkipListName;
-}
-
-BOOL IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
-
-// The system's rundll32.exe by full path, so that no copy in the current or the program's folder
-// is started instead; empty when the system folder cannot be had.
-std::wstring SystemRundll32() {
-    wchar_t system[kPathChars] = {};
-    const UINT chars = ::GetSystemDirectoryW(system, kPathChars - 1);
-    if (chars == 0 || chars >= kPathChars - 1) return std::wstring();
-    return std::wstring(system) + L"\\rundll32.exe";
-}
-
-void SubtractStat(TraceStatMap& totals, const TraceStatMap& counts, const wchar_t* name) {
-    auto count = counts.find(name);
-    if (count == counts.end()) return;
-    unsigned long long& total = totals[name];
-    total = total > count->second ? total - count->second : 0;  // never wraps below zero
 }
 
 }  // namespace
@@ -160,7 +114,7 @@ CTraceAtomFile::CTraceAtomFile()
 }
 
 CTraceAtomFile::~CTraceAtomFile() {
-    HiddenDesktops().clear();
+    CloseHiddenDesktops();
     delete[] m_pszSkipList;
     m_pszSkipList = nullptr;
     ::DeleteCriticalSection(&m_csSkipList);
@@ -266,19 +220,6 @@ void CTraceAtomFile::OnFileFound(const std::wstring& path, unsigned long long si
     }
 }
 
-BOOL CTraceAtomFile::IsInSkipList(const std::wstring& path) const {
-    if (!m_pszSkipList || path.empty()) return FALSE;
-    const wchar_t* list = m_pszSkipList;
-    for (const wchar_t* hit = wcsstr(list, path.c_str()); hit;
-         hit = wcsstr(hit + 1, path.c_str())) {
-        const wchar_t after = hit[path.size()];
-        const BOOL startsEntry = hit == list || IsLineBreak(hit[-1]);
-        const BOOL endsEntry = after == L'\0' || IsLineBreak(after);
-        if (startsEntry && endsEntry) return TRUE;  // not merely a prefix of a longer path
-    }
-    return FALSE;
-}
-
 BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
     if (IsInSkipList(path)) return FALSE;
     const wchar_t* name = path.c_str() + NameStart(path);
@@ -304,153 +245,4 @@ BOOL CTraceAtomFile::FillFileTrace(CTraceData* trace, const std::wstring& path,
     trace->m_mapNumber[TraceField::kFileCount] = 1;
     trace->m_mapNumber[TraceField::kFileSize] = size != 0 ? size : FileSize32(path.c_str());
     return TRUE;
-}
-
-void CTraceAtomFile::LoadSkipList() {
-    delete[] m_pszSkipList;
-    m_pszSkipList = nullptr;
-    auto read = WyCommonLib::GetBufFromFileFn();
-    if (!read) return;  // without the library the list can be neither read nor judged
-    wchar_t work[kPathChars] = {};
-    const DWORD length = read(work, kPathChars - 1, nullptr, 0, kSkipListName, TRUE);
-    if (length >= 1 && length <= kMaxSkipListChars) {
-        wchar_t* list = new (std::nothrow) wchar_t[length + 1]();
-        if (!list) return;
-        wchar_t work2[kPathChars] = {};
-        read(work2, kPathChars - 1, list, length + 1, kSkipListName, TRUE);
-        m_pszSkipList = list;
-        return;
-    }
-    // Missing, empty or grown too long: start it anew.
-    const std::wstring file = SkipListFilePath();
-    if (!file.empty()) ::DeleteFileW(file.c_str());
-}
-
-BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
-    if (!trace) return FALSE;
-    try {
-        const std::wstring path = trace->m_mapString[TraceField::kFilePath];
-        if (IsProgressDue()) SetProgress(path.c_str());
-        DeleteTraceFile(path);
-        trace->m_bCheck = FALSE;
-        trace->m_bCleaned = TRUE;  // whether or not the file went away
-        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
-        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileSize);
-    } catch (const std::bad_alloc&) {
-        // Left as it was.
-    }
-    return FALSE;
-}
-
-std::wstring CTraceAtomFile::LongPathForm(const std::wstring& path) {
-    if (path.size() < kLongPathChars || path.compare(0, 4, L"\\\\?\\") == 0) return path;
-    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
-    return L"\\\\?\\" + path;
-}
-
-BOOL CTraceAtomFile::DeleteTraceFile(const std::wstring& path) {
-    if (path.empty()) return FALSE;
-    const std::wstring working = LongPathForm(path);
-
-    // A URL-cache index of the history folder is blanked first, in case it cannot be deleted.
-    const wchar_t* name = working.c_str() + NameStart(working);
-    if (wcsncmp(name, L"index.dat", 9) == 0) {
-        wchar_t history[kPathChars] = {};
-        if (::SHGetSpecialFolderPathW(nullptr, history, CSIDL_HISTORY, FALSE) && history[0] &&
-            _wcsnicmp(path.c_str(), history, wcslen(history)) == 0) {
-            WipeUrlCacheIndex(working.c_str());
-        }
-    }
-
-    if (::DeleteFileW(working.c_str())) return TRUE;
-    DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return TRUE;  // gone
-    if (error == ERROR_ACCESS_DENIED) {
-        ::SetFileAttributesW(working.c_str(), FILE_ATTRIBUTE_NORMAL);  // read-only files
-        if (::DeleteFileW(working.c_str())) return TRUE;
-    }
-
-    auto append = WyCommonLib::AddSthToFileFn();
-    if (append) {
-        CCritSecLock lock(m_csSkipList);
-        wchar_t work[kPathChars] = {};
-        append(work, kPathChars - 1, path.c_str(), kSkipListName, TRUE);
-    }
-    return FALSE;
-}
-
-BOOL CTraceAtomFile::Clean(const TraceStatMap& itemTotals) {
-    if (!CTraceAtomBase::Clean(itemTotals)) return FALSE;
-    if (m_strName == kIeHistoryItem) ClearIEHistory();
-    return TRUE;
-}
-
-BOOL CTraceAtomFile::ClearIEHistory() {
-    UniqueModule options(::LoadLibraryW(L"inetcpl.cpl"));
-    if (!options) return FALSE;
-    BOOL result = FALSE;
-    try {
-        if (::GetProcAddress(options.get(), "ClearMyTracksByProcessW")) {
-            const DWORD version = ::GetVersion();
-            const DWORD major = LOBYTE(LOWORD(version));
-            const DWORD minor = HIBYTE(LOWORD(version));
-            if (major < 6 || (major == 6 && minor <= 1)) {
-                // Up to Windows 7 the shell may start it on the user's desktop, hidden.
-                const std::wstring program = SystemRundll32();
-                if (!program.empty()) {
-                    const HINSTANCE started = ::ShellExecuteW(nullptr, L"open", program.c_str(),
-                                                              kClearTracksArgs, nullptr, SW_HIDE);
-                    result = reinterpret_cast<INT_PTR>(started) > 32;
-                }
-            } else {
-                RunOnHiddenDesktop();  // later systems would show its window: keep it unseen
-            }
-        }
-    } catch (...) {
-        result = FALSE;
-    }
-    return result;
-}
-
-void CTraceAtomFile::RunOnHiddenDesktop() {
-    UniqueDesktop desktop(::CreateDesktopW(kHiddenDesktop, nullptr, nullptr, 0,
-                                           GENERIC_ALL | DESKTOP_CREATEWINDOW, nullptr));
-    if (!desktop) return;
-
-    wchar_t desktopName[sizeof(kHiddenDesktop) / sizeof(wchar_t)];
-    wcscpy(desktopName, kHiddenDesktop);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.lpDesktop = desktopName;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-
-    const std::wstring program = SystemRundll32();
-    if (program.empty()) return;
-    // Quoted: a system folder with a space must not be split into another program's name.
-    wchar_t command[kPathChars - 1] = {};
-    if (_snwprintf(command, kPathChars - 2, L"\"%ls\" %ls", program.c_str(), kClearTracksArgs) <
-        0) {
-        return;  // does not fit
-    }
-
-    PROCESS_INFORMATION process = {};
-    if (::CreateProcessW(nullptr, command, nullptr, nullptr, FALSE,
-                         kCreatePreserveCodeAuthzLevel, nullptr, nullptr, &startup, &process)) {
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-    }
-
-    std::vector<UniqueDesktop>& desktops = HiddenDesktops();
-    for (const UniqueDesktop& listed : desktops) {
-        if (listed.get() == desktop.get()) {
-            desktop.release();  // the same handle is already owned by the list
-            return;
-        }
-    }
-    try {
-        desktops.push_back(std::move(desktop));
-    } catch (const std::bad_alloc&) {
-        // Closed here instead of at the next atom's destruction.
-    }
 }

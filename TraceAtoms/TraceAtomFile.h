@@ -1,6 +1,7 @@
 // TraceAtomFile.h: CTraceAtomFile, the "file" atom: finds files under a rule path (one trace a
 // file) and deletes them. Its walk is also the scan of the INI, SQLite and XML atoms, which
-// override OnFileFound and CleanTrace.
+// override OnFileFound and CleanTrace. The walk is in TraceAtomFile.cpp, the deletion and the
+// skip list in TraceAtomFileDelete.cpp, the history clearing in TraceAtomFileHistory.cpp.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +28,18 @@ protected:
     BOOL FillFileTrace(CTraceData* trace, const std::wstring& path, unsigned long long size);
     void LoadSkipList();
     BOOL DeleteTraceFile(const std::wstring& path);
+    // Deletes the listed file through one handle; gone counts as deleted. FALSE, with the file
+    // left as it was, when it cannot be deleted or is a link: the system places it elsewhere
+    // than the listing does (a link at its end, or in a folder below the rule's folder).
+    BOOL DeleteListedFile(const std::wstring& path, const std::wstring& working) const;
+    void WipeHistoryIndex(const std::wstring& path, const std::wstring& working) const;
+    BOOL IsListedFileItself(HANDLE file, const std::wstring& path) const;
+    // Where the system must place a listed file that is no link: the listed path, with the
+    // rule's folder as the system places it (the rule may name a folder through a link).
+    std::wstring ExpectedFinalPath(const std::wstring& path) const;
+    // Learns where the system places the folder of the last expansion, before a clean.
+    void ResolveRuleFolder();
+    void AddToSkipList(const std::wstring& path);
     BOOL ClearIEHistory();
     void RunOnHiddenDesktop();
 
@@ -36,6 +49,8 @@ protected:
     // TRUE when path is one whole entry (a line) of the loaded skip list.
     BOOL IsInSkipList(const std::wstring& path) const;
     class ListedEntryScope;
+    // Closes the desktops that the history clearing made (process-wide, see RunOnHiddenDesktop).
+    static void CloseHiddenDesktops();
 
     std::wstring m_strPath;        // "path" as written, macros unexpanded
     std::wstring m_strExpandPath;  // the last successful expansion
@@ -44,6 +59,8 @@ protected:
     wchar_t* m_pszSkipList;        // owned; the skip-list text read at each pass
     BOOL m_bKeyFlag;               // key flag of ExpandTracePath, TRUE before each scan
     CRITICAL_SECTION m_csSkipList; // serialises appends to the skip-list file
+    std::wstring m_strRuleFolder;      // the folder of the last expansion, for the clean
+    std::wstring m_strRuleFolderFinal; // where the system places it; both empty when unknown
     // While the walk offers a listed file: its path and folder entry, so that IsFileWanted need
     // not look the file up again (a lookup by name lists the whole folder under Wine). Null
     // otherwise.

@@ -1,0 +1,285 @@
+// TraceAtomFileDelete.cpp: the "file" atom's clean: deletes the selected files, never through a
+// link, and keeps the machine-wide skip list of those that could not be deleted or were left,
+// which later scans pass over.
+#include "TraceAtoms/TraceAtomFile.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <winternl.h>
+
+#include <new>
+#include <vector>
+
+#include "CritSecLock.h"
+#include "Common/SecurityUtils.h"
+#include "UniqueHandle.h"
+#include "Common/WyCommonlib/WyCommon.h"
+#include "WyTraceVocabulary.h"
+
+namespace {
+
+const DWORD kPathChars = 261;                   // MAX_PATH and a terminator
+const DWORD kMaxSkipListChars = 0x3FFFFF;       // a longer list is dropped and started anew
+const size_t kLongPathChars = 260;              // from here on the "\\?\" form is needed
+const DWORD kLongestPathChars = 32768;          // the longest path the system takes, terminated
+const wchar_t kSkipListName[] = L"\\tracelist.drt";
+const wchar_t kSkipListFolder[] = L"\\HALVORN\\SWEEPKIT";
+const wchar_t kIeHistoryItem[] = L"iehistory";
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Deleting through the handle, and clearing and putting back a read-only file's attributes.
+const DWORD kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+// What a file's basic information takes back; the rest of the bits are the system's.
+const DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Where the name part of a path starts: after its last "\" (0 when it has none).
+size_t NameStart(const std::wstring& path) {
+    const size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? 0 : slash + 1;
+}
+
+std::wstring SkipListFilePath() {
+    wchar_t common[kPathChars] = {};
+    if (!::SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, FALSE)) {
+        return std::wstring();
+    }
+    return std::wstring(common) + kSkipListFolder + kSkipListName;
+}
+
+BOOL IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+// A path as listings show it: without the "\\?\" form ("\\?\UNC\" gives "\\") and without a
+// trailing "\".
+std::wstring PlainForm(const std::wstring& path) {
+    std::wstring plain = path;
+    if (plain.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+        plain = L"\\\\" + plain.substr(8);
+    } else if (plain.compare(0, 4, L"\\\\?\\") == 0) {
+        plain = plain.substr(4);
+    }
+    while (!plain.empty() && plain.back() == L'\\') plain.pop_back();
+    return plain;
+}
+
+BOOL IsSamePath(const std::wstring& one, const std::wstring& other) {
+    return ::CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other.c_str(),
+                                  static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The kernel's name of an open file when it has the DOS form "\??\C:\..." (as under Wine), in the
+// plain form; empty otherwise.
+std::wstring DosKernelNameOf(HANDLE file) {
+    typedef LONG(NTAPI * QueryObjectFn)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    const ULONG kObjectNameInformation = 1;
+    static const QueryObjectFn query = reinterpret_cast<QueryObjectFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    if (!query) return std::wstring();
+    std::vector<wchar_t> buffer(sizeof(UNICODE_STRING) / sizeof(wchar_t) + kLongestPathChars);
+    ULONG needed = 0;
+    const ULONG bytes = static_cast<ULONG>(buffer.size() * sizeof(wchar_t));
+    if (query(file, kObjectNameInformation, buffer.data(), bytes, &needed) != 0) {
+        return std::wstring();
+    }
+    const UNICODE_STRING* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    const std::wstring text(name->Buffer, name->Length / sizeof(wchar_t));
+    if (text.compare(0, 4, L"\\??\\") != 0) return std::wstring();  // a device's name
+    return PlainForm(L"\\\\?\\" + text.substr(4));
+}
+
+// Where the system places an open file or folder, in the plain form; empty when it cannot say.
+std::wstring FinalPathOf(HANDLE file) {
+    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    for (const DWORD size : {kPathChars, kLongestPathChars}) {
+        std::wstring path(size, L'\0');
+        const DWORD chars = ::GetFinalPathNameByHandleW(file, &path[0], size, flags);
+        if (chars > 0 && chars < size) return PlainForm(path.substr(0, chars));
+        if (chars == 0 && ::GetLastError() != ERROR_MORE_DATA) return std::wstring();
+    }
+    // Wine's GetFinalPathNameByHandleW takes no name longer than MAX_PATH, whatever the buffer;
+    // its kernel names have the DOS form.
+    return DosKernelNameOf(file);
+}
+
+// Opens the listed entry itself: a link at the end of the path is not followed.
+HANDLE OpenListedEntry(const std::wstring& working, DWORD access) {
+    return ::CreateFileW(working.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+BOOL MarkForDeletion(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof(disposition));
+}
+
+BOOL SetAttributesOf(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO info = {};  // times of zero are left as they are
+    info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof(info));
+}
+
+// A read-only file goes once its attributes are cleared; one that still cannot be deleted gets
+// them back.
+BOOL DeleteClearingAttributes(HANDLE file) {
+    FILE_BASIC_INFO info = {};
+    if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof(info))) return FALSE;
+    if (!SetAttributesOf(file, FILE_ATTRIBUTE_NORMAL)) return FALSE;
+    if (MarkForDeletion(file)) return TRUE;
+    SetAttributesOf(file, info.FileAttributes & kSettableAttributes);
+    return FALSE;
+}
+
+// A URL-cache index of the history folder, which is blanked before it is deleted.
+BOOL IsHistoryIndex(const std::wstring& path, const std::wstring& working) {
+    const wchar_t* name = working.c_str() + NameStart(working);
+    if (wcsncmp(name, L"index.dat", 9) != 0) return FALSE;
+    wchar_t history[kPathChars] = {};
+    return ::SHGetSpecialFolderPathW(nullptr, history, CSIDL_HISTORY, FALSE) && history[0] &&
+           _wcsnicmp(path.c_str(), history, wcslen(history)) == 0;
+}
+
+void SubtractStat(TraceStatMap& totals, const TraceStatMap& counts, const wchar_t* name) {
+    auto count = counts.find(name);
+    if (count == counts.end()) return;
+    unsigned long long& total = totals[name];
+    total = total > count->second ? total - count->second : 0;  // never wraps below zero
+}
+
+}  // namespace
+
+BOOL CTraceAtomFile::IsInSkipList(const std::wstring& path) const {
+    if (!m_pszSkipList || path.empty()) return FALSE;
+    const wchar_t* list = m_pszSkipList;
+    for (const wchar_t* hit = wcsstr(list, path.c_str()); hit;
+         hit = wcsstr(hit + 1, path.c_str())) {
+        const wchar_t after = hit[path.size()];
+        const BOOL startsEntry = hit == list || IsLineBreak(hit[-1]);
+        const BOOL endsEntry = after == L'\0' || IsLineBreak(after);
+        if (startsEntry && endsEntry) return TRUE;  // not merely a prefix of a longer path
+    }
+    return FALSE;
+}
+
+void CTraceAtomFile::LoadSkipList() {
+    delete[] m_pszSkipList;
+    m_pszSkipList = nullptr;
+    auto read = WyCommonLib::GetBufFromFileFn();
+    if (!read) return;  // without the library the list can be neither read nor judged
+    wchar_t work[kPathChars] = {};
+    const DWORD length = read(work, kPathChars - 1, nullptr, 0, kSkipListName, TRUE);
+    if (length >= 1 && length <= kMaxSkipListChars) {
+        wchar_t* list = new (std::nothrow) wchar_t[length + 1]();
+        if (!list) return;
+        wchar_t work2[kPathChars] = {};
+        read(work2, kPathChars - 1, list, length + 1, kSkipListName, TRUE);
+        m_pszSkipList = list;
+        return;
+    }
+    // Missing, empty or grown too long: start it anew.
+    const std::wstring file = SkipListFilePath();
+    if (!file.empty()) ::DeleteFileW(file.c_str());
+}
+
+BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
+    if (!trace) return FALSE;
+    try {
+        const std::wstring path = trace->m_mapString[TraceField::kFilePath];
+        if (IsProgressDue()) SetProgress(path.c_str());
+        DeleteTraceFile(path);
+        trace->m_bCheck = FALSE;
+        trace->m_bCleaned = TRUE;  // whether or not the file went away
+        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
+        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileSize);
+    } catch (const std::bad_alloc&) {
+        // Left as it was.
+    }
+    return FALSE;
+}
+
+std::wstring CTraceAtomFile::LongPathForm(const std::wstring& path) {
+    if (path.size() < kLongPathChars || path.compare(0, 4, L"\\\\?\\") == 0) return path;
+    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
+BOOL CTraceAtomFile::DeleteTraceFile(const std::wstring& path) {
+    if (path.empty()) return FALSE;
+    const std::wstring working = LongPathForm(path);
+    if (IsHistoryIndex(path, working)) WipeHistoryIndex(path, working);  // in case it stays
+    if (DeleteListedFile(path, working)) return TRUE;
+    AddToSkipList(path);
+    return FALSE;
+}
+
+BOOL CTraceAtomFile::DeleteListedFile(const std::wstring& path,
+                                      const std::wstring& working) const {
+    UniqueFile file(OpenListedEntry(working, kDeleteAccess));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;  // gone
+    }
+    if (!IsListedFileItself(file.get(), path)) return FALSE;  // a link: left where it is
+    if (MarkForDeletion(file.get())) return TRUE;
+    return ::GetLastError() == ERROR_ACCESS_DENIED && DeleteClearingAttributes(file.get());
+}
+
+void CTraceAtomFile::WipeHistoryIndex(const std::wstring& path,
+                                      const std::wstring& working) const {
+    // Checked through a handle of its own: the wipe's open would not share with one that deletes.
+    UniqueFile file(OpenListedEntry(working, FILE_READ_ATTRIBUTES));
+    if (file && IsListedFileItself(file.get(), path)) WipeUrlCacheIndex(working.c_str());
+}
+
+BOOL CTraceAtomFile::IsListedFileItself(HANDLE file, const std::wstring& path) const {
+    const std::wstring final = FinalPathOf(file);
+    return !final.empty() && IsSamePath(final, ExpectedFinalPath(path));
+}
+
+std::wstring CTraceAtomFile::ExpectedFinalPath(const std::wstring& path) const {
+    const std::wstring listed = PlainForm(path);
+    const size_t folder = m_strRuleFolder.size();
+    if (folder && listed.size() > folder && listed[folder] == L'\\' &&
+        IsSamePath(listed.substr(0, folder), m_strRuleFolder)) {
+        return m_strRuleFolderFinal + listed.substr(folder);
+    }
+    return listed;
+}
+
+void CTraceAtomFile::ResolveRuleFolder() {
+    m_strRuleFolder.clear();
+    m_strRuleFolderFinal.clear();
+    std::wstring folder = m_strExpandPath;
+    if (folder.empty()) return;
+    if (!::PathIsDirectoryW(LongPathForm(folder).c_str())) folder.resize(NameStart(folder));
+    if (folder.empty()) return;
+    if (folder.back() != L'\\') folder += L'\\';  // "C:" alone would be the current folder
+    UniqueFile handle(::CreateFileW(LongPathForm(folder).c_str(),
+                                    FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return;
+    const std::wstring final = FinalPathOf(handle.get());
+    if (final.empty()) return;
+    m_strRuleFolder = PlainForm(folder);
+    m_strRuleFolderFinal = final;
+}
+
+void CTraceAtomFile::AddToSkipList(const std::wstring& path) {
+    auto append = WyCommonLib::AddSthToFileFn();
+    if (!append) return;
+    CCritSecLock lock(m_csSkipList);
+    wchar_t work[kPathChars] = {};
+    append(work, kPathChars - 1, path.c_str(), kSkipListName, TRUE);
+}
+
+BOOL CTraceAtomFile::Clean(const TraceStatMap& itemTotals) {
+    try {
+        ResolveRuleFolder();
+    } catch (const std::bad_alloc&) {
+        m_strRuleFolder.clear();  // every file is then held to its listed path
+    }
+    if (!CTraceAtomBase::Clean(itemTotals)) return FALSE;
+    if (m_strName == kIeHistoryItem) ClearIEHistory();
+    return TRUE;
+}
