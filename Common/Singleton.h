@@ -16,7 +16,13 @@ public:
     static T& GetInstance() {
         LONG state = ::InterlockedCompareExchange(&s_state, kBuilding, 0);
         if (state == 0) {
-            T* object = new (Storage()) T();
+            T* object = nullptr;
+            try {
+                object = new (Storage()) T();
+            } catch (...) {
+                ::InterlockedExchange(&s_state, 0);  // the next caller tries again
+                throw;
+            }
             atexit(Destroy);
             ::InterlockedExchange(&s_state, static_cast<LONG>(reinterpret_cast<LONG_PTR>(object)));
             return *object;

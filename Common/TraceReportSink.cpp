@@ -1,26 +1,24 @@
-// TraceReportSink.cpp: the process-wide report sink slot.
+// TraceReportSink.cpp: the process-wide report sink slot; the statistics report is its default.
 #include "Common/TraceReportSink.h"
 
-#include "Common/SinkSlot.h"
+#include "Common/TraceClearDataReport.h"
 
 namespace {
 
-class CDropReports : public ITraceReportSink {
-public:
-    void SetSource(unsigned short) override {}
-    void SetMode(unsigned short) override {}
-    void AddRow(const DataReportRow&) override {}
-    void OfferRunTiming(const RunTimingRecord&) override {}
-};
-
-CDropReports g_dropReports;
-CSinkSlot<ITraceReportSink> g_reportSlot(g_dropReports);
+ITraceReportSink* volatile g_pSink = nullptr;
 
 }  // namespace
 
 namespace TraceReports {
 
-ITraceReportSink& Sink() { return g_reportSlot.Get(); }
-ITraceReportSink* SetSink(ITraceReportSink* sink) { return g_reportSlot.Set(sink); }
+ITraceReportSink& Sink() {
+    ITraceReportSink* sink = g_pSink;
+    return sink ? *sink : CTraceClearDataReport::GetInstance();
+}
+
+ITraceReportSink* SetSink(ITraceReportSink* sink) {
+    return static_cast<ITraceReportSink*>(InterlockedExchangePointer(
+        reinterpret_cast<void* volatile*>(&g_pSink), sink));
+}
 
 }  // namespace TraceReports

@@ -17,6 +17,7 @@ struct RunTimingRecord {
 
 // One statistics row: a top-level group (kind 1) or an item (kind 2).
 struct DataReportRow {
+    unsigned short mode;      // the pass's: 1 scan, 2 clean
     int kind;
     std::string name;         // system ANSI code page
     std::string title;        // system ANSI code page
@@ -39,7 +40,7 @@ public:
 };
 
 namespace TraceReports {
-// The installed sink, never null (a sink that drops everything by default).
+// The installed sink, never null (the statistics report by default).
 ITraceReportSink& Sink();
 // Installs a sink (null restores the default); returns the previous one. Not owned.
 ITraceReportSink* SetSink(ITraceReportSink* sink);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Common/WyCommonlib/WyCommon.h"
+#include "Common/WyReportMgr.h"
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "WyTraceVocabulary.h"
 
@@ -26,7 +27,7 @@ CTraceItemMgr::CTraceItemMgr()
     ::InitializeCriticalSection(&m_csCleanStat);
     // Without WyCommon.dll the manager still works; every use of m_pRegister is then skipped.
     if (auto getModule = WyCommonLib::WyRegisterGetModuleFn()) getModule(&m_pRegister);
-    // The report manager's Init(L"") goes here once the report manager exists.
+    WyReportMgr::CReportManager::GetInstance().Init(L"");
     ::InterlockedIncrement(&g_nLiveMgr);
 }
 

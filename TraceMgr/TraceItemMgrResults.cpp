@@ -175,6 +175,7 @@ void CTraceItemMgr::ReportGroupItems(const TraceNode& group, DataReportRow* grou
         }
         DataReportRow row;
         if (!MakeItemRow(node, &row)) continue;
+        row.mode = groupRow->mode;
         AddRowCounts(row, groupRow);
         if (row.total != 0) TraceReports::Sink().AddRow(row);
     }
@@ -186,7 +187,8 @@ void CTraceItemMgr::ReportStatistics(int mode) {
     if (mode == kReportClean) m_store.ReplaceScanTotals(m_mapCleanStat);
 
     ITraceReportSink& sink = TraceReports::Sink();
-    sink.SetMode(static_cast<unsigned short>(mode));
+    const unsigned short rowMode = static_cast<unsigned short>(mode);
+    sink.SetMode(rowMode);
 
     TraceNode* root = nullptr;
     if (!GetRootNode(&root) || !root) return;
@@ -194,11 +196,14 @@ void CTraceItemMgr::ReportStatistics(int mode) {
         const TraceNode& node = *child.second;
         if (node.m_bGroup) {
             DataReportRow groupRow = MakeRow(kGroupRow, node);
+            groupRow.mode = rowMode;
             ReportGroupItems(node, &groupRow);
             if (groupRow.total != 0) sink.AddRow(groupRow);
         } else {
             DataReportRow row;
-            if (MakeItemRow(node, &row) && row.total != 0) sink.AddRow(row);
+            if (!MakeItemRow(node, &row)) continue;
+            row.mode = rowMode;
+            if (row.total != 0) sink.AddRow(row);
         }
     }
 }

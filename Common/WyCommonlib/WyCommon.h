@@ -33,6 +33,12 @@
     X(WyIsValueExist)              \
     X(WyRegValueDel)               \
     X(WyDelSubKey)                 \
+    X(WySafeCheckPe)               \
+    X(WyCreateCommonConfig)        \
+    X(WyDestroyCommonConfig)       \
+    X(WyGetImMacID3A)              \
+    X(WyGetTdMacIDA)               \
+    X(WyEnumLoginYm)               \
     X(AddSthToFile)                \
     X(GetBufFromFile)
 

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "BuildInfo.h"
+#include "CommonConfig.h"
+#include "MachineIdentity.h"
 #include "PathUtils.h"
+#include "PeImageCheck.h"
 #include "ProductFolders.h"
 #include "ProductRegistry.h"
 #include "RegisterModule.h"
@@ -165,6 +168,53 @@ DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD 
         CTextListFile file(work);
         return file.Read(out, outChars);
     });
+}
+
+BOOL WINAPI WySafeCheckPe(const wchar_t* path, DWORD chars) {
+    if (!path || chars == 0 || wcsnlen(path, chars) == chars) return FALSE;
+    return Guarded(FALSE, [&]() -> BOOL { return WyPeImage::IsPe32I386Dll(path); });
+}
+
+BOOL WINAPI WyCreateCommonConfig(IWyCommonConfig** out) {
+    if (!out) return FALSE;
+    *out = nullptr;
+    return Guarded(FALSE, [&]() -> BOOL {
+        *out = new CCommonConfig();
+        return TRUE;
+    });
+}
+
+void WINAPI WyDestroyCommonConfig(IWyCommonConfig* config) {
+    if (config) config->Release();
+}
+
+namespace {
+
+BOOL CopyMachineId(const wchar_t* valueName, char* buffer, DWORD bytes) {
+    if (!buffer || bytes < 33) return FALSE;
+    buffer[0] = '\0';
+    return Guarded(FALSE, [&]() -> BOOL {
+        std::string id;
+        if (!WyMachineIdentity::GetOrCreate(valueName, &id)) return FALSE;
+        memcpy(buffer, id.c_str(), id.size() + 1);
+        return TRUE;
+    });
+}
+
+}  // namespace
+
+BOOL WINAPI WyGetImMacID3A(char* buffer, DWORD bytes) {
+    return CopyMachineId(L"MachineId3", buffer, bytes);
+}
+
+BOOL WINAPI WyGetTdMacIDA(char* buffer, DWORD bytes) {
+    return CopyMachineId(L"MachineIdTd", buffer, bytes);
+}
+
+BOOL WINAPI WyEnumLoginYm(std::list<unsigned long long>* accounts) {
+    if (!accounts) return FALSE;
+    accounts->clear();
+    return TRUE;
 }
 
 }  // extern "C"

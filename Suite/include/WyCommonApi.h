@@ -9,6 +9,7 @@
 #include <string>
 
 class IWyRegisterModule;
+class IWyCommonConfig;
 
 extern "C" {
 
@@ -60,5 +61,19 @@ BOOL WINAPI AddSthToFile(wchar_t* work, DWORD workChars, const wchar_t* text,
                          const wchar_t* fileName, BOOL inCommonDir);
 DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD outChars,
                             const wchar_t* fileName, BOOL inCommonDir);
+
+// Non-zero when path names a PE32 i386 DLL image that may be loaded; chars is the capacity of
+// the caller's path buffer (260).
+BOOL WINAPI WySafeCheckPe(const wchar_t* path, DWORD chars);
+// The suite's common configuration; *out receives a new object, freed by WyDestroyCommonConfig
+// (null accepted).
+BOOL WINAPI WyCreateCommonConfig(IWyCommonConfig** out);
+void WINAPI WyDestroyCommonConfig(IWyCommonConfig* config);
+// Text machine identifiers (32 hex digits and a terminator into a 33-byte buffer): random,
+// made once and kept, never taken from hardware addresses.
+BOOL WINAPI WyGetImMacID3A(char* buffer, DWORD bytes);
+BOOL WINAPI WyGetTdMacIDA(char* buffer, DWORD bytes);
+// The signed-in messenger accounts; there is no messenger, so the list stays empty.
+BOOL WINAPI WyEnumLoginYm(std::list<unsigned long long>* accounts);
 
 }  // extern "C"
