@@ -1,24 +1,32 @@
-// TraceReportSink.cpp: the process-wide report sink slot; the statistics report is its default.
+// TraceReportSink.cpp: the process-wide report sink slot. Its default is the statistics report,
+// built on the first row.
 #include "Common/TraceReportSink.h"
 
+#include "Common/SinkSlot.h"
 #include "Common/TraceClearDataReport.h"
 
 namespace {
 
-ITraceReportSink* volatile g_pSink = nullptr;
+class CDataReport : public ITraceReportSink {
+public:
+    void SetSource(unsigned short source) override {
+        CTraceClearDataReport::GetInstance().SetSource(source);
+    }
+    void SetMode(unsigned short mode) override { CTraceClearDataReport::GetInstance().SetMode(mode); }
+    void AddRow(const DataReportRow& row) override { CTraceClearDataReport::GetInstance().AddRow(row); }
+    void OfferRunTiming(const RunTimingRecord& record) override {
+        CTraceClearDataReport::GetInstance().OfferRunTiming(record);
+    }
+};
+
+CDataReport g_dataReport;
+CSinkSlot<ITraceReportSink> g_reportSlot(g_dataReport);
 
 }  // namespace
 
 namespace TraceReports {
 
-ITraceReportSink& Sink() {
-    ITraceReportSink* sink = g_pSink;
-    return sink ? *sink : CTraceClearDataReport::GetInstance();
-}
-
-ITraceReportSink* SetSink(ITraceReportSink* sink) {
-    return static_cast<ITraceReportSink*>(InterlockedExchangePointer(
-        reinterpret_cast<void* volatile*>(&g_pSink), sink));
-}
+ITraceReportSink& Sink() { return g_reportSlot.Get(); }
+ITraceReportSink* SetSink(ITraceReportSink* sink) { return g_reportSlot.Set(sink); }
 
 }  // namespace TraceReports
