@@ -32,7 +32,9 @@
     X(WyRegValueDel)               \
     X(WyDelSubKey)                 \
     X(AddSthToFile)                \
-    X(GetBufFromFile)
+    X(GetBufFromFile)              \
+    X(CreateWin64Helper)           \
+    X(DestroyWin64Helper)
 
 namespace WyCommonLib {
 

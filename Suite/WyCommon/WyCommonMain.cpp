@@ -13,6 +13,7 @@
 #include "Suite/WyCommon/RegistryAccess.h"
 #include "Suite/WyCommon/RegistryPath.h"
 #include "Suite/WyCommon/TextListFile.h"
+#include "Suite/WyCommon/Win64HelperObject.h"
 #include "WyCommonApi.h"
 
 namespace {
@@ -164,6 +165,17 @@ DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD 
         CTextListFile file(work);
         return file.Read(out, outChars);
     });
+}
+
+WyWin64Helper::IWyWin64Helper* WINAPI CreateWin64Helper() {
+    return Guarded<WyWin64Helper::IWyWin64Helper*>(
+        nullptr, []() -> WyWin64Helper::IWyWin64Helper* { return new CWin64HelperObject(); });
+}
+
+BOOL WINAPI DestroyWin64Helper(WyWin64Helper::IWyWin64Helper* helper) {
+    // Only objects of our own class are handed out, so the cast is exact.
+    delete static_cast<CWin64HelperObject*>(static_cast<WyWin64Helper::CWyWin64HelperImp*>(helper));
+    return TRUE;
 }
 
 }  // extern "C"

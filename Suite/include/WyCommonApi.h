@@ -9,6 +9,9 @@
 #include <string>
 
 class IWyRegisterModule;
+namespace WyWin64Helper {
+class IWyWin64Helper;
+}
 
 extern "C" {
 
@@ -60,5 +63,9 @@ BOOL WINAPI AddSthToFile(wchar_t* work, DWORD workChars, const wchar_t* text,
                          const wchar_t* fileName, BOOL inCommonDir);
 DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD outChars,
                             const wchar_t* fileName, BOOL inCommonDir);
+
+// The 64-bit helper object (IWyWin64Helper.h), or null. DestroyWin64Helper accepts null.
+WyWin64Helper::IWyWin64Helper* WINAPI CreateWin64Helper();
+BOOL WINAPI DestroyWin64Helper(WyWin64Helper::IWyWin64Helper* helper);
 
 }  // extern "C"
