@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/UniqueHandle.h"
+
 namespace {
 
 typedef BOOL(WINAPI* IsWow64ProcessFn)(HANDLE, PBOOL);
@@ -19,19 +21,6 @@ Fn Kernel32Export(const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
 }
-
-class ScopedKey {
-public:
-    ScopedKey() : m_key(nullptr) {}
-    ~ScopedKey() { if (m_key) ::RegCloseKey(m_key); }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-    HKEY* out() { return &m_key; }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key;
-};
 
 // The kernel's full name of an open key ("\REGISTRY\MACHINE\SOFTWARE\WOW6432NODE\..."), which
 // tells the two views of a key apart where their paths look alike.
@@ -90,11 +79,11 @@ bool DeepestCommonNames(HKEY root, const wchar_t* subKey, std::wstring* name32,
     const std::vector<std::wstring> segments = Segments(subKey);
     for (size_t count = segments.size() + 1; count-- > 0;) {
         const std::wstring path = Prefix(segments, count);
-        ScopedKey key32, key64;
+        UniqueKey key32, key64;
         if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
-                          key32.out()) != ERROR_SUCCESS ||
+                          key32.put()) != ERROR_SUCCESS ||
             RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
-                          key64.out()) != ERROR_SUCCESS)
+                          key64.put()) != ERROR_SUCCESS)
             continue;
         return KernelKeyName(key32.get(), name32) && KernelKeyName(key64.get(), name64);
     }
@@ -193,18 +182,18 @@ LONG CWin64HelperObject::Reg64DeleteKey(HKEY parent, const wchar_t* subKey) {
 
 LONG CWin64HelperObject::Reg64DeleteValue(HKEY parent, const wchar_t* subKey,
                                         const wchar_t* name) {
-    ScopedKey key;
+    UniqueKey key;
     LONG rc = RegOpenKeyExW(parent, subKey ? subKey : L"", 0, KEY_SET_VALUE | GetNativeViewFlag(),
-                            key.out());
+                            key.put());
     return rc != ERROR_SUCCESS ? rc : RegDeleteValueW(key.get(), name);
 }
 
 LONG CWin64HelperObject::Reg64EnumValue(HKEY parent, const wchar_t* subKey, DWORD index,
                                       wchar_t* name, DWORD* nameChars, DWORD* type, BYTE* data,
                                       DWORD* bytes, DWORD* valueCount) {
-    ScopedKey key;
+    UniqueKey key;
     LONG rc = RegOpenKeyExW(parent, subKey ? subKey : L"", 0,
-                            KEY_QUERY_VALUE | GetNativeViewFlag(), key.out());
+                            KEY_QUERY_VALUE | GetNativeViewFlag(), key.put());
     if (rc != ERROR_SUCCESS) return rc;
     if (valueCount) {
         rc = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -215,9 +204,9 @@ LONG CWin64HelperObject::Reg64EnumValue(HKEY parent, const wchar_t* subKey, DWOR
 }
 
 BOOL CWin64HelperObject::Reg64IsKeyExist(HKEY parent, const wchar_t* subKey) {
-    ScopedKey key;
+    UniqueKey key;
     return RegOpenKeyExW(parent, subKey ? subKey : L"", 0, KEY_QUERY_VALUE | GetNativeViewFlag(),
-                         key.out()) == ERROR_SUCCESS;
+                         key.put()) == ERROR_SUCCESS;
 }
 
 LONG CWin64HelperObject::Reg64OpenKey(HKEY parent, const wchar_t* subKey, DWORD options,
