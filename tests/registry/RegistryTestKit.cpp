@@ -15,9 +15,20 @@ FARPROC Ntdll(const char* name) { return GetProcAddress(GetModuleHandleW(L"ntdll
 }  // namespace
 
 ViewScratchKey::ViewScratchKey(const wchar_t* tag, REGSAM view)
-    : m_subKey(L"Software\\WyTraceTests\\" + WyTest::UniqueName(tag)), m_view(view),
-      m_key(nullptr) {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_subKey.c_str());
+    : ViewScratchKey(L"Software\\WyTraceTests\\" + WyTest::UniqueName(tag), view) {}
+
+ViewScratchKey::ViewScratchKey(const ViewScratchKey& other, REGSAM view)
+    : ViewScratchKey(other.m_subKey, view) {}
+
+ViewScratchKey::ViewScratchKey(const std::wstring& subKey, REGSAM view)
+    : m_subKey(subKey), m_view(view), m_key(nullptr) {
+    HKEY stale = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_subKey.c_str(), 0, KEY_ALL_ACCESS | view, &stale) ==
+        ERROR_SUCCESS) {
+        RegDeleteTreeW(stale, nullptr);
+        RegCloseKey(stale);
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, m_subKey.c_str(), view, 0);
+    }
     RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view,
                     nullptr, &m_key, nullptr);
 }
@@ -91,6 +102,31 @@ bool DeleteLinkKey(HKEY parent, const std::wstring& subKey) {
     LONG status = ntDeleteKey ? ntDeleteKey(key) : -1;
     RegCloseKey(key);
     return status == 0;
+}
+
+namespace {
+
+bool SetDacl(HKEY parent, const std::wstring& subKey, PACL dacl) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(parent, subKey.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) return false;
+    SECURITY_DESCRIPTOR sd;
+    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&sd, TRUE, dacl, FALSE);
+    LONG rc = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool DenyAll(HKEY parent, const std::wstring& subKey) {
+    ACL empty;
+    InitializeAcl(&empty, sizeof(empty), ACL_REVISION);
+    return SetDacl(parent, subKey, &empty);
+}
+
+bool AllowAll(HKEY parent, const std::wstring& subKey) {
+    return SetDacl(parent, subKey, nullptr);
 }
 
 std::wstring KernelPathOfUserKey(const std::wstring& subKey) {

@@ -15,8 +15,9 @@ namespace RegTest {
 class ViewScratchKey {
 public:
     ViewScratchKey(const wchar_t* tag, REGSAM view);
+    // The same path as other, in the other view given.
+    ViewScratchKey(const ViewScratchKey& other, REGSAM view);
     ~ViewScratchKey();
-    ViewScratchKey(const ViewScratchKey&) = delete;
     ViewScratchKey& operator=(const ViewScratchKey&) = delete;
 
     const std::wstring& subKey() const { return m_subKey; }  // below HKLM
@@ -24,6 +25,8 @@ public:
     HKEY key() const { return m_key; }
 
 private:
+    ViewScratchKey(const std::wstring& subKey, REGSAM view);
+
     std::wstring m_subKey;
     REGSAM m_view;
     HKEY m_key;
@@ -39,6 +42,10 @@ bool KeyExists(HKEY parent, const std::wstring& subKey, REGSAM view = 0);
 bool CreateLinkKey(HKEY parent, const std::wstring& subKey, const std::wstring& target);
 // Deletes a link key itself (never its target).
 bool DeleteLinkKey(HKEY parent, const std::wstring& subKey);
+// Gives parent\subKey an empty DACL (no one may open it for reading) or a null one (everyone
+// may). The owner keeps WRITE_DAC, so the second undoes the first.
+bool DenyAll(HKEY parent, const std::wstring& subKey);
+bool AllowAll(HKEY parent, const std::wstring& subKey);
 // The kernel path of HKCU\subKey ("\REGISTRY\USER\<sid>\subKey").
 std::wstring KernelPathOfUserKey(const std::wstring& subKey);
 
