@@ -9,6 +9,7 @@
 #include "Common/Basic/CommonDllInclude/WyWin64Helper.h"
 #include "Common/UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "Common/WyRegistryHandle.h"
 #include "TraceAtoms/EnumRegValueNames.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
@@ -33,10 +34,7 @@ BOOL IsLinkSubKey(HKEY parent, const std::wstring& name, BOOL win64) {
     if (RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK,
                       KEY_QUERY_VALUE | (win64 ? KEY_WOW64_64KEY : 0), link.put()) != ERROR_SUCCESS)
         return FALSE;
-    DWORD type = REG_NONE;
-    return RegQueryValueExW(link.get(), L"SymbolicLinkValue", nullptr, &type, nullptr,
-                            nullptr) == ERROR_SUCCESS &&
-           type == REG_LINK;
+    return WyRegisterUtils::CWyRegistryHandle::IsLinkKey(link.get());
 }
 
 }  // namespace
