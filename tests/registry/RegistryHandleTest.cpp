@@ -46,6 +46,15 @@ TEST_F(RegistryHandleTest, EdgeCases) {
     ULONG chars = 0;
     DWORD number = 0;
     ULONGLONG wide = 0;
+    // Stores data without its terminators, then reads it back into a buffer of capacity.
+    auto ReadBare = [&](const wchar_t* name, DWORD type, const void* data, DWORD bytes,
+                        ULONG capacity) {
+        Raw(name, type, data, bytes);
+        wmemset(text, L'#', 8);
+        chars = capacity;
+        return type == REG_SZ ? m_handle.QueryStringValue(name, text, &chars)
+                              : m_handle.QueryMultiStringValue(name, text, &chars);
+    };
     const Case cases[] = {
         {"Close without a key", [] { CWyRegistryHandle empty; return empty.Close(); }, 0,
          [] { return true; }},
@@ -75,24 +84,12 @@ TEST_F(RegistryHandleTest, EdgeCases) {
          [&] { chars = 2; return m_handle.QueryStringValue(L"Str", text, &chars); },
          ERROR_MORE_DATA, [&] { return chars == 4; }},
         {"unterminated string is ended in the buffer",
-         [&] {
-             Raw(L"Bare", REG_SZ, abc, sizeof(abc));
-             wmemset(text, L'#', 8);
-             chars = 4;
-             return m_handle.QueryStringValue(L"Bare", text, &chars);
-         },
-         0, [&] { return chars == 4 && std::wstring(text) == L"abc"; }},
+         [&] { return ReadBare(L"Bare", REG_SZ, abc, sizeof(abc), 4); }, 0, [&] { return chars == 4 && std::wstring(text) == L"abc"; }},
         {"unterminated string without room for its end",
          [&] { chars = 3; return m_handle.QueryStringValue(L"Bare", text, &chars); },
          ERROR_MORE_DATA, [] { return true; }},
         {"unterminated list is ended in the buffer",
-         [&] {
-             Raw(L"BareList", REG_MULTI_SZ, list, sizeof(list));
-             wmemset(text, L'#', 8);
-             chars = 5;
-             return m_handle.QueryMultiStringValue(L"BareList", text, &chars);
-         },
-         0, [&] { return chars == 5 && text[3] == 0 && text[4] == 0; }},
+         [&] { return ReadBare(L"BareList", REG_MULTI_SZ, list, sizeof(list), 5); }, 0, [&] { return chars == 5 && text[3] == 0 && text[4] == 0; }},
         {"unterminated list without room for its end",
          [&] { chars = 4; return m_handle.QueryMultiStringValue(L"BareList", text, &chars); },
          ERROR_MORE_DATA, [] { return true; }},
