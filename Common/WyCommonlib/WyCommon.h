@@ -34,7 +34,10 @@
     X(AddSthToFile)                \
     X(GetBufFromFile)              \
     X(CreateWin64Helper)           \
-    X(DestroyWin64Helper)
+    X(DestroyWin64Helper)          \
+    X(WyRegBackupList)             \
+    X(WyRegBackupRestore)          \
+    X(WyRegBackupPath)
 
 namespace WyCommonLib {
 

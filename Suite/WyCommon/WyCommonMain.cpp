@@ -9,6 +9,7 @@
 #include "Suite/WyCommon/BuildInfo.h"
 #include "Suite/WyCommon/PathUtils.h"
 #include "Suite/WyCommon/ProductFolders.h"
+#include "Suite/WyCommon/RegBackupFile.h"
 #include "Suite/WyCommon/RegisterModule.h"
 #include "Suite/WyCommon/RegistryAccess.h"
 #include "Suite/WyCommon/RegistryPath.h"
@@ -176,6 +177,23 @@ BOOL WINAPI DestroyWin64Helper(WyWin64Helper::IWyWin64Helper* helper) {
     // Only objects of our own class are handed out, so the cast is exact.
     delete static_cast<CWin64HelperObject*>(static_cast<WyWin64Helper::CWyWin64HelperImp*>(helper));
     return TRUE;
+}
+
+BOOL WINAPI WyRegBackupList(std::vector<WyRegBackupEntry>* entries) {
+    if (!entries) return FALSE;
+    return Guarded(FALSE, [&]() -> BOOL { return CRegBackupFile::ReadAll(entries); });
+}
+
+DWORD WINAPI WyRegBackupRestore(const WyRegBackupEntry* entry, DWORD* error) {
+    if (error) *error = ERROR_INVALID_PARAMETER;
+    if (!entry) return kWyRegRestoreFailed;
+    return Guarded<DWORD>(kWyRegRestoreFailed,
+                          [&]() -> DWORD { return CRegBackupFile::Restore(*entry, error); });
+}
+
+BOOL WINAPI WyRegBackupPath(std::wstring* path) {
+    if (!path) return FALSE;
+    return Guarded(FALSE, [&]() -> BOOL { return CRegBackupFile::GetPath(path); });
 }
 
 }  // extern "C"
