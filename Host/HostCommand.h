@@ -22,6 +22,7 @@ int RunInfo(const CHostArgs& args);
 int RunList(const CHostArgs& args);
 int RunScan(const CHostArgs& args);
 int RunClean(const CHostArgs& args);
+int RunRestore(const CHostArgs& args);
 
 const HostCommand* HostCommands(size_t* count);
 // The usage text on stdout (or stderr when toErr).

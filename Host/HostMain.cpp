@@ -18,6 +18,8 @@ const HostCommand kCommands[] = {
     {L"clean", RunClean, kOptRules | kOptJson | kOptItems | kOptYes | kOptKeep,
      L"[--rules FILE] [--json] [--yes] [--keep ITEM:INDEX ...] [ITEM...]",
      L"scan, confirm, then remove the traces found (except those kept)"},
+    {L"restore", RunRestore, kOptJson | kOptYes, L"[--yes] [--json]",
+     L"write back the registry values the last clean removed"},
     {L"--help", RunHelp, 0, L"", L"this text"},
 };
 

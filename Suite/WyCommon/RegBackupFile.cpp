@@ -78,7 +78,8 @@ bool Decode(const BYTE* body, DWORD bytes, WyRegBackupEntry* entry) {
 bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>* bytes, bool* missing) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr));
-    *missing = !file && GetLastError() == ERROR_FILE_NOT_FOUND;
+    const DWORD error = file ? ERROR_SUCCESS : GetLastError();
+    *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     LARGE_INTEGER size;
     if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > (256 << 20)) return false;
     bytes->resize(static_cast<size_t>(size.QuadPart));
