@@ -158,6 +158,8 @@ std::wstring CTraceAtomXml::ValueText(const char* value) const {
 }
 
 void CTraceAtomXml::OnFileFound(const std::wstring& path, unsigned long long) {
+    // Asked before the load, which itself updates the file's access time that the test reads.
+    if (!m_pCallBack || !IsFileWanted(path)) return;
     try {
         tinyxml2::XMLDocument document(false, tinyxml2::PRESERVE_WHITESPACE);
         if (!LoadDocument(path, &document)) return;
@@ -174,7 +176,6 @@ void CTraceAtomXml::OnFileFound(const std::wstring& path, unsigned long long) {
 
 void CTraceAtomXml::MakeTrace(const std::wstring& path, const std::wstring& value,
                               const std::wstring& position) {
-    if (!m_pCallBack || !IsFileWanted(path)) return;
     CTraceDataPtr trace(new CTraceData);
     trace->m_nType = m_nType;
     trace->m_mapString[TraceField::kFilePath] = path;

@@ -111,3 +111,4 @@ TEST_F(XmlAtomTest, ParseNeedsANodePathAndAnAttribute) {
 }
 
 }  // namespace
+
