@@ -39,7 +39,7 @@ BOOL IsLinkSubKey(HKEY parent, const std::wstring& name, BOOL win64) {
 
 }  // namespace
 
-CTraceAtomReg::CTraceAtomReg() { m_nType = TRACE_REG; }
+CTraceAtomReg::CTraceAtomReg() : m_bCleanKeyView(FALSE) { m_nType = TRACE_REG; }
 
 CTraceAtomReg::~CTraceAtomReg() {}
 
@@ -161,9 +161,7 @@ BOOL CTraceAtomReg::CleanTrace(CTraceData* trace) {
         const std::wstring& path = trace->m_mapString[TraceField::kRegPath];
         if (IsProgressDue()) SetProgress(path.c_str());
         BOOL flag = static_cast<BOOL>(trace->m_mapNumber[TraceField::kX64Native] & 0xFFFFFFFFu);
-        auto deleteValue = WyCommonLib::WyRegValueDelFn();
-        if (deleteValue)
-            deleteValue(path.c_str(), trace->m_mapString[TraceField::kRegValue].c_str(), &flag);
+        DeleteValue(path, trace->m_mapString[TraceField::kRegValue], flag);
         m_mapStat[TraceField::kRegCount] -= trace->m_mapNumber[TraceField::kRegCount];
     } catch (const std::bad_alloc&) {
         // No memory to read the trace: nothing was removed; it still counts as handled.
@@ -171,4 +169,31 @@ BOOL CTraceAtomReg::CleanTrace(CTraceData* trace) {
     trace->m_bCleaned = TRUE;
     trace->m_bCheck = FALSE;
     return 0;
+}
+
+BOOL CTraceAtomReg::Clean(const TraceStatMap& itemTotals) {
+    const BOOL result = CTraceAtomBase::Clean(itemTotals);
+    m_cleanKey.Close();
+    m_strCleanKeyPath.clear();
+    return result;
+}
+
+void CTraceAtomReg::DeleteValue(const std::wstring& keyPath, const std::wstring& valueName,
+                                BOOL flag) {
+    if (!m_cleanKey || m_strCleanKeyPath != keyPath || m_bCleanKeyView != flag) {
+        m_strCleanKeyPath.clear();
+        auto open = WyCommonLib::WyRegSmartOpenKeyFn();
+        if (open && open(keyPath.c_str(), KEY_SET_VALUE | (flag ? KEY_WOW64_64KEY : 0),
+                         m_cleanKey.put()) && m_cleanKey) {
+            m_strCleanKeyPath = keyPath;
+            m_bCleanKeyView = flag;
+        }
+    }
+    if (!m_strCleanKeyPath.empty()) {
+        RegDeleteValueW(m_cleanKey.get(), valueName.c_str());
+        return;
+    }
+    // The key could not be opened here: the library's own deletion is the last word.
+    auto deleteValue = WyCommonLib::WyRegValueDelFn();
+    if (deleteValue) deleteValue(keyPath.c_str(), valueName.c_str(), &flag);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Common/UniqueHandle.h"
+
 #include "TraceAtoms/TraceAtomBase.h"
 
 class CTraceAtomReg : public CTraceAtomBase {
@@ -14,6 +16,8 @@ public:
 
     BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) override;
     BOOL Scan() override;
+    // The base's loop; the key kept open for consecutive values of one key is closed after it.
+    BOOL Clean(const TraceStatMap& itemTotals) override;
     BOOL CleanTrace(CTraceData* trace) override;
 
 protected:
@@ -22,7 +26,13 @@ protected:
     // Depth first over keyPath; 1 when its sub-keys or its values were all looked at.
     BOOL WalkKey(const std::wstring& keyPath, BOOL* flag);
     void MakeTrace(const std::wstring& keyPath, const std::wstring& valueName, BOOL flag);
+    // Deletes exactly the named value in the view; consecutive values of one key share one
+    // open handle, which saves two registry calls per value.
+    void DeleteValue(const std::wstring& keyPath, const std::wstring& valueName, BOOL flag);
 
     std::wstring m_strKeyPath;    // expanded, root name first
     std::wstring m_strValueName;  // empty: every value of the key tree
+    UniqueKey m_cleanKey;           // during a clean: the key of the last value deleted
+    std::wstring m_strCleanKeyPath; // its path and view
+    BOOL m_bCleanKeyView;
 };
