@@ -61,6 +61,7 @@ TEST_F(IniAtomTest, KeyAndSectionCleansKeepTheEncodingAndTheRest) {
     for (const Encoding& e : kEncodings) {
         const std::wstring name = WyTest::UniqueName(L"enc") + L".ini";
         ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, e.bom + e.encode(kIni)));
+        ASSERT_TRUE(SetFileAttributesW((m_dir / name).c_str(), FILE_ATTRIBUTE_HIDDEN));
 
         CTraceAtomIni keys;
         ASSERT_TRUE(ParseAndScan(keys, "ini", name, ""));
@@ -85,6 +86,7 @@ TEST_F(IniAtomTest, KeyAndSectionCleansKeepTheEncodingAndTheRest) {
         EXPECT_EQ(0u, afterSection.find(e.bom)) << e.name;
         EXPECT_EQ(std::string::npos, afterSection.find(e.encode(L"[Recent]"))) << e.name;
         EXPECT_NE(std::string::npos, afterSection.find(e.encode(L"Keep=v"))) << e.name;
+        EXPECT_TRUE(GetFileAttributesW((m_dir / name).c_str()) & FILE_ATTRIBUTE_HIDDEN) << e.name;
     }
     EXPECT_EQ(3u, OtherFiles(L"").size());  // one file per encoding, no copies left
 }

@@ -10,6 +10,8 @@
 
 #include "Common/WyCommonlib/WyCommon.h"
 #include "IWyRegisterModule.h"
+#include "TraceMgr/TraceItemMgr.h"
+#include "WyTraceVocabulary.h"
 #include "registry/RegistryTestKit.h"
 #include "support/PredefKeyOverride.h"
 
@@ -195,6 +197,38 @@ TEST_F(RegBackupTest, ACleanWithoutRegistryValuesKeepsTheLastBackup) {
     CleanValues({w});
     ASSERT_EQ(1u, List().size());
     EXPECT_EQ(L"W", List()[0].strName);  // the next registry clean starts afresh
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegBackupTest, TheManagerPassesEachValuesViewToTheBackup) {
+    RegTest::ViewScratchKey twin(m_native, KEY_WOW64_32KEY);
+    ASSERT_TRUE(RegTest::SetString(HKEY_LOCAL_MACHINE, m_native.subKey(), L"V", L"native",
+                                   KEY_WOW64_64KEY));
+    ASSERT_TRUE(RegTest::SetString(HKEY_LOCAL_MACHINE, m_native.subKey(), L"V", L"redirected",
+                                   KEY_WOW64_32KEY));
+    CTraceItemMgr* mgr = new CTraceItemMgr;
+    mgr->AddRef();
+    m_module->OnCleanPrepared();
+    for (int view : {1, 0}) {
+        CTraceDataPtr trace(new CTraceData);
+        trace->m_nType = 2;
+        trace->m_mapString[TraceField::kRegPath] = m_native.fullPath();
+        trace->m_mapString[TraceField::kRegValue] = L"V";
+        trace->m_mapNumber[TraceField::kRegCount] = 1;
+        trace->m_mapNumber[TraceField::kX64Native] = view;
+        mgr->AsCallBack()->OnCleanTraceData(trace);
+    }
+    mgr->Release();
+    const std::vector<WyRegBackupEntry> entries = List();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(static_cast<DWORD>(KEY_WOW64_64KEY), entries[0].dwView);
+    EXPECT_EQ(std::wstring(L"native"), reinterpret_cast<const wchar_t*>(entries[0].vecData.data()));
+    EXPECT_EQ(0u, entries[1].dwView);
+    EXPECT_EQ(std::wstring(L"redirected"),
+              reinterpret_cast<const wchar_t*>(entries[1].vecData.data()));
 }
 
 }  // namespace
