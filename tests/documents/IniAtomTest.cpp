@@ -99,6 +99,17 @@ TEST_F(IniAtomTest, ALineWithoutEqualsEndsTheFile) {
     EXPECT_EQ(Keys(atom), std::vector<std::wstring>{L"S/A=1"});
 }
 
+TEST_F(IniAtomTest, ASectionTooLargeForTheBufferEndsTheFile) {
+    const std::wstring name = WyTest::UniqueName(L"big") + L".ini";
+    std::string big = "[First]\r\nA=1\r\n[Big]\r\n";
+    for (int i = 0; i < 4000; ++i) big += "Key" + std::to_string(i) + "=xxxxxx\r\n";
+    big += "[Last]\r\nZ=9\r\n";
+    ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, big));
+    CTraceAtomIni atom;
+    ASSERT_TRUE(ParseAndScan(atom, "ini", name, ""));
+    EXPECT_EQ(Keys(atom), std::vector<std::wstring>{L"First/A=1"});
+}
+
 TEST_F(IniAtomTest, AFailedReplaceLeavesTheOriginalAndNoCopy) {
     const std::wstring name = WyTest::UniqueName(L"locked") + L".ini";
     const std::string original = "[S]\r\nA = 1\r\nB=2\r\n";
