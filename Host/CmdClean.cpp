@@ -122,6 +122,8 @@ int RunClean(const CHostArgs& args) {
         WyTraceResults::PrintTable(removed);
         WyTraceResults::PrintTraces(removed);
         if (session.Stopped()) out.Line(L"(stopped before the end)");
+        if (WyTraceFormat::Get(WyTraceResults::Total(removed), L"regcount") > 0)
+            out.Line(L"Registry values removed can be written back with: wytrace restore");
     }
     return session.Stopped() ? kExitStopped : kExitOk;
 }

@@ -23,6 +23,7 @@ int RunList(const CHostArgs& args);
 int RunScan(const CHostArgs& args);
 int RunClean(const CHostArgs& args);
 int RunHistory(const CHostArgs& args);
+int RunRestore(const CHostArgs& args);
 
 const HostCommand* HostCommands(size_t* count);
 // The usage text on stdout (or stderr when toErr).

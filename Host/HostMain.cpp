@@ -20,6 +20,8 @@ const HostCommand kCommands[] = {
      L"scan, confirm, then remove the traces found (except those kept)"},
     {L"history", RunHistory, kOptJson | kOptLimit, L"[--json] [--limit N]",
      L"the newest rows of the clean history (default 50)"},
+    {L"restore", RunRestore, kOptJson | kOptYes, L"[--yes] [--json]",
+     L"write back the registry values the last clean removed"},
     {L"--help", RunHelp, 0, L"", L"this text"},
 };
 

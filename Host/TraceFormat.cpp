@@ -23,9 +23,12 @@ struct DescribeRule {
 const DescribeRule kDescribe[] = {
     {1, {L"filepath"}, L""},
     {2, {L"regpath", L"regvalue"}, L" : "},
-    {3, {L"filepath", L"appname", L"keyname"}, L" | "},
+    {3, {L"filepath", L"appname", L"keyname", L"string"}, L" | "},
     {4, {L"filepath", L"tablename"}, L" | "},
-    {5, {L"filepath", L"nodepath", L"attribute"}, L" | "},
+    {5, {L"filepath", L"nodepath", L"attribute", L"value"}, L" | "},
+    {6, {L"exist"}, L""},
+    {7, {L"exist"}, L""},
+    {8, {L"url"}, L""},
 };
 
 // Traces that say nothing of a place: the clipboard, the saved form entries.
@@ -83,10 +86,14 @@ std::wstring Describe(const CTraceData& trace) {
         for (const wchar_t* field : rule.fields) {
             if (!field) break;
             std::wstring value = Text(trace, field);
+            // A key's unnamed value, which an empty name would hide.
+            if (value.empty() && trace.m_nType == 2 && wcscmp(field, L"regvalue") == 0)
+                value = L"(default)";
             if (value.empty()) continue;
             if (!text.empty()) text += rule.joint;
             text += value;
         }
+        if (trace.m_nType == 2 && Get(trace.m_mapNumber, L"x64native") == 1) text += L" (64-bit view)";
         return text;
     }
     // An unknown type: every text field as name=value.

@@ -1,5 +1,11 @@
-// TraceAtomReg.h: CTraceAtomReg, the "reg" atom: registry values and keys under a rule key.
+// TraceAtomReg.h: CTraceAtomReg, the "reg" atom: one named value of a key, or every value of a
+// key tree, found in the default view and, where the two views differ, the 64-bit view. A clean
+// deletes values only: keys stay in place.
 #pragma once
+
+#include <string>
+
+#include "UniqueHandle.h"
 
 #include "TraceAtoms/TraceAtomBase.h"
 
@@ -10,5 +16,23 @@ public:
 
     BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) override;
     BOOL Scan() override;
+    // The base's loop; the key kept open for consecutive values of one key is closed after it.
+    BOOL Clean(const TraceStatMap& itemTotals) override;
     BOOL CleanTrace(CTraceData* trace) override;
+
+protected:
+    // One pass in the view *flag names (0 default, 1 the 64-bit one); appends its traces.
+    BOOL ScanPass(BOOL* flag);
+    // Depth first over keyPath; 1 when its sub-keys or its values were all looked at.
+    BOOL WalkKey(const std::wstring& keyPath, BOOL* flag);
+    void MakeTrace(const std::wstring& keyPath, const std::wstring& valueName, BOOL flag);
+    // Deletes exactly the named value in the view; consecutive values of one key share one
+    // open handle, which saves two registry calls per value.
+    void DeleteValue(const std::wstring& keyPath, const std::wstring& valueName, BOOL flag);
+
+    std::wstring m_strKeyPath;    // expanded, root name first
+    std::wstring m_strValueName;  // empty: every value of the key tree
+    UniqueKey m_cleanKey;           // during a clean: the key of the last value deleted
+    std::wstring m_strCleanKeyPath; // its path and view
+    BOOL m_bCleanKeyView;
 };

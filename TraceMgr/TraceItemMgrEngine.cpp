@@ -260,7 +260,7 @@ void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trac
     auto path = strings.find(TraceField::kRegPath);
     auto value = strings.find(TraceField::kRegValue);
     if (path == strings.end() || value == strings.end()) return;
-    m_pRegister->NotifyRegValueClean(path->second.c_str(), value->second.c_str(), 0);
+    m_pRegister->NotifyRegValueClean(path->second.c_str(), value->second.c_str(), trace->m_mapNumber.count(L"x64native") && trace->m_mapNumber.at(L"x64native") == 1 ? KEY_WOW64_64KEY : 0);
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::SetItemCleanResult(const std::wstring& itemName,

@@ -40,7 +40,12 @@
     X(WyGetTdMacIDA)               \
     X(WyEnumLoginYm)               \
     X(AddSthToFile)                \
-    X(GetBufFromFile)
+    X(GetBufFromFile)              \
+    X(CreateWin64Helper)           \
+    X(DestroyWin64Helper)          \
+    X(WyRegBackupList)             \
+    X(WyRegBackupRestore)          \
+    X(WyRegBackupPath)
 
 namespace WyCommonLib {
 

@@ -68,14 +68,23 @@ BOOL STDMETHODCALLTYPE CRegisterModule::GetSkipListPath(std::wstring* path) {
 }
 
 void STDMETHODCALLTYPE CRegisterModule::NotifyRegValueClean(const wchar_t* regPath,
-                                                            const wchar_t* regValue, DWORD) {
+                                                            const wchar_t* regValue, DWORD flags) {
     if (!regPath) return;
     try {
         CCritSecLock lock(m_csRecords);
         m_vecNotified.emplace_back(regPath, regValue ? regValue : L"");
+        BackUpValue(regPath, regValue ? regValue : L"", flags & KEY_WOW64_64KEY);
     } catch (...) {
         // Out of memory: the announcement is dropped, the clean goes on.
     }
+}
+
+void CRegisterModule::BackUpValue(const wchar_t* regPath, const wchar_t* regValue, DWORD view) {
+    WyRegBackupEntry entry;
+    if (!CRegBackupFile::ReadValue(regPath, regValue, view, &entry)) return;  // nothing to lose
+    // The first value of a clean replaces the previous backup; a clean that removes none keeps it.
+    if (!m_backup.IsStarted() && !m_backup.Start()) return;
+    m_backup.Append(entry);
 }
 
 DWORD STDMETHODCALLTYPE CRegisterModule::GetNotifiedRegValueCount() {
@@ -97,6 +106,7 @@ BOOL STDMETHODCALLTYPE CRegisterModule::GetNotifiedRegValue(DWORD index, std::ws
 void STDMETHODCALLTYPE CRegisterModule::OnCleanPrepared() {
     CCritSecLock lock(m_csRecords);
     ++m_dwCleanPrepared;
+    m_backup.Finish();
     std::vector<std::pair<std::wstring, std::wstring>>().swap(m_vecNotified);
 }
 

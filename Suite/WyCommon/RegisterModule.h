@@ -4,7 +4,9 @@
 // to remove and each time a clean has prepared its totals.
 //
 // Records: OnCleanPrepared starts a new clean, so the value list always holds the values
-// announced since the latest one (or since start-up); the prepared count only grows.
+// announced since the latest one (or since start-up); the prepared count only grows. Each
+// announced value that still exists is also appended to the backup of the last registry clean
+// (CRegBackupFile), which its first value starts afresh.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 
 #include "ComRefCount.h"
 #include "IWyRegisterModule.h"
+#include "RegBackupFile.h"
 
 class CRegisterModule : public CComRefCount<IWyRegisterModule> {
 public:
@@ -49,7 +52,11 @@ private:
     CRegisterModule();
     ~CRegisterModule() = delete;
 
+    // Keeps the value's type and data in the backup of this clean before the engine removes it.
+    void BackUpValue(const wchar_t* regPath, const wchar_t* regValue, DWORD view);
+
     CRITICAL_SECTION m_csRecords;  // guards the two records below
     std::vector<std::pair<std::wstring, std::wstring>> m_vecNotified;  // (key path, value)
     DWORD m_dwCleanPrepared;
+    CRegBackupFile m_backup;  // of the values announced since the latest OnCleanPrepared
 };

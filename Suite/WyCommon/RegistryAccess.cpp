@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "UniqueHandle.h"
+
 #include "RegistryPath.h"
 
 namespace WyRegistryAccess {
@@ -11,23 +13,10 @@ namespace {
 
 typedef LONG(NTAPI* NtDeleteKeyFn)(HANDLE);
 
-class ScopedKey {
-public:
-    ScopedKey() : m_key(nullptr) {}
-    ~ScopedKey() { if (m_key) RegCloseKey(m_key); }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-    HKEY* out() { return &m_key; }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key;
-};
-
 REGSAM View(bool win64) { return win64 ? KEY_WOW64_64KEY : 0; }
 
-bool Open(const wchar_t* keyPath, REGSAM access, bool win64, ScopedKey* key) {
-    return WyRegistryPath::OpenKey(keyPath, access | View(win64), key->out()) == ERROR_SUCCESS;
+bool Open(const wchar_t* keyPath, REGSAM access, bool win64, UniqueKey* key) {
+    return WyRegistryPath::OpenKey(keyPath, access | View(win64), key->put()) == ERROR_SUCCESS;
 }
 
 bool IsLinkKey(HKEY key) {
@@ -46,9 +35,9 @@ LONG DeleteOpenKey(HKEY key) {
 }
 
 LONG DeleteTreeAt(HKEY parent, const wchar_t* name, REGSAM view) {
-    ScopedKey key;
+    UniqueKey key;
     LONG rc = RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK,
-                            KEY_READ | DELETE | view, key.out());
+                            KEY_READ | DELETE | view, key.put());
     if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
     if (rc != ERROR_SUCCESS) return rc;
     if (!IsLinkKey(key.get())) {
@@ -75,7 +64,7 @@ bool GetRootKey(const wchar_t* rootName, HKEY* out) {
 
 bool GetStringValue(const wchar_t* keyPath, const wchar_t* valueName, bool win64,
                     std::wstring* out) {
-    ScopedKey key;
+    UniqueKey key;
     if (!out || !Open(keyPath, KEY_QUERY_VALUE, win64, &key)) return false;
     DWORD type = 0, bytes = 0;
     if (RegQueryValueExW(key.get(), valueName, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS)
@@ -105,19 +94,19 @@ bool EnumSubKeys(HKEY key, std::list<std::wstring>* names) {
 }
 
 bool KeyExists(const wchar_t* keyPath, bool win64) {
-    ScopedKey key;
+    UniqueKey key;
     return Open(keyPath, KEY_QUERY_VALUE, win64, &key);
 }
 
 bool ValueExists(const wchar_t* keyPath, const wchar_t* valueName, bool win64) {
-    ScopedKey key;
+    UniqueKey key;
     if (!valueName || !Open(keyPath, KEY_QUERY_VALUE, win64, &key)) return false;
     return RegQueryValueExW(key.get(), valueName, nullptr, nullptr, nullptr, nullptr) ==
            ERROR_SUCCESS;
 }
 
 bool DeleteValue(const wchar_t* keyPath, const wchar_t* valueName, bool win64) {
-    ScopedKey key;
+    UniqueKey key;
     if (!valueName) return false;
     if (!Open(keyPath, KEY_SET_VALUE, win64, &key)) return false;
     LONG rc = RegDeleteValueW(key.get(), valueName);

@@ -13,10 +13,12 @@
 #include "PeImageCheck.h"
 #include "ProductFolders.h"
 #include "ProductRegistry.h"
+#include "RegBackupFile.h"
 #include "RegisterModule.h"
 #include "RegistryAccess.h"
 #include "RegistryPath.h"
 #include "TextListFile.h"
+#include "Win64HelperObject.h"
 #include "WyCommonApi.h"
 
 namespace {
@@ -215,6 +217,34 @@ BOOL WINAPI WyEnumLoginYm(std::list<unsigned long long>* accounts) {
     if (!accounts) return FALSE;
     accounts->clear();
     return TRUE;
+}
+
+WyWin64Helper::IWyWin64Helper* WINAPI CreateWin64Helper() {
+    return Guarded<WyWin64Helper::IWyWin64Helper*>(
+        nullptr, []() -> WyWin64Helper::IWyWin64Helper* { return new CWin64HelperObject(); });
+}
+
+BOOL WINAPI DestroyWin64Helper(WyWin64Helper::IWyWin64Helper* helper) {
+    // Only objects of our own class are handed out, so the cast is exact.
+    delete static_cast<CWin64HelperObject*>(static_cast<WyWin64Helper::CWyWin64HelperImp*>(helper));
+    return TRUE;
+}
+
+BOOL WINAPI WyRegBackupList(std::vector<WyRegBackupEntry>* entries) {
+    if (!entries) return FALSE;
+    return Guarded(FALSE, [&]() -> BOOL { return CRegBackupFile::ReadAll(entries); });
+}
+
+DWORD WINAPI WyRegBackupRestore(const WyRegBackupEntry* entry, DWORD* error) {
+    if (error) *error = ERROR_INVALID_PARAMETER;
+    if (!entry) return kWyRegRestoreFailed;
+    return Guarded<DWORD>(kWyRegRestoreFailed,
+                          [&]() -> DWORD { return CRegBackupFile::Restore(*entry, error); });
+}
+
+BOOL WINAPI WyRegBackupPath(std::wstring* path) {
+    if (!path) return FALSE;
+    return Guarded(FALSE, [&]() -> BOOL { return CRegBackupFile::GetPath(path); });
 }
 
 }  // extern "C"

@@ -7,9 +7,29 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 class IWyRegisterModule;
 class IWyCommonConfig;
+namespace WyWin64Helper {
+class IWyWin64Helper;
+}
+
+// One registry value as the last registry clean found it just before removing it.
+struct WyRegBackupEntry {
+    std::wstring strPath;       // "ROOT\sub\key"
+    std::wstring strName;       // empty: the key's default value
+    DWORD dwView;               // KEY_WOW64_64KEY when it lived in the 64-bit view, else 0
+    DWORD dwType;               // REG_SZ, REG_DWORD, ...
+    std::vector<BYTE> vecData;  // the value's bytes as stored
+};
+
+// What WyRegBackupRestore did with one entry.
+enum WyRegRestoreResult : DWORD {
+    kWyRegRestored = 0,      // written back
+    kWyRegPresentNow = 1,    // a value of that name exists again: left as it is
+    kWyRegRestoreFailed = 2  // could not be written; *error holds why
+};
 
 extern "C" {
 
@@ -75,5 +95,18 @@ BOOL WINAPI WyGetImMacID3A(char* buffer, DWORD bytes);
 BOOL WINAPI WyGetTdMacIDA(char* buffer, DWORD bytes);
 // The signed-in messenger accounts; there is no messenger, so the list stays empty.
 BOOL WINAPI WyEnumLoginYm(std::list<unsigned long long>* accounts);
+// The 64-bit helper object (IWyWin64Helper.h), or null. DestroyWin64Helper accepts null.
+WyWin64Helper::IWyWin64Helper* WINAPI CreateWin64Helper();
+BOOL WINAPI DestroyWin64Helper(WyWin64Helper::IWyWin64Helper* helper);
+
+// The whole records of the last registry clean's backup, in the order they were removed; a
+// record cut short (a crash mid-write) and all after it are left out. TRUE with an empty list
+// when there is no backup; FALSE when it cannot be read.
+BOOL WINAPI WyRegBackupList(std::vector<WyRegBackupEntry>* entries);
+// Writes one entry back in its view, creating missing keys, unless a value of that name exists
+// now. Returns a WyRegRestoreResult; *error (may be null) gets the Win32 error of a failure.
+DWORD WINAPI WyRegBackupRestore(const WyRegBackupEntry* entry, DWORD* error);
+// Full path of the backup file (it may not exist).
+BOOL WINAPI WyRegBackupPath(std::wstring* path);
 
 }  // extern "C"

@@ -8,8 +8,11 @@ cmake_policy(VERSION 3.20)
 
 # target | header | found or walled
 set(rows
-  # The host: its own headers, base/ and the public header; nothing of the engine or the suite.
+  # The host: its own headers, base/, the public header and the suite's interface headers (it
+  # calls WyCommon.dll itself to restore a registry clean); nothing of the engine or of the
+  # suite's implementation.
   "WyTraceHost|JsonWriter.h|found"
+  "WyTraceHost|WyCommonApi.h|found"
   "WyTraceHost|UniqueHandle.h|found"
   "WyTraceHost|CritSecLock.h|found"
   "WyTraceHost|WyTraceClear.h|found"

@@ -178,10 +178,16 @@ TEST_F(PathMacroTest, KeyFlagIsClearedOnlyByRegMacro) {
     BOOL keyFlag = TRUE;
     ASSERT_TRUE(ExpandTracePath(out, FALSE, L"<?(csidl)CSIDL_HISTORY>", keyFlag));
     EXPECT_TRUE(keyFlag);
-    // No 64-bit answer can be had for this key (the helper is not there yet): the flag drops.
+    // The key's 64-bit answer: a key under HKCU\Software is one key in both views.
     ASSERT_TRUE(ExpandTracePath(out, FALSE, Reg(L"Plain"), keyFlag));
-    EXPECT_FALSE(keyFlag);
+    EXPECT_TRUE(keyFlag);
     EXPECT_EQ(out, L"C:\\Apps");
+    // A root the helper is not asked about: no answer, so the flag drops. (The default value
+    // of a key every prefix has, read as text rather than as a file path.)
+    ASSERT_TRUE(ExpandTracePath(out, FALSE, L"<?(reg)HKEY_CLASSES_ROOT\\exefile,>", keyFlag,
+                                TracePathKind::kRegistryKey));
+    EXPECT_EQ(out, L"Application");
+    EXPECT_FALSE(keyFlag);
 }
 
 TEST_F(PathMacroTest, SharedUserKeyReadsInBothViews) {

@@ -1,0 +1,191 @@
+// RegBackupFile.cpp: CRegBackupFile (see RegBackupFile.h).
+//
+// File: the 8 bytes "WYRB" and version 1, then records. A record: its body's byte count, the
+// body (view, type, path bytes, name bytes, data bytes, then path, name and data), and an
+// FNV-1a checksum of the body.
+#include "RegBackupFile.h"
+
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "PathUtils.h"
+#include "RegistryPath.h"
+
+namespace {
+
+const char kMagic[4] = {'W', 'Y', 'R', 'B'};
+const DWORD kVersion = 1;
+const DWORD kHeaderBytes = 8;
+const DWORD kFixedBodyBytes = 5 * sizeof(DWORD);
+const DWORD kMaxRecordBytes = 16u << 20;
+
+DWORD Checksum(const BYTE* data, size_t bytes) {
+    DWORD hash = 2166136261u;
+    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ data[i]) * 16777619u;
+    return hash;
+}
+
+void PutDword(std::string* out, DWORD value) {
+    out->append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+DWORD GetDword(const BYTE* at) {
+    DWORD value = 0;
+    memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+std::string Encode(const WyRegBackupEntry& entry) {
+    const DWORD pathBytes = static_cast<DWORD>(entry.strPath.size() * sizeof(wchar_t));
+    const DWORD nameBytes = static_cast<DWORD>(entry.strName.size() * sizeof(wchar_t));
+    const DWORD dataBytes = static_cast<DWORD>(entry.vecData.size());
+    std::string body;
+    PutDword(&body, entry.dwView);
+    PutDword(&body, entry.dwType);
+    PutDword(&body, pathBytes);
+    PutDword(&body, nameBytes);
+    PutDword(&body, dataBytes);
+    body.append(reinterpret_cast<const char*>(entry.strPath.data()), pathBytes);
+    body.append(reinterpret_cast<const char*>(entry.strName.data()), nameBytes);
+    body.append(reinterpret_cast<const char*>(entry.vecData.data()), dataBytes);
+    std::string record;
+    PutDword(&record, static_cast<DWORD>(body.size()));
+    record += body;
+    PutDword(&record, Checksum(reinterpret_cast<const BYTE*>(body.data()), body.size()));
+    return record;
+}
+
+// One record's body into entry; false when its sizes do not add up.
+bool Decode(const BYTE* body, DWORD bytes, WyRegBackupEntry* entry) {
+    if (bytes < kFixedBodyBytes) return false;
+    const DWORD pathBytes = GetDword(body + 8), nameBytes = GetDword(body + 12),
+                dataBytes = GetDword(body + 16);
+    if (static_cast<ULONGLONG>(kFixedBodyBytes) + pathBytes + nameBytes + dataBytes != bytes ||
+        pathBytes % 2 || nameBytes % 2)
+        return false;
+    const BYTE* at = body + kFixedBodyBytes;
+    entry->dwView = GetDword(body);
+    entry->dwType = GetDword(body + 4);
+    entry->strPath.assign(reinterpret_cast<const wchar_t*>(at), pathBytes / 2);
+    at += pathBytes;
+    entry->strName.assign(reinterpret_cast<const wchar_t*>(at), nameBytes / 2);
+    at += nameBytes;
+    entry->vecData.assign(at, at + dataBytes);
+    return true;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>* bytes, bool* missing) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    const DWORD error = file ? ERROR_SUCCESS : GetLastError();
+    *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    LARGE_INTEGER size;
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > (256 << 20)) return false;
+    bytes->resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    return bytes->empty() ||
+           (ReadFile(file.get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read,
+                     nullptr) && read == bytes->size());
+}
+
+}  // namespace
+
+bool CRegBackupFile::GetPath(std::wstring* path) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)) ||
+        !folder[0])
+        return false;
+    *path = std::wstring(folder) + L"\\Halvorn\\Sweepkit\\LastRegClean.bak";
+    return true;
+}
+
+bool CRegBackupFile::Start() {
+    std::wstring path;
+    if (!GetPath(&path)) return false;
+    WyPath::CreateFolderTree(path.substr(0, path.rfind(L'\\')).c_str());
+    m_file.reset(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!m_file) return false;
+    std::string header(kMagic, sizeof(kMagic));
+    PutDword(&header, kVersion);
+    DWORD written = 0;
+    if (WriteFile(m_file.get(), header.data(), kHeaderBytes, &written, nullptr) &&
+        written == kHeaderBytes)
+        return true;
+    m_file.Close();
+    return false;
+}
+
+bool CRegBackupFile::Append(const WyRegBackupEntry& entry) {
+    if (!m_file) return false;
+    const std::string record = Encode(entry);
+    DWORD written = 0;
+    return WriteFile(m_file.get(), record.data(), static_cast<DWORD>(record.size()), &written,
+                     nullptr) &&
+           written == record.size() && FlushFileBuffers(m_file.get());
+}
+
+bool CRegBackupFile::ReadAll(std::vector<WyRegBackupEntry>* entries) {
+    entries->clear();
+    std::wstring path;
+    std::vector<BYTE> bytes;
+    bool missing = false;
+    if (!GetPath(&path)) return false;
+    if (!ReadWholeFile(path, &bytes, &missing)) return missing;
+    if (bytes.size() < kHeaderBytes || memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0 ||
+        GetDword(bytes.data() + 4) != kVersion)
+        return false;
+    for (size_t at = kHeaderBytes; at + sizeof(DWORD) <= bytes.size();) {
+        const DWORD body = GetDword(bytes.data() + at);
+        if (body > kMaxRecordBytes || at + 2 * sizeof(DWORD) + body > bytes.size()) break;
+        const BYTE* start = bytes.data() + at + sizeof(DWORD);
+        WyRegBackupEntry entry;
+        if (GetDword(start + body) != Checksum(start, body) || !Decode(start, body, &entry))
+            break;
+        entries->push_back(entry);
+        at += 2 * sizeof(DWORD) + body;
+    }
+    return true;
+}
+
+bool CRegBackupFile::ReadValue(const wchar_t* path, const wchar_t* name, DWORD view,
+                               WyRegBackupEntry* entry) {
+    HKEY key = nullptr;
+    if (WyRegistryPath::OpenKey(path, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    UniqueKey owned(key);
+    DWORD type = REG_NONE, bytes = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return false;
+    entry->vecData.resize(bytes);
+    if (RegQueryValueExW(key, name, nullptr, &type, entry->vecData.data(), &bytes) != ERROR_SUCCESS)
+        return false;
+    entry->vecData.resize(bytes);
+    entry->strPath = path;
+    entry->strName = name;
+    entry->dwView = view;
+    entry->dwType = type;
+    return true;
+}
+
+DWORD CRegBackupFile::Restore(const WyRegBackupEntry& entry, DWORD* error) {
+    HKEY root = nullptr;
+    std::wstring subKey;
+    DWORD rc = ERROR_INVALID_PARAMETER;
+    // A bare root is never written to: no clean removes a value there.
+    if (WyRegistryPath::Split(entry.strPath.c_str(), &root, &subKey) && !subKey.empty()) {
+        HKEY key = nullptr;
+        rc = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0,
+                             KEY_QUERY_VALUE | KEY_SET_VALUE | (entry.dwView & KEY_WOW64_64KEY),
+                             nullptr, &key, nullptr);
+        if (rc == ERROR_SUCCESS) {
+            UniqueKey owned(key);
+            if (RegQueryValueExW(key, entry.strName.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                ERROR_SUCCESS)
+                return kWyRegPresentNow;
+            rc = RegSetValueExW(key, entry.strName.c_str(), 0, entry.dwType, entry.vecData.data(),
+                                static_cast<DWORD>(entry.vecData.size()));
+        }
+    }
+    if (error) *error = rc;
+    return rc == ERROR_SUCCESS ? kWyRegRestored : kWyRegRestoreFailed;
+}

@@ -1,0 +1,57 @@
+// ReplaceCopy.cpp: CReplaceCopy (see ReplaceCopy.h).
+#include "TraceAtoms/ReplaceCopy.h"
+
+#include <cwchar>
+
+#include "UniqueHandle.h"
+
+CReplaceCopy::CReplaceCopy(const std::wstring& original) : m_strOriginal(original) {}
+
+CReplaceCopy::~CReplaceCopy() {
+    if (!m_strCopy.empty()) DeleteFileW(m_strCopy.c_str());
+}
+
+void CReplaceCopy::ChooseName() {
+    static volatile LONG counter = 0;
+    wchar_t tag[64];
+    swprintf(tag, 64, L".%lu-%ld.wytmp", GetCurrentProcessId(), InterlockedIncrement(&counter));
+    m_strCopy = m_strOriginal + tag;
+}
+
+BOOL CReplaceCopy::CopyOriginal() {
+    ChooseName();
+    if (CopyFileW(m_strOriginal.c_str(), m_strCopy.c_str(), TRUE)) return TRUE;
+    m_strCopy.clear();  // never remove a file that was there before
+    return FALSE;
+}
+
+BOOL CReplaceCopy::WriteNew(const std::string& bytes) {
+    ChooseName();
+    UniqueFile file(CreateFileW(m_strCopy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        m_strCopy.clear();
+        return FALSE;
+    }
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) &&
+           written == bytes.size() && FlushFileBuffers(file.get());
+}
+
+BOOL CReplaceCopy::Commit() {
+    if (m_strCopy.empty()) return FALSE;
+    // A backup name of our own: without one the system makes a temporary file of its own
+    // choosing beside the original, which a failed replace can leave behind.
+    const std::wstring backup = m_strCopy + L".bak";
+    const BOOL replaced = ReplaceFileW(m_strOriginal.c_str(), m_strCopy.c_str(), backup.c_str(),
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    if (replaced) m_strCopy.clear();  // it is the original now
+    if (GetFileAttributesW(m_strOriginal.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // The original was moved aside but the copy not moved in: put the original back.
+        MoveFileW(backup.c_str(), m_strOriginal.c_str());
+    } else {
+        DeleteFileW(backup.c_str());
+    }
+    return replaced;
+}
