@@ -89,22 +89,38 @@ void RecordingHistory::CommitAndClose() { ::InterlockedIncrement(&commits); }
 
 bool Manager::WaitWorkerDone(DWORD ms) {
     const DWORD start = ::GetTickCount();
-    while (m_mgr->GetState() != CBThread::kFinished) {
+    while (get()->GetState() != CBThread::kFinished) {
         if (::GetTickCount() - start > ms) return false;
         ::Sleep(2);
     }
     return true;
 }
 
-static bool RunPass(Manager& mgr, RecordingHost& host, bool clean) {
+static BOOL StartPass(Manager& mgr, PassMode mode) {
+    return mode == PassMode::kClean ? mgr->StartClean() : mgr->StartScan();
+}
+
+bool RunPass(Manager& mgr, RecordingHost& host, PassMode mode) {
     host.ClearEvents();
     mgr->SetHostCallBack(&host);
-    if (!(clean ? mgr->StartClean() : mgr->StartScan())) return false;
+    if (!StartPass(mgr, mode)) return false;
     return host.rootEnded.Wait() && mgr.WaitWorkerDone();
 }
 
-bool RunScan(Manager& mgr, RecordingHost& host) { return RunPass(mgr, host, false); }
-bool RunClean(Manager& mgr, RecordingHost& host) { return RunPass(mgr, host, true); }
+bool StartPausedAt(Manager& mgr, RecordingHost& host, Gate& gate, PassMode mode,
+                   const wchar_t* beginEvent, const wchar_t* item) {
+    host.ClearEvents();
+    gate.Reset();
+    const std::wstring event = beginEvent, name = item;
+    host.hook = [&gate, event, name](const std::wstring& seen, const std::wstring& of) {
+        if (seen == event && of == name) gate.Hold();
+    };
+    mgr->SetHostCallBack(&host);
+    if (!StartPass(mgr, mode) || !gate.WaitReached()) return false;
+    mgr->Pause();
+    gate.Release();
+    return true;
+}
 
 LastCleanLock::LastCleanLock()
     : m_mutex(::CreateMutexW(nullptr, FALSE, L"Local\\WyTraceEngineTests_LastCleanTime")) {

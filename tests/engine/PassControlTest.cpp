@@ -3,7 +3,11 @@
 // created.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
+
 #include "EngineTestKit.h"
+#include "TraceAtoms/TraceFilter.h"
 #include "support/TestSupport.h"
 
 using namespace EngineTest;
@@ -114,17 +118,8 @@ TEST_F(PassControl, StopOrStartRightAfterAStartWaitsForThatPass) {
 // item's atom blocks at its first check.
 class PausedPass : public PassControl {
 protected:
-    void StartPausedAt(const wchar_t* beginEvent, bool clean) {
-        m_host.ClearEvents();
-        m_gate.Reset();
-        m_host.hook = [this, beginEvent](const std::wstring& event, const std::wstring& name) {
-            if (event == beginEvent && name == L"a") m_gate.Hold();
-        };
-        m_mgr->SetHostCallBack(&m_host);
-        ASSERT_TRUE(clean ? m_mgr->StartClean() : m_mgr->StartScan());
-        ASSERT_TRUE(m_gate.WaitReached());
-        m_mgr->Pause();
-        m_gate.Release();
+    void StartPausedAt(const wchar_t* beginEvent, PassMode mode) {
+        ASSERT_TRUE(EngineTest::StartPausedAt(m_mgr, m_host, m_gate, mode, beginEvent, L"a"));
     }
     void LoadTwoItems(int filesInA) {
         m_filesA = MakeFiles(m_dirA.path(), filesInA, 64);
@@ -135,7 +130,13 @@ protected:
         m_mgr->AddScanItem(L"a");
         m_mgr->AddScanItem(L"b");
     }
-    void TearDown() override { m_host.hook = nullptr; }
+    // Also after a failed assertion: the worker is let go and has ended before the hook and
+    // the gate it uses go.
+    void TearDown() override {
+        m_gate.Release();
+        m_mgr.EndPass();
+        m_host.hook = nullptr;
+    }
 
     Gate m_gate;
     WyTest::TempDir m_dirA{L"enga"};
@@ -147,7 +148,7 @@ TEST_F(PausedPass, StopDuringAScanEndsTheItemCancelledAndBeginsNoOther) {
     LoadTwoItems(20);
     for (BOOL closeThread : {FALSE, TRUE}) {
         SCOPED_TRACE(closeThread ? "stop and close" : "stop");
-        StartPausedAt(L"scan-begin", false);
+        StartPausedAt(L"scan-begin", PassMode::kScan);
         m_mgr->Stop(closeThread);  // returns once the worker has ended
         EXPECT_EQ(m_mgr->GetState(), CBThread::kFinished);
         EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-begin a",
@@ -163,7 +164,7 @@ TEST_F(PausedPass, StopDuringAScanEndsTheItemCancelledAndBeginsNoOther) {
 
 TEST_F(PausedPass, CleanStartedDuringAPausedScanEndsItAndRuns) {
     LoadTwoItems(5);
-    StartPausedAt(L"scan-begin", false);
+    StartPausedAt(L"scan-begin", PassMode::kScan);
     m_host.hook = nullptr;
     ASSERT_TRUE(m_mgr->StartClean());  // stops and waits for the scan first
     ASSERT_TRUE(m_reports.timingOffered.Wait());
@@ -186,7 +187,7 @@ TEST_F(PausedPass, CleanPausedRemovesNothingUntilResumed) {
     m_mgr->GetItemResult(L"a", &totals, TRUE);
     ASSERT_EQ(totals[L"filecount"], 20u) << "the file atom found the files";
 
-    StartPausedAt(L"clean-begin", true);
+    StartPausedAt(L"clean-begin", PassMode::kClean);
     ::Sleep(300);
     EXPECT_EQ(CountExisting(m_filesA), 20);
     EXPECT_EQ(m_mgr->GetState(), CBThread::kSuspended);
@@ -207,7 +208,7 @@ TEST_F(PausedPass, StopWhilePausedEndsTheClean) {
     LoadTwoItems(40);
     ASSERT_TRUE(RunScan(m_mgr, m_host));
 
-    StartPausedAt(L"clean-begin", true);
+    StartPausedAt(L"clean-begin", PassMode::kClean);
     m_mgr->Stop(FALSE);
     EXPECT_EQ(m_mgr->GetState(), CBThread::kFinished);
     EXPECT_EQ(m_host.Events(), (Events{L"clean-begin root", L"clean-begin a", L"clean-end a 1",
@@ -224,7 +225,7 @@ TEST_F(PausedPass, CurrentPathNeedsRoomForTheTerminator) {
     LoadTwoItems(3);
     ASSERT_TRUE(RunScan(m_mgr, m_host));  // leaves the atom's last progress text behind
 
-    StartPausedAt(L"scan-begin", false);
+    StartPausedAt(L"scan-begin", PassMode::kScan);
     bool running = false;
     for (int i = 0; i < 2000 && !running; ++i) {
         running = m_mgr->GetCurrentPath(buffer, 300) != FALSE;
@@ -246,6 +247,87 @@ TEST_F(PausedPass, CurrentPathNeedsRoomForTheTerminator) {
     m_mgr->Resume();
     ASSERT_TRUE(m_host.rootEnded.Wait());
     ASSERT_TRUE(m_mgr.WaitWorkerDone());
+}
+
+// A host sink that throws ends the pass as a stop would: the root end event says cancelled, the
+// flags are cleared, a clean's history is committed, and the next pass runs.
+TEST_F(PassControl, PassWhoseHostSinkThrowsEndsAndTheNextOneRuns) {
+    ASSERT_TRUE(m_mgr->LoadRules(Rules(Item("a") + Item("b")).c_str()));
+    const struct {
+        const char* label;
+        PassMode mode;
+        const wchar_t* event;  // the event that throws
+        const wchar_t* name;
+        Events seen;
+        LONG commits;
+    } rows[] = {
+        {"scan, root begin", PassMode::kScan, L"scan-begin", L"root",
+         {L"scan-begin root", L"scan-end root 1"}, 0},
+        {"scan, item begin", PassMode::kScan, L"scan-begin", L"a",
+         {L"scan-begin root", L"scan-begin a", L"scan-end root 1"}, 0},
+        {"clean, root begin", PassMode::kClean, L"clean-begin", L"root",
+         {L"clean-begin root", L"clean-end root 1"}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const LONG commits = m_history.commits;
+        m_mgr->ClearScanItems();
+        m_mgr->AddScanItem(L"a");
+        m_mgr->AddScanItem(L"b");
+        m_host.hook = [&row](const std::wstring& event, const std::wstring& name) {
+            if (event == row.event && name == row.name) throw std::runtime_error("host failed");
+        };
+        m_host.ClearEvents();
+        m_mgr->SetHostCallBack(&m_host);
+        ASSERT_TRUE(row.mode == PassMode::kClean ? m_mgr->StartClean() : m_mgr->StartScan());
+        EXPECT_TRUE(m_host.rootEnded.Wait(5000)) << "no root end event";
+        ASSERT_TRUE(m_mgr.WaitWorkerDone());
+        m_host.hook = nullptr;
+        EXPECT_EQ(m_host.Events(), row.seen);
+        EXPECT_EQ(m_history.commits - commits, row.commits);
+
+        m_mgr->ClearScanItems();  // refused while a flag of the failed pass stays set
+        ASSERT_TRUE(RunPass(m_mgr, m_host, row.mode)) << "the manager is jammed";
+        EXPECT_EQ(m_host.Events().size(), 2u) << "the work list took the new, empty list";
+    }
+}
+
+// Rules loaded while a pass runs would change what the worker reads without a lock: refused,
+// and nothing of them is kept.
+TEST_F(PassControl, RulesAreRefusedWhileAPassRuns) {
+    const std::string late = "<?xml version=\"1.0\"?><trace><filters><filter name=\"late\" "
+                             "column=\"filename\" relation=\"is\" value=\"x\" "
+                             "action=\"include\"/></filters><tree>" +
+                             Item("late") + "</tree></trace>";
+    WyTest::TempDir dir(L"engrules");
+    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"late.xml", late));
+    for (PassMode mode : {PassMode::kScan, PassMode::kClean}) {
+        SCOPED_TRACE(mode == PassMode::kScan ? "scan" : "clean");
+        Gate gate;
+        m_host.hook = [&](const std::wstring& event, const std::wstring& name) {
+            if (event.find(L"-begin") != std::wstring::npos && name == L"root") gate.Hold();
+        };
+        m_host.ClearEvents();
+        m_mgr->SetHostCallBack(&m_host);
+        ASSERT_TRUE(mode == PassMode::kClean ? m_mgr->StartClean() : m_mgr->StartScan());
+        ASSERT_TRUE(gate.WaitReached());
+        EXPECT_FALSE(m_mgr->LoadRules(late.c_str()));
+        EXPECT_FALSE(m_mgr->LoadRulesFromFile((dir / L"late.xml").c_str()));
+        gate.Release();
+        ASSERT_TRUE(m_host.rootEnded.Wait());
+        ASSERT_TRUE(m_mgr.WaitWorkerDone());
+        m_host.hook = nullptr;
+
+        std::set<std::wstring> names;
+        m_mgr->GetItemNames(&names);
+        EXPECT_TRUE(names.empty());
+        TraceNode* root = nullptr;
+        m_mgr->GetRootNode(&root);
+        EXPECT_TRUE(root->m_mapChild.empty());
+        EXPECT_EQ(GetTraceFilters().count(L"late"), 0u);
+    }
+    EXPECT_TRUE(m_mgr->LoadRulesFromFile((dir / L"late.xml").c_str())) << "idle again";
+    EXPECT_EQ(GetTraceFilters().count(L"late"), 1u);
 }
 
 // Reserves the free address space in blocks down to 256 KiB, so that no thread stack fits.
