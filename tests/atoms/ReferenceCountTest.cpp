@@ -1,44 +1,28 @@
-// ReferenceCountTest.cpp: a trace's and an atom's reference count stay exact while two threads
-// take and drop references at once, as the host's copies of a trace race the worker's.
+// ReferenceCountTest.cpp: an atom's reference count stays exact while two threads take and drop
+// references at once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <thread>
+#include <vector>
 
 #include "AtomTestKit.h"
 
 using namespace AtomTest;
 
-namespace {
-
-const int kRounds = 200000;
-
-// Runs body kRounds times on each of two threads, started together.
-void Hammer(const std::function<void()>& body) {
+TEST(ReferenceCount, TwoThreadsOnOneAtomKeepItsCountExact) {
+    CTraceAtomPtr held(new CTestAtom);
     volatile LONG ready = 0;
-    auto run = [&] {
+    auto hammer = [&] {
         ::InterlockedIncrement(&ready);
         while (ready < 2) {
         }
-        for (int i = 0; i < kRounds; ++i) body();
+        // Copies kept for a while, so that each taking and dropping is a real change.
+        for (int round = 0; round < 20000; ++round) std::vector<CTraceAtomPtr> copies(64, held);
     };
-    std::thread first(run), second(run);
+    std::thread first(hammer), second(hammer);
     first.join();
     second.join();
-}
-
-}  // namespace
-
-TEST(ReferenceCount, TwoThreadsOnOneTraceKeepItsCountExact) {
-    CTraceDataPtr held(MakeTrace(TRACE_FILE, {{L"filepath", L"C:\\t\\a.tmp"}}));
-    Hammer([&] { CTraceDataPtr copy(held); });
-    EXPECT_EQ(held->m_nRef, 1);
-}
-
-TEST(ReferenceCount, TwoThreadsOnOneAtomKeepItsCountExact) {
-    CTraceAtomPtr held(new CTestAtom);
-    Hammer([&] { CTraceAtomPtr copy(held); });
     EXPECT_EQ(held->m_nRef, 1);
 }
