@@ -114,9 +114,10 @@ private:
     void CleanItem(const std::wstring& name, TraceItemAtoms& item);
     void SendBegin(PassMode mode, const std::wstring& name);
     void SendEnd(PassMode mode, const std::wstring& name);
-    // Empties every item's traces, in the store and in the item's atoms alike: a clean must
-    // find in the atoms only the traces the host can see and select. Worker, or no pass.
+    // Empties every item's traces in the store and in the item's atoms alike: a clean must find
+    // in the atoms only the traces the host can see and select.
     void ResetTraces();
+    // The atoms' half of that, wherever the store drops traces; only the worker, or no pass.
     void DropAtomTraces();
 
     // Results (TraceItemMgrResults.cpp)
@@ -139,7 +140,7 @@ private:
     volatile BOOL m_bPaused;
     volatile BOOL m_bCancel;
     TraceItemAtoms* volatile m_pCurItem;                      // item running now, not owned
-    LONG m_nRef;
+    LONG m_nRef;                                              // changed by interlocked calls
     std::map<std::wstring, TraceStatMap> m_mapCleanStat;      // guarded by m_csCleanStat
     CRITICAL_SECTION m_csCleanStat;
     std::map<std::wstring, DWORD> m_mapNotifyTick;            // worker only

@@ -18,6 +18,13 @@ typedef std::vector<std::wstring> Events;
 
 class PassControl : public ::testing::Test {
 protected:
+    // Also after a failed assertion: the worker has ended before the hook and what it uses go
+    // (a test's own gate lets the worker go as the test returns).
+    void TearDown() override {
+        m_mgr.EndPass();
+        m_host.hook = nullptr;
+    }
+
     LastCleanLock m_lastClean;  // these tests scan
     RecordingHost m_host;
     RecordingReports m_reports;
@@ -130,12 +137,9 @@ protected:
         m_mgr->AddScanItem(L"a");
         m_mgr->AddScanItem(L"b");
     }
-    // Also after a failed assertion: the worker is let go and has ended before the hook and
-    // the gate it uses go.
     void TearDown() override {
         m_gate.Release();
-        m_mgr.EndPass();
-        m_host.hook = nullptr;
+        PassControl::TearDown();
     }
 
     Gate m_gate;
