@@ -122,6 +122,22 @@ bool StartPausedAt(Manager& mgr, RecordingHost& host, Gate& gate, PassMode mode,
     return true;
 }
 
+AddressSpaceHold::AddressSpaceHold() {
+    m_blocks.reserve(40000);
+    for (SIZE_T size = SIZE_T(1) << 30; size >= (SIZE_T(256) << 10); size /= 2) {
+        while (m_blocks.size() < m_blocks.capacity()) {
+            void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+            if (!block) break;
+            m_blocks.push_back(block);
+        }
+    }
+}
+
+void AddressSpaceHold::Free() {
+    for (void* block : m_blocks) ::VirtualFree(block, 0, MEM_RELEASE);
+    m_blocks.clear();
+}
+
 LastCleanLock::LastCleanLock()
     : m_mutex(::CreateMutexW(nullptr, FALSE, L"Local\\WyTraceEngineTests_LastCleanTime")) {
     DWORD wait = ::WaitForSingleObject(m_mutex.get(), 120000);

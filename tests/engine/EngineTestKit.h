@@ -151,6 +151,20 @@ inline bool RunClean(Manager& mgr, RecordingHost& host) {
 bool StartPausedAt(Manager& mgr, RecordingHost& host, Gate& gate, PassMode mode,
                    const wchar_t* beginEvent, const wchar_t* item);
 
+// Reserves the free address space in blocks down to 256 KiB while it lives, so that no thread
+// stack and no large allocation fits.
+class AddressSpaceHold {
+public:
+    AddressSpaceHold();
+    ~AddressSpaceHold() { Free(); }
+    AddressSpaceHold(const AddressSpaceHold&) = delete;
+    AddressSpaceHold& operator=(const AddressSpaceHold&) = delete;
+    void Free();
+
+private:
+    std::vector<void*> m_blocks;
+};
+
 // Every engine test that starts a scan, and every last-clean test, holds this process-spanning
 // lock: scans write the last-clean value that those tests set and read.
 class LastCleanLock {

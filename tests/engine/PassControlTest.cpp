@@ -253,6 +253,25 @@ TEST_F(PausedPass, CurrentPathNeedsRoomForTheTerminator) {
     ASSERT_TRUE(m_mgr.WaitWorkerDone());
 }
 
+// A name the list cannot copy: the host gets no exception and the list stays as it was.
+TEST_F(PassControl, AddScanItemThatCannotCopyItsNameThrowsNothing) {
+    m_mgr->AddScanItem(L"first");
+    const std::wstring huge(8 << 20, L'x');  // 16 MiB: no block of the reserved space fits it
+    bool threw = false;
+    {
+        AddressSpaceHold hold;
+        try {
+            m_mgr->AddScanItem(huge);
+        } catch (...) {
+            threw = true;
+        }
+    }
+    EXPECT_FALSE(threw);
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+    EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-begin first",
+                                       L"scan-end first 0", L"scan-end root 0"}));
+}
+
 // A host sink that throws ends the pass as a stop would: the root end event says cancelled, the
 // flags are cleared, a clean's history is committed, and the next pass runs.
 TEST_F(PassControl, PassWhoseHostSinkThrowsEndsAndTheNextOneRuns) {
@@ -334,25 +353,11 @@ TEST_F(PassControl, RulesAreRefusedWhileAPassRuns) {
     EXPECT_EQ(GetTraceFilters().count(L"late"), 1u);
 }
 
-// Reserves the free address space in blocks down to 256 KiB, so that no thread stack fits.
-std::vector<void*> ReserveAddressSpace() {
-    std::vector<void*> blocks;
-    blocks.reserve(40000);
-    for (SIZE_T size = SIZE_T(1) << 30; size >= (SIZE_T(256) << 10); size /= 2) {
-        while (blocks.size() < blocks.capacity()) {
-            void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-            if (!block) break;
-            blocks.push_back(block);
-        }
-    }
-    return blocks;
-}
-
 TEST_F(PassControl, ScanWhoseWorkerCannotStartDoesNotBlockLaterScans) {
     m_mgr->SetHostCallBack(&m_host);
-    std::vector<void*> blocks = ReserveAddressSpace();
+    AddressSpaceHold hold;
     BOOL refused = !m_mgr->StartScan();
-    for (void* block : blocks) ::VirtualFree(block, 0, MEM_RELEASE);
+    hold.Free();
     if (!refused) {
         m_host.rootEnded.Wait();
         m_mgr.WaitWorkerDone();
