@@ -2,6 +2,7 @@
 #include "EngineTestKit.h"
 
 #include <cstdio>
+#include <new>
 
 #include "support/TestSupport.h"
 
@@ -48,6 +49,7 @@ void RecordingHost::ClearEvents() {
 void RecordingReports::SetSource(unsigned short value) { source = value; }
 
 void RecordingReports::SetMode(unsigned short mode) {
+    if (failMode) throw std::bad_alloc();
     std::lock_guard<std::mutex> lock(m_lock);
     m_modes.push_back(mode);
 }

@@ -98,6 +98,7 @@ public:
     std::vector<unsigned short> Modes();
     unsigned short source = 0;
     Signal timingOffered;  // set by every timing record
+    volatile bool failMode = false;  // SetMode throws, as a report that cannot be had would
 
 private:
     ITraceReportSink* m_previous;

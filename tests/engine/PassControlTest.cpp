@@ -272,28 +272,33 @@ TEST_F(PassControl, AddScanItemThatCannotCopyItsNameThrowsNothing) {
                                        L"scan-end first 0", L"scan-end root 0"}));
 }
 
-// A host sink that throws ends the pass as a stop would: the root end event says cancelled, the
-// flags are cleared, a clean's history is committed, and the next pass runs.
-TEST_F(PassControl, PassWhoseHostSinkThrowsEndsAndTheNextOneRuns) {
+// A host sink or a statistics step that throws ends the pass as a stop would: the root end
+// event says cancelled, the flags are cleared, a clean's history is committed, and the next
+// pass runs.
+TEST_F(PassControl, PassThatThrowsEndsAndTheNextOneRuns) {
     ASSERT_TRUE(m_mgr->LoadRules(Rules(Item("a") + Item("b")).c_str()));
     const struct {
         const char* label;
         PassMode mode;
-        const wchar_t* event;  // the event that throws
+        const wchar_t* event;  // the host event that throws, if any
         const wchar_t* name;
+        bool statisticsFail;   // the clean's statistics step throws
         Events seen;
         LONG commits;
     } rows[] = {
-        {"scan, root begin", PassMode::kScan, L"scan-begin", L"root",
+        {"scan, root begin", PassMode::kScan, L"scan-begin", L"root", false,
          {L"scan-begin root", L"scan-end root 1"}, 0},
-        {"scan, item begin", PassMode::kScan, L"scan-begin", L"a",
+        {"scan, item begin", PassMode::kScan, L"scan-begin", L"a", false,
          {L"scan-begin root", L"scan-begin a", L"scan-end root 1"}, 0},
-        {"clean, root begin", PassMode::kClean, L"clean-begin", L"root",
+        {"clean, root begin", PassMode::kClean, L"clean-begin", L"root", false,
+         {L"clean-begin root", L"clean-end root 1"}, 1},
+        {"clean, statistics", PassMode::kClean, L"", L"", true,
          {L"clean-begin root", L"clean-end root 1"}, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         const LONG commits = m_history.commits;
+        m_reports.failMode = row.statisticsFail;
         m_mgr->ClearScanItems();
         m_mgr->AddScanItem(L"a");
         m_mgr->AddScanItem(L"b");
@@ -306,6 +311,7 @@ TEST_F(PassControl, PassWhoseHostSinkThrowsEndsAndTheNextOneRuns) {
         EXPECT_TRUE(m_host.rootEnded.Wait(5000)) << "no root end event";
         ASSERT_TRUE(m_mgr.WaitWorkerDone());
         m_host.hook = nullptr;
+        m_reports.failMode = false;
         EXPECT_EQ(m_host.Events(), row.seen);
         EXPECT_EQ(m_history.commits - commits, row.commits);
 
