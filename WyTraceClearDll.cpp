@@ -3,14 +3,16 @@
 
 #include <new>
 
+#include "NoThrow.h"
 #include "TraceMgr/TraceItemMgr.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return TRUE;
 }
 
+// A member that cannot be built fails the call as a manager that cannot be had would.
 extern "C" HRESULT __stdcall NvGetModule(REFIID riid, void** ppv) {
-    try {
+    return NoThrow<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
         CTraceItemMgr* mgr = new (std::nothrow) CTraceItemMgr();
         if (!mgr) return E_OUTOFMEMORY;
         HRESULT hr = mgr->AsHostInterface()->QueryInterface(riid, ppv);
@@ -19,8 +21,5 @@ extern "C" HRESULT __stdcall NvGetModule(REFIID riid, void** ppv) {
             return hr;
         }
         return S_OK;
-    } catch (...) {
-        // A member that could not be built: nothing may cross into the host.
-        return E_OUTOFMEMORY;
-    }
+    });
 }

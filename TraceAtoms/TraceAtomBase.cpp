@@ -4,10 +4,11 @@
 
 #include <tinyxml2.h>
 
-#include <new>
+#include <algorithm>
 
 #include "Common/CleanHistorySink.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "NoThrow.h"
 #include "TraceAtoms/CleanHistoryRow.h"
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceAtoms/TraceText.h"
@@ -38,7 +39,7 @@ CTraceAtomBase::CTraceAtomBase()
 CTraceAtomBase::~CTraceAtomBase() { ClearTraces(); }
 
 BOOL CTraceAtomBase::Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) {
-    try {
+    return NoThrow(FALSE, [&]() -> BOOL {
         m_strName = itemName;
         if (!atom) return TRUE;
         const char* os = atom->Attribute("os");
@@ -48,18 +49,13 @@ BOOL CTraceAtomBase::Parse(const std::wstring& itemName, const tinyxml2::XMLElem
             std::wstring list;
             if (!Utf8ToWide(filter, &list) || !ParseFilterList(list.c_str())) return FALSE;
         }
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 BOOL CTraceAtomBase::Clean(const TraceStatMap& itemTotals) {
-    try {
-        m_mapStat = itemTotals;
-    } catch (const std::bad_alloc&) {
-        return FALSE;  // no totals to keep: leave the item alone
-    }
+    // No totals to keep: leave the item alone.
+    if (!NoThrow([&] { m_mapStat = itemTotals; })) return FALSE;
     for (size_t i = 0; i < m_vecTrace.size(); ++i) {
         if (!CheckContinue()) break;
         CTraceData* trace = m_vecTrace[i].get();
@@ -86,14 +82,16 @@ BOOL CTraceAtomBase::CheckContinue() {
 
 void CTraceAtomBase::ClearTraces() { m_vecTrace.clear(); }
 
+void CTraceAtomBase::KeepTraces(const std::set<const CTraceData*>& listed) {
+    auto unlisted = [&listed](const CTraceDataPtr& trace) { return !listed.count(trace.get()); };
+    m_vecTrace.erase(std::remove_if(m_vecTrace.begin(), m_vecTrace.end(), unlisted),
+                     m_vecTrace.end());
+}
+
 BOOL CTraceAtomBase::AddTrace(CTraceData* trace) {
     if (!trace) return FALSE;
     CTraceDataPtr held(trace);
-    try {
-        m_vecTrace.push_back(held);
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
+    if (!NoThrow([&] { m_vecTrace.push_back(held); })) return FALSE;
     if (!m_pCallBack) return TRUE;
     return m_pCallBack->AddTraceData(m_strName, held);
 }
@@ -127,12 +125,9 @@ BOOL CTraceAtomBase::IsOsMatch() {
 
 BOOL CTraceAtomBase::ParseFilterList(const wchar_t* list) {
     if (!list || !*list) return FALSE;
-    try {
+    return NoThrow([&] {
         ForEachListName(list, [this](std::wstring name) { m_setFilter.insert(std::move(name)); });
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    return TRUE;
+    });
 }
 
 BOOL CTraceAtomBase::CheckFilter(const wchar_t* column, const wchar_t* value, BOOL* pass) {

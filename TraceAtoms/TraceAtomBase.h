@@ -41,6 +41,8 @@ public:
 
     BOOL CheckContinue();
     void ClearTraces();
+    // Drops the traces that are not in listed (the ones the manager still shows the host).
+    void KeepTraces(const std::set<const CTraceData*>& listed);
     BOOL AddTrace(CTraceData* trace);
     void ReportStat(BOOL force);
     BOOL IsProgressDue();
@@ -50,7 +52,7 @@ public:
     BOOL CheckFilter(const wchar_t* column, const wchar_t* value, BOOL* pass);
     void SaveCleanHistory(CTraceData* trace);
 
-    LONG m_nRef;                          // plain count; see CTraceAtomPtr
+    LONG m_nRef;                          // interlocked; see CTraceAtomPtr
     ITraceMgrCallBack* m_pCallBack;       // not owned; null until the manager sets it
     std::vector<CTraceDataPtr> m_vecTrace;  // traces of the last Scan
     int m_nType;                          // TraceAtomType
@@ -62,11 +64,14 @@ public:
     TraceStatMap m_mapStat;               // running totals while cleaning
 };
 
-// Counted reference to an atom (the atom's count is plain: one thread at a time holds atoms).
+// Counted reference to an atom. Interlocked like a trace's, so that no holder has to know
+// which thread holds the others.
 class CTraceAtomPtr {
 public:
     CTraceAtomPtr() : m_p(nullptr) {}
-    explicit CTraceAtomPtr(CTraceAtomBase* p) : m_p(p) { if (m_p) ++m_p->m_nRef; }
+    explicit CTraceAtomPtr(CTraceAtomBase* p) : m_p(p) {
+        if (m_p) ::InterlockedIncrement(&m_p->m_nRef);
+    }
     CTraceAtomPtr(const CTraceAtomPtr& other) : CTraceAtomPtr(other.m_p) {}
     CTraceAtomPtr(CTraceAtomPtr&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
     ~CTraceAtomPtr() { reset(); }
@@ -79,7 +84,7 @@ public:
     CTraceAtomBase* operator->() const { return m_p; }
     explicit operator bool() const { return m_p != nullptr; }
     void reset() {
-        if (m_p && --m_p->m_nRef == 0) delete m_p;
+        if (m_p && ::InterlockedDecrement(&m_p->m_nRef) == 0) delete m_p;
         m_p = nullptr;
     }
 

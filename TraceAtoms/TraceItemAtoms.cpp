@@ -14,6 +14,7 @@
 #include "TraceAtoms/TraceAtomSqlite.h"
 #include "TraceAtoms/TraceAtomXml.h"
 #include "TraceAtoms/TraceText.h"
+#include "NoThrow.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ BOOL LoadAtom(TraceItemAtoms& item, const tinyxml2::XMLElement* element) {
 
 BOOL TraceItemAtoms::LoadAtoms(const tinyxml2::XMLElement* node) {
     if (!node) return FALSE;
-    try {
+    return NoThrow(FALSE, [&]() -> BOOL {
         const char* name = node->Attribute("name");
         if (!name || !*name || !AnsiToWide(name, &m_strItemName)) return FALSE;
         const tinyxml2::XMLElement* ext = node->FirstChildElement("ext");
@@ -68,27 +69,34 @@ BOOL TraceItemAtoms::LoadAtoms(const tinyxml2::XMLElement* node) {
              atom = atom->NextSiblingElement("atom")) {
             if (!LoadAtom(*this, atom)) return FALSE;
         }
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 void TraceItemAtoms::SetCallBack(ITraceMgrCallBack* callBack) {
     for (CTraceAtomPtr& atom : m_vecAtom) atom->m_pCallBack = callBack;
 }
 
+void TraceItemAtoms::ClearTraces() {
+    for (CTraceAtomPtr& atom : m_vecAtom)
+        if (atom) atom->ClearTraces();
+}
+
+void TraceItemAtoms::KeepTraces(const std::set<const CTraceData*>& listed) {
+    for (CTraceAtomPtr& atom : m_vecAtom)
+        if (atom) atom->KeepTraces(listed);
+}
+
 BOOL CreateTraceAtom(const std::wstring& typeName, CTraceAtomPtr* holder) {
     if (!holder) return FALSE;
     for (const AtomKind& kind : kAtomKinds) {
         if (typeName != kind.name) continue;
-        try {
+        const bool made = NoThrow([&] {
             CTraceAtomBase* atom = kind.make();
             if (atom) atom->m_nType = kind.nType;
             *holder = CTraceAtomPtr(atom);
-        } catch (const std::bad_alloc&) {
-            holder->reset();  // a member could not be built; new already freed the object
-        }
+        });
+        if (!made) holder->reset();  // a member could not be built; new already freed the object
         return *holder ? TRUE : FALSE;
     }
     holder->reset();

@@ -1,6 +1,7 @@
 // TraceItemAtoms.h: the atoms of one item, made from its <node type="item"> element.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ public:
     // Fills the holder from the item's node; FALSE fails the whole rules load.
     BOOL LoadAtoms(const tinyxml2::XMLElement* node);
     void SetCallBack(ITraceMgrCallBack* callBack);
+    // Every atom drops its traces, or those not in listed.
+    void ClearTraces();
+    void KeepTraces(const std::set<const CTraceData*>& listed);
 
     std::vector<CTraceAtomPtr> m_vecAtom;      // document order
     std::wstring m_strItemName;

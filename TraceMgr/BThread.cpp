@@ -5,6 +5,7 @@
 #include <process.h>
 
 #include "CritSecLock.h"
+#include "NoThrow.h"
 
 CBThread::CBThread()
     : m_bStop(FALSE),
@@ -21,12 +22,12 @@ CBThread::CBThread()
 
 CBThread::~CBThread() {
     // The base Stop: a derived class's Stop may wait without limit, and this path must end.
-    EndThread(false);
+    EndThread(StopCall::kBaseOnly);
     ::DeleteCriticalSection(&m_cs);
 }
 
 BOOL CBThread::Start() {
-    EndThread(true);
+    EndThread(StopCall::kOverride);
     m_dwThreadId = 0;
     m_bStop = FALSE;
     m_event.m_bReset = FALSE;
@@ -37,15 +38,15 @@ BOOL CBThread::Start() {
 }
 
 void CBThread::StopAndClose() {
-    EndThread(true);
+    EndThread(StopCall::kOverride);
 }
 
-void CBThread::EndThread(bool virtualStop) {
+void CBThread::EndThread(StopCall stop) {
     if (!m_hThread) return;
     // Also when the body has returned but ThreadProc is still leaving m_cs: the owner may free
     // this object right after.
     if (IsThreadAlive()) {
-        if (virtualStop)
+        if (stop == StopCall::kOverride)
             Stop();
         else
             CBThread::Stop();
@@ -62,11 +63,8 @@ void CBThread::EndThread(bool virtualStop) {
 unsigned __stdcall CBThread::ThreadProc(void* self) {
     CBThread* thread = static_cast<CBThread*>(self);
     thread->SetState(kRunning);
-    try {
-        thread->ThreadMemberFunc();
-    } catch (...) {
-        // Nothing leaves the worker: an escaping exception would end the whole process.
-    }
+    // Nothing leaves the worker: an escaping exception would end the whole process.
+    NoThrow([thread] { thread->ThreadMemberFunc(); });
     thread->SetState(kFinished);
     return 0;
 }

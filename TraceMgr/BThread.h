@@ -33,8 +33,10 @@ protected:
     bool IsThreadAlive() const;
     static unsigned __stdcall ThreadProc(void* self);
     void SetState(int state);
+    // Which Stop asks a thread to end: a derived class's (which may wait) or the base's alone.
+    enum class StopCall { kOverride, kBaseOnly };
     // Ends a previous thread: stop request, bounded wait, forced end; then closes the handle.
-    void EndThread(bool virtualStop);
+    void EndThread(StopCall stop);
 
     volatile BOOL m_bStop;       // a stop was requested; the body polls it
     NvEvent m_event;             // the pause gate

@@ -6,6 +6,7 @@
 
 #include "Common/WyCommonlib/WyCommon.h"
 #include "Common/WyReportMgr.h"
+#include "NoThrow.h"
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "WyTraceVocabulary.h"
 
@@ -15,7 +16,7 @@ volatile LONG g_nLiveMgr = 0;  // see CTraceItemMgr::LiveCount
 
 CTraceItemMgr::CTraceItemMgr()
     : m_pHostCallBack(nullptr),
-      m_nMode(0),
+      m_nMode(PassMode::kNone),
       m_bScanning(false),
       m_bPaused(FALSE),
       m_bCancel(FALSE),
@@ -34,7 +35,7 @@ CTraceItemMgr::CTraceItemMgr()
 CTraceItemMgr::~CTraceItemMgr() {
     // No atom may run while the members go. The base path, not our Stop: that one waits
     // without limit, and a body that never looks at m_bStop must still be ended.
-    EndThread(false);
+    EndThread(StopCall::kBaseOnly);
 
     m_setItemName.clear();
     if (m_pRegister) {
@@ -58,29 +59,33 @@ LONG CTraceItemMgr::LiveCount() {
 }
 
 HRESULT STDMETHODCALLTYPE CTraceItemMgr::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (std::memcmp(&riid, &IID_ITraceItemMgr, sizeof(IID)) != 0) {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    *ppv = static_cast<ITraceItemMgr*>(this);
-    AddRef();
-    return S_OK;
+    return NoThrow<HRESULT>(E_NOINTERFACE, [&]() -> HRESULT {
+        if (!ppv) return E_POINTER;
+        if (std::memcmp(&riid, &IID_ITraceItemMgr, sizeof(IID)) != 0) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = static_cast<ITraceItemMgr*>(this);
+        AddRef();
+        return S_OK;
+    });
 }
 
-// The count is plain: the host calls AddRef and Release from its own thread only.
+// Interlocked: a host may hand the manager to another thread of its own.
 ULONG STDMETHODCALLTYPE CTraceItemMgr::AddRef() {
-    return static_cast<ULONG>(++m_nRef);
+    return NoThrow<ULONG>(0, [this] { return ::InterlockedIncrement(&m_nRef); });
 }
 
 ULONG STDMETHODCALLTYPE CTraceItemMgr::Release() {
-    LONG count = --m_nRef;
-    if (count == 0) delete this;
-    return static_cast<ULONG>(count);
+    return NoThrow<ULONG>(0, [this] {
+        const LONG count = ::InterlockedDecrement(&m_nRef);
+        if (count == 0) delete this;
+        return count;
+    });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::SetStopTimeout(DWORD milliseconds) {
-    m_dwStopTimeout = milliseconds;
+    NoThrow([&] { m_dwStopTimeout = milliseconds; });
 }
 
 void CTraceItemMgr::Stop() {

@@ -29,6 +29,9 @@ struct RunTimingRecord;
 
 class CTraceItemMgr : public ITraceMgrCallBack, public ITraceItemMgr, public CBThread {
 public:
+    // What the worker runs; also the data report's mode of a pass's rows.
+    enum class PassMode { kNone = 0, kScan = 1, kClean = 2 };
+
     CTraceItemMgr();
     ~CTraceItemMgr() override;
 
@@ -101,16 +104,25 @@ private:
     bool IsPassRunning() const { return m_bScanning || m_bCleaning; }
     // Stops a pass still running and waits for it, before a new one sets its mode and flags.
     void EndPreviousPass();
-    // The host's begin and end events around each item of the work list (clean: the clean
-    // events), running each known item's atoms in between.
-    void RunWorkList(bool clean);
+    // Runs a pass's body; one that throws ends the pass as a stopped one would.
+    template <typename Body>
+    void RunPassBody(Body&& body);
+    // The host's begin and end events around each item of the work list, running each known
+    // item's atoms in between.
+    void RunWorkList(PassMode mode);
     void ScanItem(const std::wstring& name, TraceItemAtoms& item);
     void CleanItem(const std::wstring& name, TraceItemAtoms& item);
-    void SendBegin(bool clean, const std::wstring& name);
-    void SendEnd(bool clean, const std::wstring& name);
+    void SendBegin(PassMode mode, const std::wstring& name);
+    void SendEnd(PassMode mode, const std::wstring& name);
+    // Empties every item's traces in the store and in the item's atoms alike: a clean must find
+    // in the atoms only the traces the host can see and select.
+    void ResetTraces();
+    // The atoms' half of that, wherever the store drops traces; only the worker, or no pass.
+    void DropAtomTraces();
 
     // Results (TraceItemMgrResults.cpp)
-    void ReportStatistics(int mode);
+    BOOL CopyCurrentPath(wchar_t* buffer, UINT chars);
+    void ReportStatistics(PassMode mode);
     // Count and size of a timing record over per-item totals (adds missing names with 0).
     static void SumRunTotals(std::map<std::wstring, TraceStatMap>& totals,
                              RunTimingRecord* record);
@@ -123,12 +135,12 @@ private:
     TraceItemStore m_store;
     ITraceHostCallBack* m_pHostCallBack;                      // not owned, may be null
     std::list<std::wstring> m_lstWork;                        // items to scan or clean
-    volatile int m_nMode;                                     // 1 scan, 2 clean
+    volatile PassMode m_nMode;
     volatile bool m_bScanning;
     volatile BOOL m_bPaused;
     volatile BOOL m_bCancel;
     TraceItemAtoms* volatile m_pCurItem;                      // item running now, not owned
-    LONG m_nRef;
+    LONG m_nRef;                                              // changed by interlocked calls
     std::map<std::wstring, TraceStatMap> m_mapCleanStat;      // guarded by m_csCleanStat
     CRITICAL_SECTION m_csCleanStat;
     std::map<std::wstring, DWORD> m_mapNotifyTick;            // worker only

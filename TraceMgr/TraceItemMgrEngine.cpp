@@ -7,6 +7,7 @@
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "TraceMgr/LastCleanTime.h"
 #include "TraceMgr/TraceItemMgr.h"
+#include "NoThrow.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
@@ -14,18 +15,22 @@ namespace {
 const wchar_t kLogSource[] = L"TraceMgr/TraceItemMgr";
 const DWORD kNotifyIntervalMs = 50;
 
-enum PassMode { kModeScan = 1, kModeClean = 2 };
+typedef CTraceItemMgr::PassMode PassMode;
 enum RunKind { kRunScan = 402, kRunClean = 403 };
 
-// The host's events of each pass kind, indexed by "clean".
+// The host's events of a pass kind.
 struct PassEvents {
     void (STDMETHODCALLTYPE ITraceHostCallBack::*begin)(const std::wstring&);
     void (STDMETHODCALLTYPE ITraceHostCallBack::*end)(const std::wstring&, BOOL);
 };
-const PassEvents kPassEvents[2] = {
-    {&ITraceHostCallBack::OnScanBegin, &ITraceHostCallBack::OnScanEnd},
-    {&ITraceHostCallBack::OnCleanBegin, &ITraceHostCallBack::OnCleanEnd},
-};
+const PassEvents kScanEvents = {&ITraceHostCallBack::OnScanBegin,
+                                &ITraceHostCallBack::OnScanEnd};
+const PassEvents kCleanEvents = {&ITraceHostCallBack::OnCleanBegin,
+                                 &ITraceHostCallBack::OnCleanEnd};
+
+const PassEvents& EventsOf(PassMode mode) {
+    return mode == PassMode::kClean ? kCleanEvents : kScanEvents;
+}
 
 RunTimingRecord StartRecord(RunKind kind) {
     RunTimingRecord record = {};
@@ -45,17 +50,19 @@ void OfferRecord(RunTimingRecord& record) {
 // Host side
 
 void STDMETHODCALLTYPE CTraceItemMgr::SetHostCallBack(ITraceHostCallBack* sink) {
-    m_pHostCallBack = sink;
+    NoThrow([&] { m_pHostCallBack = sink; });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::AddScanItem(const std::wstring& name) {
-    if (IsPassRunning()) return;
-    m_lstWork.push_back(name);
+    NoThrow([&] {
+        if (!IsPassRunning()) m_lstWork.push_back(name);
+    });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::ClearScanItems() {
-    if (IsPassRunning()) return;
-    m_lstWork.clear();
+    NoThrow([&] {
+        if (!IsPassRunning()) m_lstWork.clear();
+    });
 }
 
 void CTraceItemMgr::EndPreviousPass() {
@@ -65,45 +72,55 @@ void CTraceItemMgr::EndPreviousPass() {
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::StartScan() {
-    if (m_bScanning) return FALSE;
-    EndPreviousPass();
-    m_bScanning = true;
-    m_nMode = kModeScan;
-    m_bCancel = FALSE;
-    if (Start()) return TRUE;
-    // No worker will clear it: without this every later scan would be refused.
-    m_bScanning = false;
-    return FALSE;
+    return NoThrow(FALSE, [this]() -> BOOL {
+        if (m_bScanning) return FALSE;
+        EndPreviousPass();
+        m_bScanning = true;
+        m_nMode = PassMode::kScan;
+        m_bCancel = FALSE;
+        if (Start()) return TRUE;
+        // No worker will clear it: without this every later scan would be refused.
+        m_bScanning = false;
+        return FALSE;
+    });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::StartClean() {
-    EndPreviousPass();
-    m_bCleaning = true;
-    m_nMode = kModeClean;
-    m_bCancel = FALSE;
-    if (Start()) return TRUE;
-    m_bCleaning = false;
-    return FALSE;
+    return NoThrow(FALSE, [this]() -> BOOL {
+        EndPreviousPass();
+        m_bCleaning = true;
+        m_nMode = PassMode::kClean;
+        m_bCancel = FALSE;
+        if (Start()) return TRUE;
+        m_bCleaning = false;
+        return FALSE;
+    });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::Pause() {
-    m_bPaused = TRUE;
-    CBThread::Suspend();
+    NoThrow([this] {
+        m_bPaused = TRUE;
+        CBThread::Suspend();
+    });
 }
 
 // Also the worker base's Resume: its Stop wakes a paused body through here.
 void STDMETHODCALLTYPE CTraceItemMgr::Resume() {
-    CBThread::Resume();
-    m_bPaused = FALSE;
+    NoThrow([this] {
+        CBThread::Resume();
+        m_bPaused = FALSE;
+    });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::Stop(BOOL closeThread) {
-    m_bCancel = TRUE;
-    if (m_bPaused) Resume();
-    if (closeThread)
-        CBThread::StopAndClose();
-    else
-        Stop();
+    NoThrow([&] {
+        m_bCancel = TRUE;
+        if (m_bPaused) Resume();
+        if (closeThread)
+            CBThread::StopAndClose();
+        else
+            Stop();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,14 +129,14 @@ void STDMETHODCALLTYPE CTraceItemMgr::Stop(BOOL closeThread) {
 unsigned CTraceItemMgr::ThreadMemberFunc() {
     static const wchar_t kFunction[] = L"CTraceItemMgr::ThreadMemberFunc";
     switch (m_nMode) {
-    case kModeScan:
+    case PassMode::kScan:
         LogTrace(kLogSource, __LINE__, kFunction,
                  L"CTraceItemMgr::ThreadMemberFunc:ScanBegin; time : %d", ::GetTickCount());
         ScanImp();
         LogTrace(kLogSource, __LINE__, kFunction,
                  L"CTraceItemMgr::ThreadMemberFunc:ScanEnd; time : %d", ::GetTickCount());
         break;
-    case kModeClean:
+    case PassMode::kClean:
         LogTrace(kLogSource, __LINE__, kFunction,
                  L"CTraceItemMgr::ThreadMemberFunc:CleanBegin; time : %d", ::GetTickCount());
         CleanImp();
@@ -132,29 +149,47 @@ unsigned CTraceItemMgr::ThreadMemberFunc() {
     return 0;
 }
 
-void CTraceItemMgr::SendBegin(bool clean, const std::wstring& name) {
+void CTraceItemMgr::SendBegin(PassMode mode, const std::wstring& name) {
     ITraceHostCallBack* sink = m_pHostCallBack;
-    if (sink) (sink->*kPassEvents[clean].begin)(name);
+    if (sink) (sink->*EventsOf(mode).begin)(name);
 }
 
-void CTraceItemMgr::SendEnd(bool clean, const std::wstring& name) {
+void CTraceItemMgr::SendEnd(PassMode mode, const std::wstring& name) {
     ITraceHostCallBack* sink = m_pHostCallBack;
-    if (sink) (sink->*kPassEvents[clean].end)(name, m_bCancel);
+    if (sink) (sink->*EventsOf(mode).end)(name, m_bCancel);
 }
 
-void CTraceItemMgr::RunWorkList(bool clean) {
+void CTraceItemMgr::RunWorkList(PassMode mode) {
     for (const std::wstring& name : m_lstWork) {
         if (m_bStop || m_bCancel) break;
-        SendBegin(clean, name);
+        SendBegin(mode, name);
         auto found = m_mapItemAtoms.find(name);
         if (found != m_mapItemAtoms.end() && found->second) {
-            if (clean)
+            if (mode == PassMode::kClean)
                 CleanItem(name, *found->second);
             else
                 ScanItem(name, *found->second);
         }
-        SendEnd(clean, name);
+        SendEnd(mode, name);
     }
+}
+
+template <typename Body>
+void CTraceItemMgr::RunPassBody(Body&& body) {
+    if (NoThrow(std::forward<Body>(body))) return;
+    // Cut short: the host is told so by the end events, and nothing runs any more.
+    m_bCancel = TRUE;
+    m_pCurItem = nullptr;
+}
+
+void CTraceItemMgr::ResetTraces() {
+    m_store.ResetContents();
+    DropAtomTraces();
+}
+
+void CTraceItemMgr::DropAtomTraces() {
+    for (auto& entry : m_mapItemAtoms)
+        if (entry.second) entry.second->ClearTraces();
 }
 
 void CTraceItemMgr::ScanItem(const std::wstring& name, TraceItemAtoms& item) {
@@ -179,6 +214,9 @@ void CTraceItemMgr::CleanItem(const std::wstring& name, TraceItemAtoms& item) {
         auto found = m_mapCleanStat.find(name);
         if (found != m_mapCleanStat.end()) totals = found->second;
     }
+    // Only what the host can still see and select: the store may have dropped traces that the
+    // atoms found (a later scan, a forgotten store, a scan that never reached the item).
+    item.KeepTraces(m_store.ListedTraces(name));
     m_pCurItem = &item;
     item.SetCallBack(AsCallBack());
     for (const CTraceAtomPtr& atom : item.m_vecAtom) {
@@ -191,19 +229,24 @@ void CTraceItemMgr::CleanItem(const std::wstring& name, TraceItemAtoms& item) {
     m_pCurItem = nullptr;
 }
 
+// A pass ends the same way whether its body returns or throws: the root end event, the flag
+// cleared, the closing steps (each on its own, so one failing does not skip the others).
 void CTraceItemMgr::ScanImp() {
     RunTimingRecord record = StartRecord(kRunScan);
-    m_store.ResetContents();
-    UpdateLastCleanTime();
-
-    SendBegin(false, kTraceRootName);
-    RunWorkList(false);
-    SendEnd(false, kTraceRootName);
+    RunPassBody([&] {
+        ResetTraces();
+        UpdateLastCleanTime();
+        SendBegin(PassMode::kScan, kTraceRootName);
+        RunWorkList(PassMode::kScan);
+    });
+    NoThrow([this] { SendEnd(PassMode::kScan, kTraceRootName); });
     m_bScanning = false;
 
-    SumScanTotals(&record);
-    OfferRecord(record);
-    ReportStatistics(kModeScan);
+    NoThrow([&] {
+        SumScanTotals(&record);
+        OfferRecord(record);
+    });
+    NoThrow([this] { ReportStatistics(PassMode::kScan); });
 }
 
 void CTraceItemMgr::PrepareClean() {
@@ -220,21 +263,21 @@ void CTraceItemMgr::PrepareClean() {
 
 void CTraceItemMgr::CleanImp() {
     RunTimingRecord record = StartRecord(kRunClean);
-    PrepareClean();
-    SendBegin(true, kTraceRootName);
-    {
-        // What was due to be cleaned, measured before any trace goes.
-        CCritSecLock lock(m_csCleanStat);
-        ReportStatistics(kModeClean);
-        SumRunTotals(m_mapCleanStat, &record);
-    }
-
-    RunWorkList(true);
-
-    SendEnd(true, kTraceRootName);
+    RunPassBody([&] {
+        PrepareClean();
+        SendBegin(PassMode::kClean, kTraceRootName);
+        {
+            // What was due to be cleaned, measured before any trace goes.
+            CCritSecLock lock(m_csCleanStat);
+            ReportStatistics(PassMode::kClean);
+            SumRunTotals(m_mapCleanStat, &record);
+        }
+        RunWorkList(PassMode::kClean);
+    });
+    NoThrow([this] { SendEnd(PassMode::kClean, kTraceRootName); });
     // Whether or not a host listens: the rows of a clean that ran belong in the history.
-    CleanHistory::Sink().CommitAndClose();
-    OfferRecord(record);
+    NoThrow([] { CleanHistory::Sink().CommitAndClose(); });
+    NoThrow([&] { OfferRecord(record); });
     m_bCleaning = false;
 }
 
@@ -242,37 +285,49 @@ void CTraceItemMgr::CleanImp() {
 // ITraceMgrCallBack (worker thread)
 
 void STDMETHODCALLTYPE CTraceItemMgr::WaitIfPaused() {
-    if (m_event.m_bReset) ::WaitForSingleObject(m_event.m_hEvent, INFINITE);
+    NoThrow([this] {
+        if (m_event.m_bReset) ::WaitForSingleObject(m_event.m_hEvent, INFINITE);
+    });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::IsStopped() {
-    return m_bStop;
+    return NoThrow(TRUE, [this]() -> BOOL { return m_bStop; });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::AddTraceData(const std::wstring& itemName,
                                                    const CTraceDataPtr& trace) {
-    return m_store.AddTrace(itemName, trace);
+    return NoThrow(FALSE, [&] { return m_store.AddTrace(itemName, trace); });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trace) {
-    if (!trace || trace->m_nType != TRACE_REG || !m_pRegister) return;
-    const auto& strings = trace->m_mapString;
-    auto path = strings.find(TraceField::kRegPath);
-    auto value = strings.find(TraceField::kRegValue);
-    if (path == strings.end() || value == strings.end()) return;
-    m_pRegister->NotifyRegValueClean(path->second.c_str(), value->second.c_str(), trace->m_mapNumber.count(L"x64native") && trace->m_mapNumber.at(L"x64native") == 1 ? KEY_WOW64_64KEY : 0);
+    NoThrow([&] {
+        if (!trace || trace->m_nType != TRACE_REG || !m_pRegister) return;
+        const auto& strings = trace->m_mapString;
+        auto path = strings.find(TraceField::kRegPath);
+        auto value = strings.find(TraceField::kRegValue);
+        if (path == strings.end() || value == strings.end()) return;
+        // The view the value lives in, so the register module backs up the right one.
+        auto native = trace->m_mapNumber.find(TraceField::kX64Native);
+        const DWORD view =
+            native != trace->m_mapNumber.end() && native->second == 1 ? KEY_WOW64_64KEY : 0;
+        m_pRegister->NotifyRegValueClean(path->second.c_str(), value->second.c_str(), view);
+    });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::SetItemCleanResult(const std::wstring& itemName,
                                                          const TraceStatMap& totals) {
-    CCritSecLock lock(m_csCleanStat);
-    m_mapCleanStat[itemName] = totals;
+    NoThrow([&] {
+        CCritSecLock lock(m_csCleanStat);
+        m_mapCleanStat[itemName] = totals;
+    });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::CanNotify(const std::wstring& itemName) {
-    const DWORD now = ::GetTickCount();
-    DWORD& last = m_mapNotifyTick[itemName];
-    if (last != 0 && now - last < kNotifyIntervalMs) return FALSE;
-    last = now;
-    return TRUE;
+    return NoThrow(FALSE, [&]() -> BOOL {
+        const DWORD now = ::GetTickCount();
+        DWORD& last = m_mapNotifyTick[itemName];
+        if (last != 0 && now - last < kNotifyIntervalMs) return FALSE;
+        last = now;
+        return TRUE;
+    });
 }

@@ -7,6 +7,7 @@
 #include "Common/TraceReportSink.h"
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "TraceMgr/TraceItemMgr.h"
+#include "NoThrow.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
@@ -17,7 +18,6 @@ using TraceField::kRegCount;
 using TraceField::kTraceCount;
 
 enum RowKind { kGroupRow = 1, kItemRow = 2 };
-enum ReportMode { kReportScan = 1, kReportClean = 2 };
 
 std::string ToAnsi(const std::wstring& text) {
     if (text.empty()) return std::string();
@@ -77,61 +77,76 @@ void CTraceItemMgr::SumScanTotals(RunTimingRecord* record) {
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::ClearItemStore() {
-    m_store.Clear();
-    return TRUE;
+    return NoThrow(TRUE, [this] {
+        m_store.Clear();
+        // A running pass owns the atoms; its clean keeps only what the store still lists.
+        if (!IsPassRunning()) DropAtomTraces();
+        return TRUE;
+    });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::GetItemResult(const std::wstring& name, TraceStatMap* out,
                                                     BOOL scanTotals) {
-    if (!out) return TRUE;
-    if (scanTotals) {
-        if (!m_store.CopyScanTotals(name, out)) out->clear();
-    } else {
-        m_store.SumVisibleTraces(name, out);  // an unknown item leaves *out as it was
-    }
-    return TRUE;
+    return NoThrow(TRUE, [&] {
+        if (!out) return TRUE;
+        if (scanTotals) {
+            if (!m_store.CopyScanTotals(name, out)) out->clear();
+        } else {
+            m_store.SumVisibleTraces(name, out);  // an unknown item leaves *out as it was
+        }
+        return TRUE;
+    });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::GetTraceData(const std::wstring& name, int index,
                                                    CTraceDataPtr* out) {
-    return out ? m_store.GetTrace(name, index, out) : FALSE;
+    return NoThrow(FALSE, [&] { return out ? m_store.GetTrace(name, index, out) : FALSE; });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::SetTraceDataChecked(const std::wstring& name, int index,
                                                           BOOL checked) {
-    return m_store.SetTraceChecked(name, index, checked);
+    return NoThrow(FALSE, [&] { return m_store.SetTraceChecked(name, index, checked); });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::SetItemChecked(const std::wstring& name, BOOL checked) {
-    return m_store.SetAllChecked(name, checked);
+    return NoThrow(FALSE, [&] { return m_store.SetAllChecked(name, checked); });
 }
 
 int STDMETHODCALLTYPE CTraceItemMgr::GetItemCheckState(const std::wstring& name) {
-    return m_store.GetCheckState(name);
+    return NoThrow(static_cast<int>(kTraceUnchecked),
+                   [&] { return m_store.GetCheckState(name); });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::GetItemCleanResult(const std::wstring& name,
                                                          TraceStatMap* out) {
-    if (!out) return FALSE;
-    CCritSecLock lock(m_csCleanStat);
-    auto found = m_mapCleanStat.find(name);
-    if (found == m_mapCleanStat.end()) return FALSE;
-    *out = found->second;
-    return TRUE;
+    return NoThrow(FALSE, [&]() -> BOOL {
+        if (!out) return FALSE;
+        CCritSecLock lock(m_csCleanStat);
+        auto found = m_mapCleanStat.find(name);
+        if (found == m_mapCleanStat.end()) return FALSE;
+        *out = found->second;
+        return TRUE;
+    });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::GetTotalResult(TraceStatMap* out) {
-    if (!out) return TRUE;
-    out->clear();
-    for (const auto& name : m_setItemName) {
-        TraceStatMap item;
-        m_store.SumVisibleTraces(name, &item);
-        AddStatTotals(*out, item);
-    }
-    return TRUE;
+    return NoThrow(TRUE, [&] {
+        if (!out) return TRUE;
+        out->clear();
+        for (const auto& name : m_setItemName) {
+            TraceStatMap item;
+            m_store.SumVisibleTraces(name, &item);
+            AddStatTotals(*out, item);
+        }
+        return TRUE;
+    });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::GetCurrentPath(wchar_t* buffer, UINT chars) {
+    return NoThrow(FALSE, [&] { return CopyCurrentPath(buffer, chars); });
+}
+
+BOOL CTraceItemMgr::CopyCurrentPath(wchar_t* buffer, UINT chars) {
     if (!buffer || chars == 0) return FALSE;
     // The worker may move on at any moment: read each pointer once. Atoms live as long as the
     // manager, so a pointer read here stays valid even after the worker has cleared it.
@@ -151,7 +166,7 @@ BOOL STDMETHODCALLTYPE CTraceItemMgr::GetCurrentPath(wchar_t* buffer, UINT chars
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::SetReportSource(unsigned short source) {
-    TraceReports::Sink().SetSource(source);
+    NoThrow([&] { TraceReports::Sink().SetSource(source); });
 }
 
 // One item's row from its scan totals; false when the item has none.
@@ -181,10 +196,10 @@ void CTraceItemMgr::ReportGroupItems(const TraceNode& group, DataReportRow* grou
     }
 }
 
-void CTraceItemMgr::ReportStatistics(int mode) {
-    if (mode != kReportScan && mode != kReportClean) return;
+void CTraceItemMgr::ReportStatistics(PassMode mode) {
+    if (mode != PassMode::kScan && mode != PassMode::kClean) return;
     // From a clean on, the scan totals are the clean totals of the work list.
-    if (mode == kReportClean) m_store.ReplaceScanTotals(m_mapCleanStat);
+    if (mode == PassMode::kClean) m_store.ReplaceScanTotals(m_mapCleanStat);
 
     ITraceReportSink& sink = TraceReports::Sink();
     const unsigned short rowMode = static_cast<unsigned short>(mode);

@@ -13,6 +13,7 @@
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "TraceAtoms/TraceText.h"
 #include "TraceMgr/TraceItemMgr.h"
+#include "NoThrow.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ BOOL ReadRecommend(const tinyxml2::XMLElement* node, BOOL* recommend) {
 }  // namespace
 
 BOOL CTraceItemMgr::LoadRulesFromFile(const wchar_t* path) {
-    if (!path) return FALSE;
-    try {
+    return NoThrow(FALSE, [&]() -> BOOL {
+        if (!path || IsPassRunning()) return FALSE;
         UniqueFile file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return FALSE;
@@ -93,56 +94,50 @@ BOOL CTraceItemMgr::LoadRulesFromFile(const wchar_t* path) {
         if (!::ReadFile(file.get(), &text[0], size, &read, nullptr) || read < size) return FALSE;
         file.Close();
         return LoadRules(text.c_str());
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
+    });
 }
 
 BOOL CTraceItemMgr::LoadRules(const char* utf8Xml) {
-    try {
+    return NoThrow(FALSE, [&]() -> BOOL {
+        // The worker reads the tree, the atoms and the filters without a lock.
+        if (IsPassRunning()) return FALSE;
+        EndPreviousPass();  // a scan's closing statistics may still walk the tree
         if (!ParseRules(utf8Xml)) return FALSE;
         for (const auto& item : m_mapItemAtoms) m_setItemName.insert(item.first);
         m_store.Rebuild(m_setItemName);
+        DropAtomTraces();  // the store shows no trace of any item now
         return TRUE;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
+    });
 }
 
 BOOL CTraceItemMgr::GetRootNode(TraceNode** out) {
-    if (out) *out = &m_root;
-    return TRUE;
+    return NoThrow(TRUE, [&] {
+        if (out) *out = &m_root;
+        return TRUE;
+    });
 }
 
 void CTraceItemMgr::GetItemNames(std::set<std::wstring>* out) {
     if (!out || out == &m_setItemName) return;
-    try {
-        *out = m_setItemName;
-    } catch (const std::bad_alloc&) {
-        out->clear();
-    }
+    if (!NoThrow([&] { *out = m_setItemName; })) out->clear();
 }
 
 BOOL CTraceItemMgr::IsRulesFileExist(BOOL* exists) {
-    try {
+    return NoThrow(FALSE, [&]() -> BOOL {
         std::wstring path;
         if (!GetRulesFilePath(path)) return FALSE;
         if (exists) *exists = ::PathFileExistsW(path.c_str()) ? TRUE : FALSE;
         return TRUE;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
+    });
 }
 
 BOOL CTraceItemMgr::DeleteRulesFile() {
-    try {
+    return NoThrow(FALSE, [&]() -> BOOL {
         std::wstring path;
         if (!GetRulesFilePath(path) || !m_pRegister->CanDeleteFile(path.c_str())) return FALSE;
         ::DeleteFileW(path.c_str());  // already gone is as good as deleted
         return TRUE;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
+    });
 }
 
 BOOL CTraceItemMgr::ParseRules(const char* text) {

@@ -88,6 +88,14 @@ void TraceItemStore::ReplaceScanTotals(const std::map<std::wstring, TraceStatMap
     m_mapScanStat = totals;
 }
 
+std::set<const CTraceData*> TraceItemStore::ListedTraces(const std::wstring& name) {
+    std::set<const CTraceData*> listed;
+    CCritSecLock traceLock(m_csTrace);
+    if (const std::vector<CTraceDataPtr>* list = FindList(name))
+        for (const auto& trace : *list) listed.insert(trace.get());
+    return listed;
+}
+
 BOOL TraceItemStore::GetTrace(const std::wstring& name, int index, CTraceDataPtr* out) {
     CCritSecLock traceLock(m_csTrace);
     const std::vector<CTraceDataPtr>* list = FindList(name);

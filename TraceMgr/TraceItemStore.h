@@ -42,6 +42,9 @@ public:
     // Replaces all scan totals.
     void ReplaceScanTotals(const std::map<std::wstring, TraceStatMap>& totals);
 
+    // The traces the item's list holds now (none for an unknown item), to tell them apart.
+    std::set<const CTraceData*> ListedTraces(const std::wstring& name);
+
     BOOL GetTrace(const std::wstring& name, int index, CTraceDataPtr* out);
     BOOL SetTraceChecked(const std::wstring& name, int index, BOOL checked);
     BOOL SetAllChecked(const std::wstring& name, BOOL checked);

@@ -31,7 +31,7 @@ class CTraceData : public INvUnknown {
 public:
     CTraceData() : m_nRef(0), m_nType(0), m_bCheck(TRUE), m_bCleaned(FALSE) {}
 
-    LONG m_nRef;                                    // plain count, not interlocked
+    LONG m_nRef;                                    // changed only by interlocked calls
     int m_nType;                                    // atom type code, set by the atom
     std::map<std::wstring, std::wstring> m_mapString;  // text fields ("filepath", "regpath", ...)
     TraceStatMap m_mapNumber;                       // counts ("filecount", "filesize", ...)
@@ -39,7 +39,9 @@ public:
     BOOL m_bCleaned;                                // already handled by a clean
 };
 
-// Counted reference to a CTraceData; its only data member is the pointer.
+// Counted reference to a CTraceData; its only data member is the pointer. The count is
+// interlocked: the host copies traces on its thread while the engine's worker adds and drops
+// its own references.
 class CTraceDataPtr {
 public:
     CTraceDataPtr() : m_p(nullptr) {}
@@ -73,10 +75,11 @@ public:
     void reset() { Drop(m_p); m_p = nullptr; }
 
 private:
-    void AddRef() { if (m_p) ++m_p->m_nRef; }
+    void AddRef() { if (m_p) ::InterlockedIncrement(&m_p->m_nRef); }
     void Release() { Drop(m_p); }
     static void Drop(CTraceData* p) {
-        if (p && --p->m_nRef == 0) delete p;  // virtual: the engine's own destructor frees it
+        // virtual: the engine's own destructor frees it
+        if (p && ::InterlockedDecrement(&p->m_nRef) == 0) delete p;
     }
 
     CTraceData* m_p;

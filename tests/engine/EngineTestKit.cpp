@@ -2,6 +2,7 @@
 #include "EngineTestKit.h"
 
 #include <cstdio>
+#include <new>
 
 #include "support/TestSupport.h"
 
@@ -48,6 +49,7 @@ void RecordingHost::ClearEvents() {
 void RecordingReports::SetSource(unsigned short value) { source = value; }
 
 void RecordingReports::SetMode(unsigned short mode) {
+    if (failMode) throw std::bad_alloc();
     std::lock_guard<std::mutex> lock(m_lock);
     m_modes.push_back(mode);
 }
@@ -89,22 +91,54 @@ void RecordingHistory::CommitAndClose() { ::InterlockedIncrement(&commits); }
 
 bool Manager::WaitWorkerDone(DWORD ms) {
     const DWORD start = ::GetTickCount();
-    while (m_mgr->GetState() != CBThread::kFinished) {
+    while (get()->GetState() != CBThread::kFinished) {
         if (::GetTickCount() - start > ms) return false;
         ::Sleep(2);
     }
     return true;
 }
 
-static bool RunPass(Manager& mgr, RecordingHost& host, bool clean) {
+static BOOL StartPass(Manager& mgr, PassMode mode) {
+    return mode == PassMode::kClean ? mgr->StartClean() : mgr->StartScan();
+}
+
+bool RunPass(Manager& mgr, RecordingHost& host, PassMode mode) {
     host.ClearEvents();
     mgr->SetHostCallBack(&host);
-    if (!(clean ? mgr->StartClean() : mgr->StartScan())) return false;
+    if (!StartPass(mgr, mode)) return false;
     return host.rootEnded.Wait() && mgr.WaitWorkerDone();
 }
 
-bool RunScan(Manager& mgr, RecordingHost& host) { return RunPass(mgr, host, false); }
-bool RunClean(Manager& mgr, RecordingHost& host) { return RunPass(mgr, host, true); }
+bool StartPausedAt(Manager& mgr, RecordingHost& host, Gate& gate, PassMode mode,
+                   const wchar_t* beginEvent, const wchar_t* item) {
+    host.ClearEvents();
+    gate.Reset();
+    const std::wstring event = beginEvent, name = item;
+    host.hook = [&gate, event, name](const std::wstring& seen, const std::wstring& of) {
+        if (seen == event && of == name) gate.Hold();
+    };
+    mgr->SetHostCallBack(&host);
+    if (!StartPass(mgr, mode) || !gate.WaitReached()) return false;
+    mgr->Pause();
+    gate.Release();
+    return true;
+}
+
+AddressSpaceHold::AddressSpaceHold() {
+    m_blocks.reserve(40000);
+    for (SIZE_T size = SIZE_T(1) << 30; size >= (SIZE_T(256) << 10); size /= 2) {
+        while (m_blocks.size() < m_blocks.capacity()) {
+            void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+            if (!block) break;
+            m_blocks.push_back(block);
+        }
+    }
+}
+
+void AddressSpaceHold::Free() {
+    for (void* block : m_blocks) ::VirtualFree(block, 0, MEM_RELEASE);
+    m_blocks.clear();
+}
 
 LastCleanLock::LastCleanLock()
     : m_mutex(::CreateMutexW(nullptr, FALSE, L"Local\\WyTraceEngineTests_LastCleanTime")) {

@@ -14,6 +14,7 @@
 #include "Common/TraceReportSink.h"
 #include "UniqueHandle.h"
 #include "TraceMgr/TraceItemMgr.h"
+#include "engine/ManagerHolder.h"
 
 namespace EngineTest {
 
@@ -30,9 +31,15 @@ private:
     UniqueHandle m_event;
 };
 
-// Holds the worker inside one host event until the test lets it go.
+// Holds the worker inside one host event until the test lets it go; a test that ends early
+// (a failed assertion) lets it go on the way out.
 class Gate {
 public:
+    Gate() = default;
+    ~Gate() { Release(); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
     // Worker side.
     void Hold() {
         m_reached.Set();
@@ -91,6 +98,7 @@ public:
     std::vector<unsigned short> Modes();
     unsigned short source = 0;
     Signal timingOffered;  // set by every timing record
+    volatile bool failMode = false;  // SetMode throws, as a report that cannot be had would
 
 private:
     ITraceReportSink* m_previous;
@@ -117,30 +125,46 @@ private:
     ICleanHistorySink* m_previous;
 };
 
-// The manager as a host holds it: one reference, released at the end.
-class Manager {
+// The engine's manager in its holder.
+class Manager : public ManagerHolder<CTraceItemMgr> {
 public:
-    Manager() : m_mgr(new CTraceItemMgr) { m_mgr->AddRef(); }
-    ~Manager() { m_mgr->Release(); }
-    Manager(const Manager&) = delete;
-    Manager& operator=(const Manager&) = delete;
-
-    CTraceItemMgr* operator->() const { return m_mgr; }
-    CTraceItemMgr* get() const { return m_mgr; }
-    ITraceMgrCallBack* callBack() const { return m_mgr->AsCallBack(); }
-
     // After the pass's final event (or timing record) has been seen: waits until the worker
     // has returned.
     bool WaitWorkerDone(DWORD ms = 30000);
-
-private:
-    CTraceItemMgr* m_mgr;
+    // Stops a pass that may still run and waits for its worker: before a test takes away
+    // what the worker's events use.
+    void EndPass() { get()->Stop(FALSE); }
 };
+
+typedef CTraceItemMgr::PassMode PassMode;
 
 // Start a pass with the host sink set, after clearing its events, and wait until the worker is
 // done. False when the pass was refused or did not end in time.
-bool RunScan(Manager& mgr, RecordingHost& host);
-bool RunClean(Manager& mgr, RecordingHost& host);
+bool RunPass(Manager& mgr, RecordingHost& host, PassMode mode);
+inline bool RunScan(Manager& mgr, RecordingHost& host) {
+    return RunPass(mgr, host, PassMode::kScan);
+}
+inline bool RunClean(Manager& mgr, RecordingHost& host) {
+    return RunPass(mgr, host, PassMode::kClean);
+}
+// Starts a pass and holds it at beginEvent ("scan-begin", "clean-begin") of item, paused there:
+// the item's first atom then blocks at its first check. False when the pass was refused.
+bool StartPausedAt(Manager& mgr, RecordingHost& host, Gate& gate, PassMode mode,
+                   const wchar_t* beginEvent, const wchar_t* item);
+
+// Reserves the free address space in blocks down to 256 KiB while it lives, so that no thread
+// stack and no large allocation fits.
+class AddressSpaceHold {
+public:
+    AddressSpaceHold();
+    ~AddressSpaceHold() { Free(); }
+    AddressSpaceHold(const AddressSpaceHold&) = delete;
+    AddressSpaceHold& operator=(const AddressSpaceHold&) = delete;
+    void Free();
+
+private:
+    std::vector<void*> m_blocks;
+};
 
 // Every engine test that starts a scan, and every last-clean test, holds this process-spanning
 // lock: scans write the last-clean value that those tests set and read.

@@ -3,7 +3,11 @@
 // created.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
+
 #include "EngineTestKit.h"
+#include "TraceAtoms/TraceFilter.h"
 #include "support/TestSupport.h"
 
 using namespace EngineTest;
@@ -14,6 +18,13 @@ typedef std::vector<std::wstring> Events;
 
 class PassControl : public ::testing::Test {
 protected:
+    // Also after a failed assertion: the worker has ended before the hook and what it uses go
+    // (a test's own gate lets the worker go as the test returns).
+    void TearDown() override {
+        m_mgr.EndPass();
+        m_host.hook = nullptr;
+    }
+
     LastCleanLock m_lastClean;  // these tests scan
     RecordingHost m_host;
     RecordingReports m_reports;
@@ -114,17 +125,8 @@ TEST_F(PassControl, StopOrStartRightAfterAStartWaitsForThatPass) {
 // item's atom blocks at its first check.
 class PausedPass : public PassControl {
 protected:
-    void StartPausedAt(const wchar_t* beginEvent, bool clean) {
-        m_host.ClearEvents();
-        m_gate.Reset();
-        m_host.hook = [this, beginEvent](const std::wstring& event, const std::wstring& name) {
-            if (event == beginEvent && name == L"a") m_gate.Hold();
-        };
-        m_mgr->SetHostCallBack(&m_host);
-        ASSERT_TRUE(clean ? m_mgr->StartClean() : m_mgr->StartScan());
-        ASSERT_TRUE(m_gate.WaitReached());
-        m_mgr->Pause();
-        m_gate.Release();
+    void StartPausedAt(const wchar_t* beginEvent, PassMode mode) {
+        ASSERT_TRUE(EngineTest::StartPausedAt(m_mgr, m_host, m_gate, mode, beginEvent, L"a"));
     }
     void LoadTwoItems(int filesInA) {
         m_filesA = MakeFiles(m_dirA.path(), filesInA, 64);
@@ -135,7 +137,10 @@ protected:
         m_mgr->AddScanItem(L"a");
         m_mgr->AddScanItem(L"b");
     }
-    void TearDown() override { m_host.hook = nullptr; }
+    void TearDown() override {
+        m_gate.Release();
+        PassControl::TearDown();
+    }
 
     Gate m_gate;
     WyTest::TempDir m_dirA{L"enga"};
@@ -147,7 +152,7 @@ TEST_F(PausedPass, StopDuringAScanEndsTheItemCancelledAndBeginsNoOther) {
     LoadTwoItems(20);
     for (BOOL closeThread : {FALSE, TRUE}) {
         SCOPED_TRACE(closeThread ? "stop and close" : "stop");
-        StartPausedAt(L"scan-begin", false);
+        StartPausedAt(L"scan-begin", PassMode::kScan);
         m_mgr->Stop(closeThread);  // returns once the worker has ended
         EXPECT_EQ(m_mgr->GetState(), CBThread::kFinished);
         EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-begin a",
@@ -163,7 +168,7 @@ TEST_F(PausedPass, StopDuringAScanEndsTheItemCancelledAndBeginsNoOther) {
 
 TEST_F(PausedPass, CleanStartedDuringAPausedScanEndsItAndRuns) {
     LoadTwoItems(5);
-    StartPausedAt(L"scan-begin", false);
+    StartPausedAt(L"scan-begin", PassMode::kScan);
     m_host.hook = nullptr;
     ASSERT_TRUE(m_mgr->StartClean());  // stops and waits for the scan first
     ASSERT_TRUE(m_reports.timingOffered.Wait());
@@ -186,7 +191,7 @@ TEST_F(PausedPass, CleanPausedRemovesNothingUntilResumed) {
     m_mgr->GetItemResult(L"a", &totals, TRUE);
     ASSERT_EQ(totals[L"filecount"], 20u) << "the file atom found the files";
 
-    StartPausedAt(L"clean-begin", true);
+    StartPausedAt(L"clean-begin", PassMode::kClean);
     ::Sleep(300);
     EXPECT_EQ(CountExisting(m_filesA), 20);
     EXPECT_EQ(m_mgr->GetState(), CBThread::kSuspended);
@@ -207,7 +212,7 @@ TEST_F(PausedPass, StopWhilePausedEndsTheClean) {
     LoadTwoItems(40);
     ASSERT_TRUE(RunScan(m_mgr, m_host));
 
-    StartPausedAt(L"clean-begin", true);
+    StartPausedAt(L"clean-begin", PassMode::kClean);
     m_mgr->Stop(FALSE);
     EXPECT_EQ(m_mgr->GetState(), CBThread::kFinished);
     EXPECT_EQ(m_host.Events(), (Events{L"clean-begin root", L"clean-begin a", L"clean-end a 1",
@@ -224,7 +229,7 @@ TEST_F(PausedPass, CurrentPathNeedsRoomForTheTerminator) {
     LoadTwoItems(3);
     ASSERT_TRUE(RunScan(m_mgr, m_host));  // leaves the atom's last progress text behind
 
-    StartPausedAt(L"scan-begin", false);
+    StartPausedAt(L"scan-begin", PassMode::kScan);
     bool running = false;
     for (int i = 0; i < 2000 && !running; ++i) {
         running = m_mgr->GetCurrentPath(buffer, 300) != FALSE;
@@ -248,25 +253,117 @@ TEST_F(PausedPass, CurrentPathNeedsRoomForTheTerminator) {
     ASSERT_TRUE(m_mgr.WaitWorkerDone());
 }
 
-// Reserves the free address space in blocks down to 256 KiB, so that no thread stack fits.
-std::vector<void*> ReserveAddressSpace() {
-    std::vector<void*> blocks;
-    blocks.reserve(40000);
-    for (SIZE_T size = SIZE_T(1) << 30; size >= (SIZE_T(256) << 10); size /= 2) {
-        while (blocks.size() < blocks.capacity()) {
-            void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-            if (!block) break;
-            blocks.push_back(block);
+// A name the list cannot copy: the host gets no exception and the list stays as it was.
+TEST_F(PassControl, AddScanItemThatCannotCopyItsNameThrowsNothing) {
+    m_mgr->AddScanItem(L"first");
+    const std::wstring huge(8 << 20, L'x');  // 16 MiB: no block of the reserved space fits it
+    bool threw = false;
+    {
+        AddressSpaceHold hold;
+        try {
+            m_mgr->AddScanItem(huge);
+        } catch (...) {
+            threw = true;
         }
     }
-    return blocks;
+    EXPECT_FALSE(threw);
+    ASSERT_TRUE(RunScan(m_mgr, m_host));
+    EXPECT_EQ(m_host.Events(), (Events{L"scan-begin root", L"scan-begin first",
+                                       L"scan-end first 0", L"scan-end root 0"}));
+}
+
+// A host sink or a statistics step that throws ends the pass as a stop would: the root end
+// event says cancelled, the flags are cleared, a clean's history is committed, and the next
+// pass runs.
+TEST_F(PassControl, PassThatThrowsEndsAndTheNextOneRuns) {
+    ASSERT_TRUE(m_mgr->LoadRules(Rules(Item("a") + Item("b")).c_str()));
+    const struct {
+        const char* label;
+        PassMode mode;
+        const wchar_t* event;  // the host event that throws, if any
+        const wchar_t* name;
+        bool statisticsFail;   // the clean's statistics step throws
+        Events seen;
+        LONG commits;
+    } rows[] = {
+        {"scan, root begin", PassMode::kScan, L"scan-begin", L"root", false,
+         {L"scan-begin root", L"scan-end root 1"}, 0},
+        {"scan, item begin", PassMode::kScan, L"scan-begin", L"a", false,
+         {L"scan-begin root", L"scan-begin a", L"scan-end root 1"}, 0},
+        {"clean, root begin", PassMode::kClean, L"clean-begin", L"root", false,
+         {L"clean-begin root", L"clean-end root 1"}, 1},
+        {"clean, statistics", PassMode::kClean, L"", L"", true,
+         {L"clean-begin root", L"clean-end root 1"}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const LONG commits = m_history.commits;
+        m_reports.failMode = row.statisticsFail;
+        m_mgr->ClearScanItems();
+        m_mgr->AddScanItem(L"a");
+        m_mgr->AddScanItem(L"b");
+        m_host.hook = [&row](const std::wstring& event, const std::wstring& name) {
+            if (event == row.event && name == row.name) throw std::runtime_error("host failed");
+        };
+        m_host.ClearEvents();
+        m_mgr->SetHostCallBack(&m_host);
+        ASSERT_TRUE(row.mode == PassMode::kClean ? m_mgr->StartClean() : m_mgr->StartScan());
+        EXPECT_TRUE(m_host.rootEnded.Wait(5000)) << "no root end event";
+        ASSERT_TRUE(m_mgr.WaitWorkerDone());
+        m_host.hook = nullptr;
+        m_reports.failMode = false;
+        EXPECT_EQ(m_host.Events(), row.seen);
+        EXPECT_EQ(m_history.commits - commits, row.commits);
+
+        m_mgr->ClearScanItems();  // refused while a flag of the failed pass stays set
+        ASSERT_TRUE(RunPass(m_mgr, m_host, row.mode)) << "the manager is jammed";
+        EXPECT_EQ(m_host.Events().size(), 2u) << "the work list took the new, empty list";
+    }
+}
+
+// Rules loaded while a pass runs would change what the worker reads without a lock: refused,
+// and nothing of them is kept.
+TEST_F(PassControl, RulesAreRefusedWhileAPassRuns) {
+    const std::string late = "<?xml version=\"1.0\"?><trace><filters><filter name=\"late\" "
+                             "column=\"filename\" relation=\"is\" value=\"x\" "
+                             "action=\"include\"/></filters><tree>" +
+                             Item("late") + "</tree></trace>";
+    WyTest::TempDir dir(L"engrules");
+    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"late.xml", late));
+    for (PassMode mode : {PassMode::kScan, PassMode::kClean}) {
+        SCOPED_TRACE(mode == PassMode::kScan ? "scan" : "clean");
+        Gate gate;
+        m_host.hook = [&](const std::wstring& event, const std::wstring& name) {
+            if (event.find(L"-begin") != std::wstring::npos && name == L"root") gate.Hold();
+        };
+        m_host.ClearEvents();
+        m_mgr->SetHostCallBack(&m_host);
+        ASSERT_TRUE(mode == PassMode::kClean ? m_mgr->StartClean() : m_mgr->StartScan());
+        ASSERT_TRUE(gate.WaitReached());
+        EXPECT_FALSE(m_mgr->LoadRules(late.c_str()));
+        EXPECT_FALSE(m_mgr->LoadRulesFromFile((dir / L"late.xml").c_str()));
+        gate.Release();
+        ASSERT_TRUE(m_host.rootEnded.Wait());
+        ASSERT_TRUE(m_mgr.WaitWorkerDone());
+        m_host.hook = nullptr;
+
+        std::set<std::wstring> names;
+        m_mgr->GetItemNames(&names);
+        EXPECT_TRUE(names.empty());
+        TraceNode* root = nullptr;
+        m_mgr->GetRootNode(&root);
+        EXPECT_TRUE(root->m_mapChild.empty());
+        EXPECT_EQ(GetTraceFilters().count(L"late"), 0u);
+    }
+    EXPECT_TRUE(m_mgr->LoadRulesFromFile((dir / L"late.xml").c_str())) << "idle again";
+    EXPECT_EQ(GetTraceFilters().count(L"late"), 1u);
 }
 
 TEST_F(PassControl, ScanWhoseWorkerCannotStartDoesNotBlockLaterScans) {
     m_mgr->SetHostCallBack(&m_host);
-    std::vector<void*> blocks = ReserveAddressSpace();
+    AddressSpaceHold hold;
     BOOL refused = !m_mgr->StartScan();
-    for (void* block : blocks) ::VirtualFree(block, 0, MEM_RELEASE);
+    hold.Free();
     if (!refused) {
         m_host.rootEnded.Wait();
         m_mgr.WaitWorkerDone();

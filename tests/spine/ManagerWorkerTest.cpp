@@ -8,6 +8,7 @@
 #include "UniqueHandle.h"
 #include "support/TestSupport.h"
 #include "TraceMgr/TraceItemMgr.h"
+#include "engine/ManagerHolder.h"
 
 namespace {
 
@@ -62,42 +63,37 @@ bool ReturnsInTime(Fn fn) {
 }  // namespace
 
 TEST(ManagerWorker, SetStopTimeoutStoresTheValue) {
-    TestMgr* mgr = new TestMgr(0);
-    ITraceItemMgr* host = mgr->AsHostInterface();
-    host->AddRef();
+    ManagerHolder<TestMgr> mgr(new TestMgr(0));
+    ITraceItemMgr* host = mgr.host();
     EXPECT_EQ(mgr->StopTimeout(), 5000u);
     host->SetStopTimeout(1234);
     EXPECT_EQ(mgr->StopTimeout(), 1234u);
     host->SetStopTimeout(0);
     EXPECT_EQ(mgr->StopTimeout(), 0u);
-    host->Release();
 }
 
 // The manager's Stop waits for the run, however long past the stop time-out it takes.
 TEST(ManagerWorker, StopWaitsForTheRunWithoutLimit) {
-    TestMgr* mgr = new TestMgr(300);
-    ITraceItemMgr* host = mgr->AsHostInterface();
-    host->AddRef();
+    ManagerHolder<TestMgr> mgr(new TestMgr(300));
+    ITraceItemMgr* host = mgr.host();
     host->SetStopTimeout(20);
     ASSERT_TRUE(mgr->CBThread::Start());
     ASSERT_TRUE(Ticking());
     UniqueHandle thread = WyTest::DuplicateForWait(mgr->Thread());
     const LONG ended = g_nEndedByStop;
 
-    static_cast<CBThread*>(mgr)->Stop();
+    static_cast<CBThread*>(mgr.get())->Stop();
     EXPECT_EQ(WaitForSingleObject(thread.get(), 0), WAIT_OBJECT_0) << "Stop returned early";
     EXPECT_EQ(g_nEndedByStop, ended + 1) << "the run was cut off instead of waited for";
 
-    static_cast<CBThread*>(mgr)->Stop();  // nothing running: returns at once
-    host->Release();
+    static_cast<CBThread*>(mgr.get())->Stop();  // nothing running: returns at once
 }
 
 // Start on the manager goes through its Stop: a second Start waits for the first run to end on
 // its own, even past the stop time-out, then starts the next.
 TEST(ManagerWorker, SecondStartWaitsForTheFirstRun) {
-    TestMgr* mgr = new TestMgr(300);
-    ITraceItemMgr* host = mgr->AsHostInterface();
-    host->AddRef();
+    ManagerHolder<TestMgr> mgr(new TestMgr(300));
+    ITraceItemMgr* host = mgr.host();
     host->SetStopTimeout(20);
     ASSERT_TRUE(mgr->CBThread::Start());
     ASSERT_TRUE(Ticking());
@@ -108,19 +104,16 @@ TEST(ManagerWorker, SecondStartWaitsForTheFirstRun) {
     EXPECT_EQ(WaitForSingleObject(first.get(), 0), WAIT_OBJECT_0);
     EXPECT_EQ(g_nEndedByStop, ended + 1);
     EXPECT_TRUE(Ticking());
-    host->Release();
 }
 
 // Release of a running manager stops its worker first, and a cooperative body ends on its own.
 TEST(ManagerWorker, FinalReleaseStopsACooperativeRun) {
-    TestMgr* mgr = new TestMgr(0);
-    ITraceItemMgr* host = mgr->AsHostInterface();
-    host->AddRef();
+    ManagerHolder<TestMgr> mgr(new TestMgr(0));
     ASSERT_TRUE(mgr->CBThread::Start());
     ASSERT_TRUE(Ticking());
     UniqueHandle thread = WyTest::DuplicateForWait(mgr->Thread());
     const LONG ended = g_nEndedByStop;
-    EXPECT_EQ(host->Release(), 0u);
+    EXPECT_EQ(mgr.Release(), 0u);
     EXPECT_EQ(WaitForSingleObject(thread.get(), 0), WAIT_OBJECT_0);
     EXPECT_EQ(g_nEndedByStop, ended + 1);
 }
@@ -130,9 +123,8 @@ TEST(ManagerWorker, FinalReleaseStopsACooperativeRun) {
 TEST(ManagerWorker, FinalReleaseEndsABodyThatIgnoresStop) {
     for (bool paused : {false, true}) {
         SCOPED_TRACE(paused ? "paused" : "running");
-        TestMgr* mgr = new TestMgr(-1);
-        ITraceItemMgr* host = mgr->AsHostInterface();
-        host->AddRef();
+        ManagerHolder<TestMgr> mgr(new TestMgr(-1));
+        ITraceItemMgr* host = mgr.host();
         host->SetStopTimeout(200);
         ASSERT_TRUE(mgr->CBThread::Start());
         ASSERT_TRUE(Ticking());
@@ -140,7 +132,7 @@ TEST(ManagerWorker, FinalReleaseEndsABodyThatIgnoresStop) {
         UniqueHandle thread = WyTest::DuplicateForWait(mgr->Thread());
 
         ULONG count = 99;
-        EXPECT_TRUE(ReturnsInTime([&] { count = host->Release(); })) << "Release hung";
+        EXPECT_TRUE(ReturnsInTime([&] { count = mgr.Release(); })) << "Release hung";
         EXPECT_EQ(count, 0u);
         EXPECT_EQ(WaitForSingleObject(thread.get(), 0), WAIT_OBJECT_0);
         const LONG seen = g_nTicks;

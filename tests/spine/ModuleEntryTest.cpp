@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "UniqueHandle.h"
 #include "IWyRegisterModule.h"
 #include "TraceMgr/TraceItemMgr.h"
@@ -39,7 +41,7 @@ TEST(ModuleEntry, DllHandsOutTheManagerAndCountsReferences) {
     ASSERT_NE(pv, nullptr);
     ITraceItemMgr* mgr = static_cast<ITraceItemMgr*>(pv);
 
-    // The caller holds the only reference; the count is the plain one, seen at each step.
+    // The caller holds the only reference; the count is seen at each step.
     EXPECT_EQ(mgr->AddRef(), 2u);
     EXPECT_EQ(mgr->AddRef(), 3u);
     EXPECT_EQ(mgr->Release(), 2u);
@@ -104,4 +106,28 @@ TEST(ModuleEntry, NewManagerStartsAtZeroWithAnEmptyRootGroup) {
     EXPECT_TRUE(root->m_bGroup);
     EXPECT_TRUE(root->m_mapChild.empty());
     EXPECT_EQ(host->Release(), 0u);
+}
+
+// A host may hand the manager to a thread of its own: references taken and dropped on two
+// threads at once leave the count exact.
+TEST(ModuleEntry, TwoThreadsOnOneManagerKeepItsCountExact) {
+    void* pv = nullptr;
+    ASSERT_EQ(NvGetModule(IID_ITraceItemMgr, &pv), S_OK);
+    ITraceItemMgr* mgr = static_cast<ITraceItemMgr*>(pv);
+    volatile LONG ready = 0;
+    auto hammer = [&] {
+        InterlockedIncrement(&ready);
+        while (ready < 2) {
+        }
+        for (int i = 0; i < 200000; ++i) {
+            mgr->AddRef();
+            mgr->Release();
+        }
+    };
+    std::thread first(hammer), second(hammer);
+    first.join();
+    second.join();
+    EXPECT_EQ(mgr->AddRef(), 2u);
+    EXPECT_EQ(mgr->Release(), 1u);
+    EXPECT_EQ(mgr->Release(), 0u);
 }
