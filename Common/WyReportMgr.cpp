@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "CritSecLock.h"
+#include "HexText.h"
 #include "Common/ProcessUtils.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
@@ -67,16 +68,6 @@ unsigned long long DecimalAt(const char* record, size_t bytes, size_t offset) {
     for (size_t i = offset; i < bytes && record[i] >= '0' && record[i] <= '9'; ++i)
         value = value * 10 + static_cast<unsigned>(record[i] - '0');
     return value;
-}
-
-std::string HexOf(const unsigned char* bytes, size_t count) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < count; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
-    }
-    return text;
 }
 
 std::string ToNarrow(const std::wstring& text) {
@@ -341,7 +332,7 @@ bool CReportManager::InitCommonData() {
     std::unique_ptr<WyReports::ReportCommonData> data(new WyReports::ReportCommonData());
     unsigned char guid[16] = {};
     if (!m_bClientLoaded || !m_client.getGuid(guid)) memset(guid, 0, sizeof(guid));
-    data->installId = HexOf(guid, sizeof(guid));
+    data->installId = WyHex::Encode(guid, sizeof(guid));
     data->supplyId = m_dwSupplyId;
     data->clientVersion = m_ullClientVersion;
     data->account = m_ullAccount;
@@ -421,9 +412,9 @@ void CReportManager::WritePreview(unsigned short number, GateVerdict verdict,
     std::vector<unsigned char> common =
         m_pCommon ? WyReports::EncodeCommonBlock(*m_pCommon) : std::vector<unsigned char>();
     std::string line = "report " + std::to_string(number) + " verdict=" + VerdictName(verdict) +
-                       " header=" + HexOf(header.data(), header.size()) +
-                       " block1=" + HexOf(common.data(), common.size()) +
-                       " block2=" + HexOf(report.data(), report.size()) + "\r\n";
+                       " header=" + WyHex::Encode(header.data(), header.size()) +
+                       " block1=" + WyHex::Encode(common.data(), common.size()) +
+                       " block2=" + WyHex::Encode(report.data(), report.size()) + "\r\n";
     UniqueFile file(CreateFileW(m_strPreviewFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;

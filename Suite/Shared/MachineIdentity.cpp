@@ -5,6 +5,7 @@
 
 #include "UniqueHandle.h"
 #include "CommonConfig.h"
+#include "HexText.h"
 #include "NamedMutex.h"
 
 namespace WyMachineIdentity {
@@ -18,16 +19,6 @@ bool IsHexId(const std::string& text) {
     for (char c : text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     return true;
-}
-
-std::string ToHex(const unsigned char* bytes, size_t count) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < count; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
-    }
-    return text;
 }
 
 bool Read(HKEY key, const wchar_t* valueName, std::string* id) {
@@ -62,7 +53,7 @@ bool GetOrCreate(const wchar_t* valueName, std::string* id) {
     if (Read(key.get(), valueName, id)) return true;
     unsigned char bytes[16];
     if (!RandomBytes(bytes, sizeof(bytes))) return false;
-    *id = ToHex(bytes, sizeof(bytes));
+    *id = WyHex::Encode(bytes, sizeof(bytes));
     std::string name(valueName, valueName + wcslen(valueName));
     return RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(id->c_str()),
