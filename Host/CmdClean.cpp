@@ -63,7 +63,7 @@ void ApplyPlan(ITraceItemMgr* mgr, const WyTracePlan::Plan& plan, CleanRun* run)
         for (TraceEntry& entry : item.traces) {
             const std::wstring identity = WyTracePlan::Identity(item.node->m_strName, *entry.trace);
             found.insert(identity);
-            if (planned.count(identity)) continue;
+            if (planned.count(identity) || entry.kept) continue;  // kept: the keep list's
             WyScanFlow::Keep(mgr, item, &entry);
             entry.reason = L"new since the plan";
         }

@@ -200,17 +200,28 @@ void PrintTable(const std::vector<ItemResult>& items) {
     }
 }
 
+// "item:index" of every trace, so that the sizes after them line up.
+size_t LabelWidth(const std::vector<ItemResult>& items) {
+    size_t width = 0;
+    for (const ItemResult& item : items)
+        if (!item.traces.empty())
+            width = std::max(width, item.node->m_strName.size() + 1 +
+                                        std::to_wstring(item.traces.back().index).size());
+    return width;
+}
+
 void PrintTraces(const std::vector<ItemResult>& items, Detail detail) {
     if (detail == Detail::kQuiet) return;
     CHostOutput& out = CHostOutput::Out();
+    const size_t width = LabelWidth(items);
     for (const ItemResult& item : items) {
         size_t shown = 0;
         for (const TraceEntry& entry : item.traces) {
             if (detail == Detail::kFirstTen && shown == kFirstTraces) break;
             ++shown;
             std::wstring size = SizeText(*entry.trace);
-            out.Line(L"  " + item.node->m_strName + L":" + std::to_wstring(entry.index) + L"  " +
-                     (size.empty() ? std::wstring() : PadLeft(size, 8) + L"  ") +
+            out.Line(L"  " + PadRight(item.node->m_strName + L":" + std::to_wstring(entry.index), width) +
+                     L"  " + (size.empty() ? std::wstring() : PadLeft(size, 8) + L"  ") +
                      WyTraceFormat::Describe(*entry.trace) + Note(entry));
         }
         if (shown < item.traces.size())

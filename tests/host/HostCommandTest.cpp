@@ -76,6 +76,10 @@ TEST(HostInfo, FindsTheEngineAndItsCommonLibrary) {
     const std::string common = WyTest::ToUtf8(WyTest::ExeFolder() + L"\\WyCommon.dll");
     EXPECT_TRUE(Contains(Lower(run.output), Lower("WyCommon.dll: " + common))) << run.output;
     EXPECT_TRUE(Contains(run.output, "the engine loads it on its first log line")) << run.output;
+
+    run = RunHost(HostExe(), L"info --json");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\"loaded\":true,\"interface\":true,")) << run.output;
 }
 
 TEST(HostInfo, ManagerWorksWithoutTheCommonLibrary) {
