@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -200,8 +201,8 @@ private:
     void AtomValues(const XMLElement* atom, const std::wstring& shown) {
         const int line = atom->GetLineNum();
         const char* level = atom->Attribute("level");
-        if (level && *level && std::string(level) != "-1" && !(level[0] >= '0' && level[0] <= '9') &&
-            !(level[0] == '-' && level[1] >= '0' && level[1] <= '9'))
+        char* end = nullptr;
+        if (level && *level && (strtoul(level, &end, 10), end == level))  // read as the atom reads it
             Warn(line, shown + L": level " + Quoted(level) +
                            L" is not a number: the engine leaves this atom out");
         const char* os = atom->Attribute("os");

@@ -57,6 +57,8 @@ const Case kCases[] = {
      ":7: warning: atom \"file\": unknown attribute \"pth\", not read", true},
     {"filter", 7, "<atom type=\"file\" path=\"x\" filter=\"f|nosuch\"/>",
      ":7: warning: atom \"file\": filter \"nosuch\" is not declared in <filters>", true},
+    {"level", 7, "<atom type=\"file\" path=\"x\" level=\"deep\"/>",
+     ":7: warning: atom \"file\": level \"deep\" is not a number: the engine leaves this atom out", true},
     {"nopath", 7, "<atom type=\"file\" level=\"1\"/>",
      ":7: warning: atom \"file\" without path: the engine leaves this atom out", true},
 };
