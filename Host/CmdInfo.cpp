@@ -9,6 +9,7 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
+#include "JsonWriter.h"
 
 namespace {
 
@@ -48,13 +49,24 @@ std::wstring LogLibraryLine() {
 
 }  // namespace
 
-int RunInfo(const CHostArgs&) {
+int RunInfo(const CHostArgs& args) {
     CEngineHandle engine;
     engine.Open();
     // WyCommon.dll is loaded by the manager's constructor, so look only after NvGetModule.
     std::wstring common = LoadedModulePath(L"WyCommon.dll");
 
     CHostOutput& out = CHostOutput::Out();
+    if (args.m_bJson) {
+        CJsonWriter json;
+        json.BeginObject();
+        json.Key(L"engine").String(engine.Path()).Key(L"loaded").Bool(engine.IsLoaded());
+        json.Key(L"interface").Bool(engine.Mgr() != nullptr);
+        json.Key(L"wycommon").String(common);
+        json.Key(L"wylogex").String(LogLibraryLine());
+        json.EndObject();
+        out.Line(FromUtf8(json.Text()));
+        return engine.Mgr() ? kExitOk : kExitFailed;
+    }
     out.Line(L"engine:       " + EngineLine(engine));
     out.Line(L"interface:    " + InterfaceLine(engine));
     out.Line(L"WyCommon.dll: " + (common.empty() ? std::wstring(L"not found") : common));

@@ -5,6 +5,7 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostRules.h"
+#include "JsonWriter.h"
 
 namespace {
 
@@ -23,6 +24,29 @@ std::wstring NodeLine(const WyHostRules::TreeEntry& entry, const std::map<std::w
     return line;
 }
 
+void WriteJson(const std::wstring& path, const TraceNode& root,
+               const std::map<std::wstring, int>& atoms) {
+    CJsonWriter json;
+    json.BeginObject().Key(L"rules").String(path).Key(L"nodes").BeginArray();
+    for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(root)) {
+        const TraceNode& node = *entry.node;
+        json.BeginObject();
+        json.Key(L"name").String(node.m_strName);
+        json.Key(L"kind").String(node.m_bGroup ? L"group" : L"item");
+        json.Key(L"group").String(entry.groupPath);
+        json.Key(L"title").String(node.m_strTitle);
+        json.Key(L"tips").String(node.m_strTips);
+        if (!node.m_bGroup) {
+            json.Key(L"recommended").Bool(node.m_bRecommend != FALSE);
+            auto count = atoms.find(node.m_strName);
+            json.Key(L"atoms").Int(count == atoms.end() ? 0 : count->second);
+        }
+        json.EndObject();
+    }
+    json.EndArray().EndObject();
+    CHostOutput::Out().Line(FromUtf8(json.Text()));
+}
+
 }  // namespace
 
 int RunList(const CHostArgs& args) {
@@ -35,6 +59,10 @@ int RunList(const CHostArgs& args) {
     if (!root) return kExitFailed;
 
     const std::map<std::wstring, int> atoms = WyHostRules::CountItemAtoms(path);
+    if (args.m_bJson) {
+        WriteJson(path, *root, atoms);
+        return kExitOk;
+    }
     CHostOutput& out = CHostOutput::Out();
     out.Line(L"rules: " + path);
     size_t items = 0;

@@ -1,8 +1,6 @@
 // HostArgs.cpp: CHostArgs.
 #include "HostArgs.h"
 
-#include <cwchar>
-
 namespace {
 
 struct OptionRule {
@@ -12,23 +10,13 @@ struct OptionRule {
 };
 
 const OptionRule kOptions[] = {
-    {L"--rules", kOptRules, true},
-    {L"--json", kOptJson, false},
-    {L"--yes", kOptYes, false},
-    {L"--keep", kOptKeep, true},
+    {L"--rules", kOptRules, true},   {L"--json", kOptJson, false},
+    {L"--yes", kOptYes, false},      {L"--keep", kOptKeep, true},
+    {L"--save", kOptSave, true},     {L"--plan", kOptPlan, true},
+    {L"--all", kOptAll, false},      {L"--details", kOptDetails, false},
+    {L"--quiet", kOptDetails, false}, {L"--clear", kOptClear, false},
     {L"--limit", kOptLimit, true},
 };
-
-// "ITEM:INDEX" with a non-negative decimal index after the last colon.
-bool ParseKeep(const std::wstring& text, std::pair<std::wstring, int>* out) {
-    size_t colon = text.find_last_of(L':');
-    if (colon == std::wstring::npos || colon == 0 || colon + 1 == text.size()) return false;
-    std::wstring digits = text.substr(colon + 1);
-    if (digits.size() > 9 || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
-        return false;
-    *out = {text.substr(0, colon), static_cast<int>(wcstol(digits.c_str(), nullptr, 10))};
-    return true;
-}
 
 }  // namespace
 
@@ -36,6 +24,10 @@ bool CHostArgs::Parse(int argc, wchar_t** argv, int first, unsigned allowed,
                       std::wstring* error) {
     for (int i = first; i < argc; ++i) {
         const std::wstring arg = argv[i];
+        if (arg == L"--help" || arg == L"-h") {
+            m_bHelp = true;
+            continue;
+        }
         if (arg.size() > 1 && arg[0] == L'-') {
             const OptionRule* rule = nullptr;
             for (const OptionRule& candidate : kOptions)
@@ -52,21 +44,24 @@ bool CHostArgs::Parse(int argc, wchar_t** argv, int first, unsigned allowed,
                 }
                 value = argv[++i];
             }
-            switch (rule->bit) {
-            case kOptRules: m_strRules = value; break;
-            case kOptJson: m_bJson = true; break;
-            case kOptYes: m_bYes = true; break;
-            case kOptLimit: m_strLimit = value; break;
-            case kOptKeep: {
-                std::pair<std::wstring, int> keep;
-                if (!ParseKeep(value, &keep)) {
-                    *error = L"--keep wants ITEM:INDEX, not " + value;
+            if (arg == L"--rules") m_strRules = value;
+            else if (arg == L"--json") m_bJson = true;
+            else if (arg == L"--yes") m_bYes = true;
+            else if (arg == L"--save") m_strSave = value;
+            else if (arg == L"--plan") m_strPlan = value;
+            else if (arg == L"--all") m_bAll = true;
+            else if (arg == L"--details") m_bDetails = true;
+            else if (arg == L"--quiet") m_bQuiet = true;
+            else if (arg == L"--clear") m_bClear = true;
+            else if (arg == L"--limit") m_strLimit = value;
+            else if (arg == L"--keep") {
+                CKeepPattern keep;
+                std::wstring why;
+                if (!CKeepPattern::Parse(value, true, &keep, &why)) {
+                    *error = L"--keep wants ITEM:INDEX or ITEM:GLOB, not " + value;
                     return false;
                 }
                 m_vecKeep.push_back(keep);
-                break;
-            }
-            default: break;
             }
             continue;
         }
@@ -75,6 +70,10 @@ bool CHostArgs::Parse(int argc, wchar_t** argv, int first, unsigned allowed,
             return false;
         }
         m_vecItems.push_back(arg);
+    }
+    if (m_bDetails && m_bQuiet) {
+        *error = L"--details and --quiet do not go together";
+        return false;
     }
     return true;
 }

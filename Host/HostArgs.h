@@ -2,29 +2,48 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "KeepPattern.h"
+#include "TraceResults.h"
 
 // Options a command may accept (bits of HostCommand::options).
 enum HostOption : unsigned {
-    kOptRules = 1u << 0,  // --rules FILE
-    kOptJson = 1u << 1,   // --json
-    kOptYes = 1u << 2,    // --yes
-    kOptKeep = 1u << 3,   // --keep ITEM:INDEX (repeatable)
-    kOptItems = 1u << 4,  // ITEM operands
-    kOptLimit = 1u << 5,  // --limit N (the command reads N)
+    kOptRules = 1u << 0,    // --rules FILE
+    kOptJson = 1u << 1,     // --json
+    kOptYes = 1u << 2,      // --yes
+    kOptKeep = 1u << 3,     // --keep ITEM:INDEX|ITEM:GLOB (repeatable)
+    kOptItems = 1u << 4,    // operands (ITEM..., or the command's own words)
+    kOptSave = 1u << 5,     // --save PLAN
+    kOptPlan = 1u << 6,     // --plan PLAN
+    kOptAll = 1u << 7,      // --all
+    kOptDetails = 1u << 8,  // --details, --quiet
+    kOptClear = 1u << 9,    // --clear
+    kOptLimit = 1u << 10,   // --limit N (the command reads N)
 };
 
 class CHostArgs {
 public:
-    // Parses argv[first..argc); allowed is a mask of HostOption. false with *error set on an
-    // unknown or disallowed option, a missing value or a malformed --keep.
+    // Parses argv[first..argc); allowed is a mask of HostOption ("--help" is always allowed).
+    // false with *error set on an unknown or disallowed option, a missing value or a malformed
+    // --keep.
     bool Parse(int argc, wchar_t** argv, int first, unsigned allowed, std::wstring* error);
 
-    std::wstring m_strRules;                                 // empty: the default rules
+    Detail ListingDetail() const {
+        return m_bQuiet ? Detail::kQuiet : m_bDetails ? Detail::kAll : Detail::kFirstTen;
+    }
+
+    std::wstring m_strRules;                 // empty: the default rules
     bool m_bJson = false;
     bool m_bYes = false;
-    std::vector<std::pair<std::wstring, int>> m_vecKeep;     // item name, trace index
-    std::vector<std::wstring> m_vecItems;                    // empty: every item
-    std::wstring m_strLimit;                                 // --limit as given
+    std::vector<CKeepPattern> m_vecKeep;
+    std::wstring m_strSave;                  // scan --save PLAN
+    std::wstring m_strPlan;                  // clean --plan PLAN
+    bool m_bAll = false;
+    bool m_bDetails = false;
+    bool m_bQuiet = false;
+    bool m_bClear = false;
+    bool m_bHelp = false;
+    std::wstring m_strLimit;                 // history --limit N, as given
+    std::vector<std::wstring> m_vecItems;    // operands; for scan and clean, empty: the default
 };

@@ -9,27 +9,88 @@
 
 namespace {
 
+const wchar_t kVersion[] = L"wytrace 1.0";
+
 const HostCommand kCommands[] = {
-    {L"info", RunInfo, 0, L"",
+    {L"info", RunInfo, kOptJson, L"[--json]",
      L"where the engine, WyCommon.dll and WyLogEx.dll are, and whether the engine answers"},
-    {L"list", RunList, kOptRules, L"[--rules FILE]", L"the groups and items of the rules"},
-    {L"scan", RunScan, kOptRules | kOptJson | kOptItems, L"[--rules FILE] [--json] [ITEM...]",
-     L"find the traces of the items (default: every item)"},
-    {L"clean", RunClean, kOptRules | kOptJson | kOptItems | kOptYes | kOptKeep,
-     L"[--rules FILE] [--json] [--yes] [--keep ITEM:INDEX ...] [ITEM...]",
-     L"scan, confirm, then remove the traces found (except those kept)"},
+    {L"list", RunList, kOptRules | kOptJson, L"[--rules FILE] [--json]",
+     L"the groups and items of the rules"},
+    {L"scan", RunScan, kOptRules | kOptJson | kOptItems | kOptAll | kOptDetails | kOptSave,
+     L"[--rules FILE] [--all] [--save PLAN] [--json] [--details|--quiet] [NAME...]",
+     L"find the traces of the items (default: the recommended items)",
+     L"NAME is an item, a group or a wildcard over their names (ie*); a group or a wildcard\n"
+     L"takes its recommended items, --all every item. --save PLAN writes what was found, for\n"
+     L"clean --plan PLAN. Traces the keep list covers are marked [kept]."},
+    {L"clean", RunClean,
+     kOptRules | kOptJson | kOptItems | kOptYes | kOptKeep | kOptAll | kOptDetails | kOptPlan,
+     L"[--rules FILE] [--all] [--plan PLAN] [--keep ITEM:INDEX|ITEM:GLOB ...] [--yes] [--json]"
+     L" [--details|--quiet] [NAME...]",
+     L"scan, confirm, then remove the traces found (except those kept)",
+     L"With --plan PLAN only the traces of the plan are removed: anything found since the scan\n"
+     L"that wrote it stays, matched by item and path (or key, value, ...), never by index.\n"
+     L"--keep repeats: --keep tempfiles:3 --keep iecookies:*mybank*. ITEM:INDEX is this run's\n"
+     L"listing; prefer ITEM:GLOB, a wildcard over the trace's path or value. The keep list\n"
+     L"(wytrace keep) applies to every clean. Each removed file is looked for afterwards: what\n"
+     L"is still there is reported as left in place, with the reason, and the exit code is 4."},
+    {L"keep", RunKeep, kOptItems, L"add|remove|list [ITEM:GLOB]",
+     L"the keep list: traces every clean leaves in place",
+     L"ITEM may be * for every item; GLOB is a wildcard over the trace's path or value, e.g.\n"
+     L"wytrace keep add iecookies:*mybank*. The list is kept in the user's application-data\n"
+     L"folder."},
+    {L"skipped", RunSkipped, kOptClear | kOptJson, L"[--clear] [--json]",
+     L"files that could not be removed and that scans now pass over",
+     L"A file the engine could not delete goes on its skip list and is not offered again;\n"
+     L"--clear empties the list, so that the next scan offers such files again."},
+    {L"check-rules", RunCheckRules, kOptItems, L"FILE",
+     L"check a rules document and name each problem with its line",
+     L"Errors make the engine refuse the document (exit 1); warnings are atoms or filters the\n"
+     L"engine leaves out or that find nothing (exit 0). The format: docs/rules.md."},
     {L"history", RunHistory, kOptJson | kOptLimit, L"[--json] [--limit N]",
      L"the newest rows of the clean history (default 50)"},
     {L"restore", RunRestore, kOptJson | kOptYes, L"[--yes] [--json]",
      L"write back the registry values the last clean removed"},
-    {L"--help", RunHelp, 0, L"", L"this text"},
+    {L"help", RunHelp, kOptItems, L"[COMMAND]", L"this text, or one command's options"},
 };
+
+struct OptionHelp {
+    HostOption bit;
+    const wchar_t* text;
+};
+const OptionHelp kOptionHelp[] = {
+    {kOptRules, L"--rules FILE   the rules document (default: the suite's, else the one beside wytrace.exe)"},
+    {kOptAll, L"--all          every item, not only the recommended ones"},
+    {kOptSave, L"--save PLAN    write what was found to PLAN (JSON)"},
+    {kOptPlan, L"--plan PLAN    remove only the traces of PLAN, as scan --save wrote it"},
+    {kOptKeep, L"--keep RULE    leave ITEM:INDEX or ITEM:GLOB in place (repeatable)"},
+    {kOptYes, L"--yes          do not ask before removing"},
+    {kOptJson, L"--json         one JSON document on stdout"},
+    {kOptDetails, L"--details      list every trace (default: the first ten of each item)"},
+    {kOptDetails, L"--quiet        only the table and the summary"},
+    {kOptClear, L"--clear        empty the list"},
+};
+
+void PrintLines(CHostOutput& out, const std::wstring& text, const wchar_t* indent) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        out.Line(indent + text.substr(start, end - start));
+        start = end + 1;
+    }
+}
 
 }  // namespace
 
 const HostCommand* HostCommands(size_t* count) {
     *count = sizeof(kCommands) / sizeof(kCommands[0]);
     return kCommands;
+}
+
+const HostCommand* FindCommand(const wchar_t* name) {
+    for (const HostCommand& command : kCommands)
+        if (std::wstring(name) == command.name) return &command;
+    return nullptr;
 }
 
 void PrintUsage(bool toErr) {
@@ -43,12 +104,44 @@ void PrintUsage(bool toErr) {
         out.Line(L"      " + std::wstring(command.summary));
     }
     out.Line(L"");
+    out.Line(L"wytrace help COMMAND (or COMMAND --help) tells more; wytrace --version.");
     out.Line(L"Without --rules, the rules file in the suite's data folder is used when it exists,");
     out.Line(L"else TraceClearReg.xml beside wytrace.exe. Ctrl+C stops a scan or a clean.");
+    out.Line(L"Exit codes: 0 done, 1 failed, 2 usage, 3 stopped, 4 partial (something left in place).");
 }
 
-int RunHelp(const CHostArgs&) {
-    PrintUsage(false);
+void PrintCommandHelp(const HostCommand& command, bool toErr) {
+    CHostOutput& out = toErr ? CHostOutput::Err() : CHostOutput::Out();
+    out.Line(L"Usage: wytrace " + std::wstring(command.name) +
+             (*command.synopsis ? L" " + std::wstring(command.synopsis) : std::wstring()));
+    out.Line(L"  " + std::wstring(command.summary));
+    if (command.details) {
+        out.Line(L"");
+        PrintLines(out, command.details, L"  ");
+    }
+    bool header = false;
+    for (const OptionHelp& option : kOptionHelp) {
+        if (!(command.options & option.bit)) continue;
+        if (!header) out.Line(L"\nOptions:");
+        header = true;
+        out.Line(L"  " + std::wstring(option.text));
+    }
+    out.Line(L"\nExit codes: 0 done, 1 failed, 2 usage, 3 stopped, 4 partial.");
+}
+
+int RunHelp(const CHostArgs& args) {
+    if (args.m_vecItems.empty()) {
+        PrintUsage(false);
+        return kExitOk;
+    }
+    const HostCommand* command = args.m_vecItems.size() == 1 ? FindCommand(args.m_vecItems[0].c_str())
+                                                             : nullptr;
+    if (!command) {
+        CHostOutput::Err().Line(L"wytrace help: no command " + args.m_vecItems[0]);
+        PrintUsage(true);
+        return kExitUsage;
+    }
+    PrintCommandHelp(*command, false);
     return kExitOk;
 }
 
@@ -58,18 +151,30 @@ int wmain(int argc, wchar_t** argv) {
         return kExitUsage;
     }
     const std::wstring word = argv[1];
-    for (const HostCommand& command : kCommands) {
-        if (word != command.name && !(word == L"-h" && command.run == RunHelp)) continue;
-        CHostArgs args;
-        std::wstring error;
-        if (!args.Parse(argc, argv, 2, command.options, &error)) {
-            CHostOutput::Err().Line(L"wytrace " + word + L": " + error);
-            PrintUsage(true);
-            return kExitUsage;
-        }
-        return command.run(args);
+    if (word == L"--help" || word == L"-h") {
+        PrintUsage(false);
+        return kExitOk;
     }
-    CHostOutput::Err().Line(L"wytrace: unknown command " + word);
-    PrintUsage(true);
-    return kExitUsage;
+    if (word == L"--version") {
+        CHostOutput::Out().Line(kVersion);
+        return kExitOk;
+    }
+    const HostCommand* command = FindCommand(word.c_str());
+    if (!command) {
+        CHostOutput::Err().Line(L"wytrace: unknown command " + word);
+        PrintUsage(true);
+        return kExitUsage;
+    }
+    CHostArgs args;
+    std::wstring error;
+    if (!args.Parse(argc, argv, 2, command->options, &error)) {
+        CHostOutput::Err().Line(L"wytrace " + word + L": " + error);
+        PrintCommandHelp(*command, true);
+        return kExitUsage;
+    }
+    if (args.m_bHelp) {
+        PrintCommandHelp(*command, false);
+        return kExitOk;
+    }
+    return command->run(args);
 }

@@ -7,6 +7,7 @@
 #include "HostArgs.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
+#include "RulesChecker.h"
 
 namespace WyHostRules {
 
@@ -60,7 +61,13 @@ std::wstring ChooseRulesPath(ITraceItemMgr* mgr, const std::wstring& given) {
 bool Load(ITraceItemMgr* mgr, const CHostArgs& args, std::wstring* path) {
     *path = ChooseRulesPath(mgr, args.m_strRules);
     if (mgr->LoadRulesFromFile(path->c_str())) return true;
-    CHostOutput::Err().Line(L"wytrace: cannot load the rules " + *path);
+    // The engine only says no; the checker says why.
+    const std::vector<WyRulesChecker::Problem> problems = WyRulesChecker::CheckFile(*path);
+    WyRulesChecker::Report(*path, problems);
+    CHostOutput::Err().Line(L"wytrace: cannot load the rules " + *path +
+                            (WyRulesChecker::HasErrors(problems)
+                                 ? L" (see docs/rules.md for the format)"
+                                 : L": the engine refused it for a reason the check does not know"));
     return false;
 }
 

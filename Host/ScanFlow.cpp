@@ -1,43 +1,16 @@
 // ScanFlow.cpp: WyScanFlow.
 #include "ScanFlow.h"
 
-#include <map>
-#include <set>
-
 #include "EngineHandle.h"
 #include "HostArgs.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
+#include "ItemChoice.h"
+#include "KeepList.h"
+#include "RecentGuard.h"
 #include "ScanSession.h"
 
 namespace WyScanFlow {
-
-namespace {
-
-// The named items in the order named (each once), or every item; false on an unknown name.
-bool SelectItems(const TraceNode& root, const std::vector<std::wstring>& names,
-                 std::vector<WyHostRules::TreeEntry>* out) {
-    std::vector<WyHostRules::TreeEntry> all = WyHostRules::Items(root);
-    if (names.empty()) {
-        *out = all;
-        return true;
-    }
-    std::map<std::wstring, WyHostRules::TreeEntry> byName;
-    for (const auto& entry : all) byName.emplace(entry.node->m_strName, entry);
-    std::set<std::wstring> taken;
-    for (const std::wstring& name : names) {
-        if (!taken.insert(name).second) continue;  // named again: it runs once
-        auto found = byName.find(name);
-        if (found == byName.end()) {
-            CHostOutput::Err().Line(L"wytrace: no item named " + name + L" in the rules");
-            return false;
-        }
-        out->push_back(found->second);
-    }
-    return true;
-}
-
-}  // namespace
 
 std::vector<std::wstring> Names(const std::vector<WyHostRules::TreeEntry>& items) {
     std::vector<std::wstring> names;
@@ -45,13 +18,26 @@ std::vector<std::wstring> Names(const std::vector<WyHostRules::TreeEntry>& items
     return names;
 }
 
-int LoadAndScan(CEngineHandle& engine, const CHostArgs& args, ScanOutcome* out) {
+int LoadAndScan(CEngineHandle& engine, const CHostArgs& args, ScanOutcome* out,
+                const std::vector<std::wstring>* exactItems) {
     if (!engine.OpenOrReport()) return kExitFailed;
     ITraceItemMgr* mgr = engine.Mgr();
     if (!WyHostRules::Load(mgr, args, &out->rulesPath)) return kExitFailed;
     TraceNode* root = nullptr;
     mgr->GetRootNode(&root);
-    if (!root || !SelectItems(*root, args.m_vecItems, &out->items)) return kExitUsage;
+    if (!root) return kExitFailed;
+    WyItemChoice::Choice choice;
+    std::wstring error;
+    const bool chosen = exactItems ? WyItemChoice::SelectExact(*root, *exactItems, &choice, &error)
+                                   : WyItemChoice::Select(*root, args.m_vecItems, args.m_bAll,
+                                                          &choice, &error);
+    if (!chosen) {
+        CHostOutput::Err().Line(L"wytrace: " + error);
+        return kExitUsage;
+    }
+    out->items = choice.items;
+    out->leftOut = choice.leftOut;
+    out->heldBack = WyRecentGuard::HeldBackNotice();
 
     CScanSession session(mgr);
     if (!session.Run(CScanSession::kScan, Names(out->items))) {
@@ -60,7 +46,37 @@ int LoadAndScan(CEngineHandle& engine, const CHostArgs& args, ScanOutcome* out) 
     }
     out->stopped = session.Stopped();
     out->results = WyTraceResults::Collect(mgr, out->items);
+    ApplyKeeps(mgr, WyKeepList::Load(), &out->results);
     return kExitOk;
+}
+
+void Keep(ITraceItemMgr* mgr, const ItemResult& item, TraceEntry* entry) {
+    entry->kept = true;
+    if (mgr) mgr->SetTraceDataChecked(item.node->m_strName, entry->index, FALSE);
+}
+
+std::vector<size_t> ApplyKeeps(ITraceItemMgr* mgr, const std::vector<CKeepPattern>& rules,
+                               std::vector<ItemResult>* results) {
+    std::vector<size_t> covered(rules.size(), 0);
+    for (ItemResult& item : *results) {
+        for (TraceEntry& entry : item.traces) {
+            for (size_t i = 0; i < rules.size(); ++i) {
+                if (!rules[i].Matches(item.node->m_strName, entry.index, *entry.trace)) continue;
+                ++covered[i];
+                Keep(mgr, item, &entry);
+            }
+        }
+    }
+    return covered;
+}
+
+void PrintNotices(const ScanOutcome& scan) {
+    CHostOutput& out = CHostOutput::Out();
+    if (!scan.heldBack.empty()) out.Line(scan.heldBack);
+    if (scan.leftOut.empty()) return;
+    std::wstring names;
+    for (const std::wstring& name : scan.leftOut) names += (names.empty() ? L"" : L", ") + name;
+    out.Line(L"Not recommended, left out: " + names + L" (name them or add --all).");
 }
 
 }  // namespace WyScanFlow

@@ -4,6 +4,7 @@
 #include "CritSecLock.h"
 #include "HostOutput.h"
 #include "TraceFormat.h"
+#include "WyTraceVocabulary.h"
 
 namespace {
 
@@ -88,13 +89,13 @@ void STDMETHODCALLTYPE CScanSession::OnCleanEnd(const std::wstring& itemName, BO
 }
 
 void CScanSession::OnBegin(const std::wstring& itemName) {
-    if (itemName == L"root") return;
+    if (itemName == kTraceRootName) return;
     CCritSecLock lock(m_cs);
     m_vecBegun.push_back(itemName);
 }
 
 void CScanSession::OnEnd(const std::wstring& itemName, BOOL cancelled) {
-    if (itemName != L"root") return;
+    if (itemName != kTraceRootName) return;
     if (cancelled) m_bStopped = true;
     ::SetEvent(m_hDone.get());
 }

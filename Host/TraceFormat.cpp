@@ -21,14 +21,16 @@ struct DescribeRule {
     const wchar_t* joint;
 };
 const DescribeRule kDescribe[] = {
-    {1, {L"filepath"}, L""},
-    {2, {L"regpath", L"regvalue"}, L" : "},
-    {3, {L"filepath", L"appname", L"keyname", L"string"}, L" | "},
-    {4, {L"filepath", L"tablename"}, L" | "},
-    {5, {L"filepath", L"nodepath", L"attribute", L"value"}, L" | "},
-    {6, {L"exist"}, L""},
-    {7, {L"exist"}, L""},
-    {8, {L"url"}, L""},
+    {1, {TraceField::kFilePath}, L""},
+    {2, {TraceField::kRegPath, TraceField::kRegValue}, L" : "},
+    {3, {TraceField::kFilePath, TraceField::kAppName, TraceField::kKeyName, TraceField::kString},
+     L" | "},
+    {4, {TraceField::kFilePath, TraceField::kTableName}, L" | "},
+    {5, {TraceField::kFilePath, TraceField::kNodePath, TraceField::kAttribute, TraceField::kValue},
+     L" | "},
+    {6, {TraceField::kExist}, L""},
+    {7, {TraceField::kExist}, L""},
+    {8, {TraceField::kUrl}, L""},
 };
 
 // Traces that say nothing of a place: the clipboard, the saved form entries.
@@ -70,10 +72,10 @@ std::wstring HumanSize(unsigned long long bytes) {
 }
 
 std::wstring CountsText(const TraceStatMap& stat) {
-    return L"files " + std::to_wstring(Get(stat, L"filecount")) + L", " +
-           HumanSize(Get(stat, L"filesize")) + L", registry " +
-           std::to_wstring(Get(stat, L"regcount")) + L", other " +
-           std::to_wstring(Get(stat, L"tracecount"));
+    return L"files " + std::to_wstring(Get(stat, TraceField::kFileCount)) + L", " +
+           HumanSize(Get(stat, TraceField::kFileSize)) + L", registry " +
+           std::to_wstring(Get(stat, TraceField::kRegCount)) + L", other " +
+           std::to_wstring(Get(stat, TraceField::kTraceCount));
 }
 
 std::wstring Describe(const CTraceData& trace) {

@@ -2,16 +2,21 @@
 #include "TraceResults.h"
 
 #include <algorithm>
+#include <map>
 
 #include "HostOutput.h"
 #include "JsonWriter.h"
 #include "TraceFormat.h"
+#include "TraceKinds.h"
+#include "WyTraceVocabulary.h"
 
 namespace WyTraceResults {
 
 namespace {
 
-const wchar_t* const kStatNames[] = {L"filecount", L"filesize", L"regcount", L"tracecount"};
+using WyTraceFormat::Get;
+
+const size_t kFirstTraces = 10;  // listed per item unless --details
 
 std::wstring Title(const ItemResult& item) {
     return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
@@ -27,10 +32,54 @@ std::wstring PadLeft(const std::wstring& text, size_t width) {
 
 // One table row: the title, then the four columns.
 std::vector<std::wstring> Cells(const std::wstring& title, const TraceStatMap& stat) {
-    using WyTraceFormat::Get;
-    return {title, std::to_wstring(Get(stat, L"filecount")),
-            WyTraceFormat::HumanSize(Get(stat, L"filesize")),
-            std::to_wstring(Get(stat, L"regcount")), std::to_wstring(Get(stat, L"tracecount"))};
+    return {title, std::to_wstring(Get(stat, TraceField::kFileCount)),
+            WyTraceFormat::HumanSize(Get(stat, TraceField::kFileSize)),
+            std::to_wstring(Get(stat, TraceField::kRegCount)),
+            std::to_wstring(Get(stat, TraceField::kTraceCount))};
+}
+
+const wchar_t* FateName(TraceFate fate) {
+    switch (fate) {
+    case TraceFate::kKept: return L"kept";
+    case TraceFate::kRemoved: return L"removed";
+    case TraceFate::kLeft: return L"left in place";
+    case TraceFate::kNotReached: return L"not reached";
+    default: return L"found";
+    }
+}
+
+// What the listing says after a trace's description.
+std::wstring Note(const TraceEntry& entry) {
+    if (entry.fate == TraceFate::kLeft) return L"  [left in place: " + entry.reason + L"]";
+    if (entry.fate == TraceFate::kNotReached) return L"  [not reached]";
+    if (entry.kept) return entry.reason.empty() ? L"  [kept]" : L"  [kept: " + entry.reason + L"]";
+    return std::wstring();
+}
+
+std::wstring SizeText(const CTraceData& trace) {
+    if (Get(trace.m_mapNumber, TraceField::kFileCount) == 0) return std::wstring();
+    return WyTraceFormat::HumanSize(Get(trace.m_mapNumber, TraceField::kFileSize));
+}
+
+size_t TraceCount(const std::vector<ItemResult>& items) {
+    size_t count = 0;
+    for (const ItemResult& item : items) count += item.traces.size();
+    return count;
+}
+
+// "(in use)" when every trace left in place gives one reason, else "(2 in use, 1 read-only)".
+std::wstring ReasonsText(const std::map<std::wstring, size_t>& reasons) {
+    if (reasons.size() == 1) return L"(" + reasons.begin()->first + L")";
+    std::wstring text;
+    for (const auto& reason : reasons) {
+        if (!text.empty()) text += L", ";
+        text += std::to_wstring(reason.second) + L" " + reason.first;
+    }
+    return L"(" + text + L")";
+}
+
+std::wstring Plural(size_t count, const wchar_t* one, const wchar_t* many) {
+    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
 }
 
 }  // namespace
@@ -43,31 +92,88 @@ std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
         const std::wstring& name = entry.node->m_strName;
         mgr->GetItemResult(name, &result.totals, TRUE);
         CTraceDataPtr trace;
-        for (int index = 0; mgr->GetTraceData(name, index, &trace); ++index)
-            result.traces.emplace_back(index, trace);
+        for (int index = 0; mgr->GetTraceData(name, index, &trace); ++index) {
+            TraceEntry found;
+            found.index = index;
+            found.trace = trace;
+            result.traces.push_back(std::move(found));
+        }
         results.push_back(std::move(result));
     }
     return results;
 }
 
-std::vector<ItemResult> Removed(const std::vector<ItemResult>& scanned) {
-    std::vector<ItemResult> removed;
-    for (const ItemResult& item : scanned) {
-        ItemResult result{item.node, item.groupPath, TraceStatMap(), {}};
-        for (const auto& trace : item.traces) {
-            if (!trace.second->m_bCleaned) continue;
-            WyTraceFormat::AddInto(trace.second->m_mapNumber, &result.totals);
-            result.traces.push_back(trace);
+void JudgeClean(std::vector<ItemResult>* items) {
+    for (ItemResult& item : *items) {
+        for (TraceEntry& entry : item.traces) {
+            if (!entry.trace->m_bCleaned) {
+                entry.fate = entry.trace->m_bCheck ? TraceFate::kNotReached : TraceFate::kKept;
+                continue;
+            }
+            const WyTraceKinds::DiskCheck check = WyTraceKinds::CheckCleaned(*entry.trace);
+            entry.fate = check.presence == WyTraceKinds::Presence::kStillThere ? TraceFate::kLeft
+                                                                               : TraceFate::kRemoved;
+            entry.reason = check.reason;
         }
-        removed.push_back(std::move(result));
     }
-    return removed;
+}
+
+std::vector<ItemResult> WithFate(const std::vector<ItemResult>& items, TraceFate fate) {
+    std::vector<ItemResult> out;
+    for (const ItemResult& item : items) {
+        ItemResult result{item.node, item.groupPath, TraceStatMap(), {}};
+        for (const TraceEntry& entry : item.traces) {
+            if (entry.fate != fate) continue;
+            WyTraceFormat::AddInto(entry.trace->m_mapNumber, &result.totals);
+            result.traces.push_back(entry);
+        }
+        out.push_back(std::move(result));
+    }
+    return out;
 }
 
 TraceStatMap Total(const std::vector<ItemResult>& items) {
     TraceStatMap total;
     for (const ItemResult& item : items) WyTraceFormat::AddInto(item.totals, &total);
     return total;
+}
+
+size_t Count(const std::vector<ItemResult>& items, TraceFate fate) {
+    size_t count = 0;
+    for (const ItemResult& item : items)
+        for (const TraceEntry& entry : item.traces)
+            if (entry.fate == fate) ++count;
+    return count;
+}
+
+size_t SelectedCount(const std::vector<ItemResult>& items) {
+    size_t count = 0;
+    for (const ItemResult& item : items)
+        for (const TraceEntry& entry : item.traces)
+            if (entry.trace->m_bCheck) ++count;
+    return count;
+}
+
+std::wstring CleanSummary(const std::vector<ItemResult>& items) {
+    const TraceStatMap removed = Total(WithFate(items, TraceFate::kRemoved));
+    const size_t files = Get(removed, TraceField::kFileCount);
+    const size_t all = Count(items, TraceFate::kRemoved);
+    const size_t others = all > files ? all - files : 0;
+    std::wstring text = L"Freed " + WyTraceFormat::HumanSize(Get(removed, TraceField::kFileSize)) +
+                        L": " + Plural(files, L"file", L"files");
+    if (others) text += L" and " + Plural(others, L"other trace", L"other traces");
+    text += L" removed";
+    const size_t kept = Count(items, TraceFate::kKept);
+    if (kept) text += L", " + std::to_wstring(kept) + L" kept";
+    std::map<std::wstring, size_t> reasons;
+    for (const ItemResult& item : items)
+        for (const TraceEntry& entry : item.traces)
+            if (entry.fate == TraceFate::kLeft) ++reasons[entry.reason];
+    const size_t left = Count(items, TraceFate::kLeft);
+    if (left) text += L", " + std::to_wstring(left) + L" left in place " + ReasonsText(reasons);
+    const size_t missed = Count(items, TraceFate::kNotReached);
+    if (missed) text += L", " + std::to_wstring(missed) + L" not reached";
+    return text + L".";
 }
 
 void PrintTable(const std::vector<ItemResult>& items) {
@@ -94,16 +200,47 @@ void PrintTable(const std::vector<ItemResult>& items) {
     }
 }
 
-void PrintTraces(const std::vector<ItemResult>& items) {
-    CHostOutput& out = CHostOutput::Out();
+// "item:index" of every trace, so that the sizes after them line up.
+size_t LabelWidth(const std::vector<ItemResult>& items) {
+    size_t width = 0;
     for (const ItemResult& item : items)
-        for (const auto& trace : item.traces)
-            out.Line(L"  " + item.node->m_strName + L":" + std::to_wstring(trace.first) + L"  " +
-                     WyTraceFormat::Describe(*trace.second));
+        if (!item.traces.empty())
+            width = std::max(width, item.node->m_strName.size() + 1 +
+                                        std::to_wstring(item.traces.back().index).size());
+    return width;
 }
 
-void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals) {
-    for (const wchar_t* name : kStatNames) json.Key(name).Number(WyTraceFormat::Get(totals, name));
+void PrintTraces(const std::vector<ItemResult>& items, Detail detail) {
+    if (detail == Detail::kQuiet) return;
+    CHostOutput& out = CHostOutput::Out();
+    const size_t width = LabelWidth(items);
+    for (const ItemResult& item : items) {
+        size_t shown = 0;
+        for (const TraceEntry& entry : item.traces) {
+            if (detail == Detail::kFirstTen && shown == kFirstTraces) break;
+            ++shown;
+            std::wstring size = SizeText(*entry.trace);
+            out.Line(L"  " + PadRight(item.node->m_strName + L":" + std::to_wstring(entry.index), width) +
+                     L"  " + (size.empty() ? std::wstring() : PadLeft(size, 8) + L"  ") +
+                     WyTraceFormat::Describe(*entry.trace) + Note(entry));
+        }
+        if (shown < item.traces.size())
+            out.Line(L"  \x2026 and " + std::to_wstring(item.traces.size() - shown) +
+                     L" more (--details lists them all)");
+    }
+}
+
+void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t traces) {
+    json.Key(TraceField::kFileCount).Number(Get(totals, TraceField::kFileCount));
+    json.Key(TraceField::kFileSize).Number(Get(totals, TraceField::kFileSize));
+    json.Key(TraceField::kRegCount).Number(Get(totals, TraceField::kRegCount));
+    // The engine's "tracecount" counts traces that are neither files nor registry values.
+    json.Key(L"othercount").Number(Get(totals, TraceField::kTraceCount));
+    json.Key(TraceField::kTraceCount).Number(traces);
+}
+
+void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items) {
+    WriteJsonTotals(json, Total(items), TraceCount(items));
 }
 
 void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items) {
@@ -113,14 +250,19 @@ void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items) {
         json.Key(L"name").String(item.node->m_strName);
         json.Key(L"title").String(item.node->m_strTitle);
         json.Key(L"group").String(item.groupPath);
-        WriteJsonTotals(json, item.totals);
+        json.Key(L"recommended").Bool(item.node->m_bRecommend != FALSE);
+        WriteJsonTotals(json, item.totals, item.traces.size());
         json.Key(L"traces").BeginArray();
-        for (const auto& entry : item.traces) {
-            const CTraceData& trace = *entry.second;
+        for (const TraceEntry& entry : item.traces) {
+            const CTraceData& trace = *entry.trace;
             json.BeginObject();
-            json.Key(L"index").Int(entry.first);
+            json.Key(L"index").Int(entry.index);
             json.Key(L"type").Int(trace.m_nType);
+            json.Key(L"typename").String(WyTraceKinds::TypeName(trace.m_nType));
             json.Key(L"checked").Bool(trace.m_bCheck != FALSE);
+            json.Key(L"kept").Bool(entry.kept);
+            if (entry.fate != TraceFate::kFound) json.Key(L"result").String(FateName(entry.fate));
+            if (!entry.reason.empty()) json.Key(L"reason").String(entry.reason);
             json.Key(L"fields").BeginObject();
             for (const auto& field : trace.m_mapString) json.Key(field.first).String(field.second);
             json.EndObject();

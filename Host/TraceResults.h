@@ -1,12 +1,11 @@
-// TraceResults.h: the host's copy of what a scan found (or a clean removed), printed as a table
-// or written as JSON.
+// TraceResults.h: the host's copy of what a scan found and, after a clean, what became of each
+// trace, printed as a table and a listing or written as JSON.
 //
 // Trace references are plain-counted and shared with the worker: take and drop them only while
 // no pass runs.
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "HostRules.h"
@@ -14,28 +13,51 @@
 
 class CJsonWriter;
 
+// What became of a trace; kFound until a clean has run.
+enum class TraceFate { kFound, kKept, kRemoved, kLeft, kNotReached };
+
+struct TraceEntry {
+    int index = 0;              // as GetTraceData counts it
+    CTraceDataPtr trace;
+    bool kept = false;          // deselected by a keep rule or by the plan
+    TraceFate fate = TraceFate::kFound;
+    std::wstring reason;        // kLeft: why it is still there
+};
+
 struct ItemResult {
     const TraceNode* node;
     std::wstring groupPath;
     TraceStatMap totals;
-    std::vector<std::pair<int, CTraceDataPtr>> traces;  // index as GetTraceData counts it
+    std::vector<TraceEntry> traces;
 };
+
+// How much of the listing to show.
+enum class Detail { kQuiet, kFirstTen, kAll };
 
 namespace WyTraceResults {
 
 // After a scan: every item's scan totals and its traces.
 std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
                                 const std::vector<WyHostRules::TreeEntry>& items);
-// After a clean: of the collected traces, those the clean handled, with their sums.
-std::vector<ItemResult> Removed(const std::vector<ItemResult>& scanned);
+// After a clean: each trace's fate, looked up on disk where its kind allows.
+void JudgeClean(std::vector<ItemResult>* items);
+// Of the items, the traces whose fate is fate, with their sums.
+std::vector<ItemResult> WithFate(const std::vector<ItemResult>& items, TraceFate fate);
 // Sum of the items' totals.
 TraceStatMap Total(const std::vector<ItemResult>& items);
+size_t Count(const std::vector<ItemResult>& items, TraceFate fate);
+size_t SelectedCount(const std::vector<ItemResult>& items);
+// "Freed 1.5 MB: 14 files removed, 3 kept, 2 left in place (in use)."
+std::wstring CleanSummary(const std::vector<ItemResult>& items);
 
 void PrintTable(const std::vector<ItemResult>& items);
-// Each trace on a line under its item: "  item:index  description".
-void PrintTraces(const std::vector<ItemResult>& items);
-// An array of items with name, title, group, the four totals and the traces.
+// Each trace on a line under its item: "  item:index  size  description  [note]".
+void PrintTraces(const std::vector<ItemResult>& items, Detail detail);
+// An array of items with name, title, group, the totals and the traces.
 void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items);
-void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals);
+// The four statistics ("othercount" for the engine's other traces) and "tracecount", the
+// number of traces.
+void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t traces);
+void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items);
 
 }  // namespace WyTraceResults

@@ -50,7 +50,7 @@ TEST(HostUsage, ExitCodesAndMessages) {
         {L"--help", 0, "Usage: wytrace"},
         {L"", 2, "Usage: wytrace"},
         {L"frobnicate", 2, "unknown command frobnicate"},
-        {L"info --json", 2, "unknown option --json"},
+        {L"info --yes", 2, "unknown option --yes"},
         {L"list --rules", 2, "--rules needs a value"},
         {L"list extra", 2, "unexpected argument extra"},
         {L"clean --keep cache", 2, "--keep wants ITEM:INDEX"},
@@ -76,6 +76,10 @@ TEST(HostInfo, FindsTheEngineAndItsCommonLibrary) {
     const std::string common = WyTest::ToUtf8(WyTest::ExeFolder() + L"\\WyCommon.dll");
     EXPECT_TRUE(Contains(Lower(run.output), Lower("WyCommon.dll: " + common))) << run.output;
     EXPECT_TRUE(Contains(run.output, "the engine loads it on its first log line")) << run.output;
+
+    run = RunHost(HostExe(), L"info --json");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\"loaded\":true,\"interface\":true,")) << run.output;
 }
 
 TEST(HostInfo, ManagerWorksWithoutTheCommonLibrary) {
@@ -109,4 +113,25 @@ TEST(HostInfo, MissingEngineFails) {
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_TRUE(Contains(run.output, "(not loaded, error")) << run.output;
     EXPECT_TRUE(Contains(run.output, "interface:    not obtained")) << run.output;
+}
+
+TEST(HostUsage, HelpForEveryCommand) {
+    for (const char* name : {"info", "list", "scan", "clean", "keep", "skipped", "check-rules", "help"}) {
+        SCOPED_TRACE(name);
+        const std::wstring command = WyTest::FromUtf8(name);
+        for (const std::wstring& args : {L"help " + command, command + L" --help"}) {
+            WyTest::ProcessResult run = RunHost(HostExe(), args);
+            EXPECT_EQ(run.exitCode, 0u) << run.output;
+            EXPECT_TRUE(Contains(run.output, std::string("Usage: wytrace ") + name)) << run.output;
+            EXPECT_TRUE(Contains(run.output, "Exit codes: 0 done, 1 failed, 2 usage, 3 stopped, 4 partial"))
+                << run.output;
+        }
+    }
+    WyTest::ProcessResult run = RunHost(HostExe(), L"help clean");
+    for (const char* option : {"--plan PLAN", "--keep RULE", "--all", "--details", "--quiet"})
+        EXPECT_TRUE(Contains(run.output, option)) << option;
+    EXPECT_EQ(RunHost(HostExe(), L"help nosuch").exitCode, 2u);
+    run = RunHost(HostExe(), L"--version");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.output.rfind("wytrace ", 0), 0u) << run.output;
 }

@@ -7,100 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
+#include "HostFixture.h"
 
-namespace {
-
-std::wstring HostExe() { return WyTest::ExeFolder() + L"\\wytrace.exe"; }
-
-// Three files of 1000, 2000 and 3000 bytes, one named with a character outside the BMP, and a
-// rules file with one item over their folder.
-struct ScanFixture {
-    ScanFixture() : dir(L"scan"), files(dir.path() + L"\\files") {
-        CreateDirectoryW(files.c_str(), nullptr);
-        names = {L"plain.tmp", L"caf\x00e9 \xd83d\xde00.tmp", L"it's & more.tmp"};
-        for (size_t i = 0; i < names.size(); ++i) {
-            const std::wstring path = files + L"\\" + names[i];
-            ok = ok && WyTest::WriteFileBytes(path, std::string(1000 * (i + 1), 'x')) &&
-                 AgeAccessTime(path);
-        }
-        const std::string rules =
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<trace><filters>"
-            "<filter name=\"noini\" column=\"filename\" relation=\"is\" value=\"desktop.ini\" "
-            "action=\"exclude\"/></filters><tree>"
-            "<node name=\"g\" type=\"group\"><title>Group</title><iconurl>i</iconurl>"
-            "<node name=\"files\" type=\"item\" recommend=\"true\">"
-            "<title>Scratch &quot;files&quot;</title><iconurl>i</iconurl>"
-            "<atom type=\"file\" path=\"" + WyTest::ToUtf8(files) + "\" level=\"1\"/>"
-            "</node></node></tree></trace>\n";
-        ok = ok && WyTest::WriteFileBytes(dir / L"rules.xml", rules);
-    }
-
-    // Files touched around the previous run's start are not offered again; an access time far
-    // in the past keeps these out of that rule, whatever other tests ran just before.
-    static bool AgeAccessTime(const std::wstring& path) {
-        HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        SYSTEMTIME old = {2001, 1, 1, 1, 12, 0, 0, 0};
-        FILETIME time;
-        bool done = SystemTimeToFileTime(&old, &time) &&
-                    SetFileTime(file, nullptr, &time, &time);
-        CloseHandle(file);
-        return done;
-    }
-
-    WyTest::ProcessResult Run(const std::wstring& args, const std::string& input = "") const {
-        return WyTest::RunProcess(
-            L"\"" + HostExe() + L"\" " + args + L" --rules \"" + (dir / L"rules.xml") + L"\"",
-            L"", input);
-    }
-    std::wstring Path(size_t i) const { return files + L"\\" + names[i]; }
-
-    WyTest::TempDir dir;
-    std::wstring files;
-    std::vector<std::wstring> names;
-    bool ok = true;
-};
-
-// A path as it must appear inside a JSON string: UTF-8, backslashes doubled.
-std::string JsonPath(const std::wstring& path) {
-    std::string out;
-    for (char c : WyTest::ToUtf8(path)) {
-        if (c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-// The one line of the output that holds the JSON document (progress lines share the stream).
-std::string JsonLine(const std::string& output) {
-    size_t start = output.find("\n{");
-    start = output.compare(0, 1, "{") == 0 ? 0 : (start == std::string::npos ? start : start + 1);
-    if (start == std::string::npos) return std::string();
-    return output.substr(start, output.find('\n', start) - start);
-}
-
-// The "filepath" of the trace with the given index, searched from the section named by key.
-std::wstring PathOfIndex(const std::string& json, const char* key, int index) {
-    size_t at = json.find(std::string("\"") + key + "\":[");
-    if (at == std::string::npos) return std::wstring();
-    at = json.find("\"index\":" + std::to_string(index) + ",", at);
-    if (at == std::string::npos) return std::wstring();
-    const std::string field = "\"filepath\":\"";
-    at = json.find(field, at);
-    if (at == std::string::npos) return std::wstring();
-    std::string value;
-    for (size_t i = at + field.size(); i < json.size() && json[i] != '"'; ++i)
-        value += json[i] == '\\' ? json[++i] : json[i];
-    return WyTest::FromUtf8(value);
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-}  // namespace
+using namespace WyHostTest;
 
 TEST(HostScan, JsonDocumentHoldsItemsTotalsAndTraces) {
     ScanFixture fixture;
@@ -112,7 +21,7 @@ TEST(HostScan, JsonDocumentHoldsItemsTotalsAndTraces) {
     ASSERT_FALSE(json.empty()) << run.output;
     for (const char* part : {"\"name\":\"files\"", "\"title\":\"Scratch \\\"files\\\"\"",
                              "\"group\":\"g\"", "\"filecount\":3", "\"filesize\":6000",
-                             "\"stopped\":false"})
+                             "\"stopped\":false", "\"typename\":\"file\"", "\"tracecount\":3"})
         EXPECT_TRUE(Contains(json, part)) << part << "\n" << json;
     for (size_t i = 0; i < fixture.names.size(); ++i)
         EXPECT_TRUE(Contains(json, "\"filepath\":\"" + JsonPath(fixture.Path(i)) + "\""))
@@ -141,7 +50,7 @@ TEST(HostScan, TableAndUnknownItems) {
 
     run = fixture.Run(L"scan files nosuch");
     EXPECT_EQ(run.exitCode, 2u);
-    EXPECT_TRUE(Contains(run.output, "no item named nosuch")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "no item or group named nosuch")) << run.output;
 }
 
 TEST(HostClean, KeptTraceStaysAndTheRestGoes) {
@@ -190,4 +99,68 @@ TEST(HostClean, UnknownKeptTraceRemovesNothing) {
     EXPECT_EQ(run.exitCode, 2u) << run.output;
     EXPECT_TRUE(Contains(run.output, "--keep files:7: no such trace")) << run.output;
     for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+}
+
+// The engine holds back files used around a previous run less than six minutes old; the scan
+// says until when, from the time the engine stored.
+TEST(HostScan, SaysWhenRecentFilesAreHeldBack) {
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    ASSERT_EQ(fixture.Run(L"scan").exitCode, 0u);  // the run now stored is recent
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvorn\\Sweepkit\\SystemOptimize", 0,
+                            KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    wchar_t text[64] = {};
+    DWORD bytes = sizeof(text) - sizeof(wchar_t);
+    ASSERT_EQ(RegQueryValueExW(key, L"TraceLastCleanStartTime", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(text), &bytes), ERROR_SUCCESS);
+    RegCloseKey(key);
+    auto clock = [](long long seconds) {
+        __time64_t time = seconds;
+        struct tm local = {};
+        _localtime64_s(&local, &time);
+        char out[16];
+        snprintf(out, sizeof(out), "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+        return std::string(out);
+    };
+    const long long previous = _wtoi64(text);
+    const std::string sentence = "Files used around the previous run (" + clock(previous) +
+                                 ") are held back until " + clock(previous + 360) + ".";
+    WyTest::ProcessResult run = fixture.Run(L"scan");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(Contains(run.output, sentence + "\n")) << sentence << "\n" << run.output;
+}
+
+// Ten traces an item by default, then how many more; --details all; --quiet none.
+TEST(HostScan, ListingDetail) {
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(fixture.AddFile(L"more" + std::to_wstring(i) + L".tmp", 5));
+    struct Case {
+        const wchar_t* args;
+        size_t lines;      // trace lines listed
+        const char* more;  // the closing line, or nullptr
+    };
+    const Case cases[] = {{L"scan", 10, "\xE2\x80\xA6 and 2 more"},
+                          {L"scan --details", 12, nullptr},
+                          {L"scan --quiet", 0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WyTest::ToUtf8(c.args));
+        WyTest::ProcessResult run = fixture.Run(c.args);
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        size_t lines = 0;
+        for (size_t at = run.output.find("\n  files:"); at != std::string::npos;
+             at = run.output.find("\n  files:", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.lines) << run.output;
+        EXPECT_EQ(Contains(run.output, "and 2 more"), c.more != nullptr) << run.output;
+        if (c.more) {
+            EXPECT_TRUE(Contains(run.output, c.more)) << run.output;
+        }
+        EXPECT_TRUE(Contains(run.output, "Found 12 traces, 5.9 KB.")) << run.output;
+        if (c.lines == 12) {
+            EXPECT_TRUE(Contains(run.output, "  1000 B  " + WyTest::ToUtf8(fixture.Path(0))))
+                << run.output;
+        }
+    }
 }

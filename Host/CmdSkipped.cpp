@@ -1,0 +1,84 @@
+// CmdSkipped.cpp: "wytrace skipped [--clear]": the engine's skip list, the files it could not
+// delete and therefore passes over in every later scan, and a way to empty it.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "UniqueHandle.h"
+#include "HostArgs.h"
+#include "HostCommand.h"
+#include "HostOutput.h"
+#include "JsonWriter.h"
+
+namespace {
+
+// Where the common library keeps it: UTF-16LE text, a byte-order mark, one path a line.
+std::wstring SkipListPath() {
+    wchar_t common[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
+                                  common)))
+        return std::wstring();
+    return std::wstring(common) + L"\\HALVORN\\SWEEPKIT\\tracelist.drt";
+}
+
+bool ReadEntries(const std::wstring& path, std::vector<std::wstring>* entries) {
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return ::GetLastError() == ERROR_FILE_NOT_FOUND ||
+                      ::GetLastError() == ERROR_PATH_NOT_FOUND;
+    std::string bytes;
+    char buffer[4096];
+    DWORD done = 0;
+    while (::ReadFile(file.get(), buffer, sizeof(buffer), &done, nullptr) && done)
+        bytes.append(buffer, done);
+    std::wstring text(bytes.size() / 2, L'\0');
+    if (!text.empty()) memcpy(&text[0], bytes.data(), text.size() * 2);
+    if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(L"\r\n", start);
+        if (end == std::wstring::npos) end = text.size();
+        if (end > start) entries->push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunSkipped(const CHostArgs& args) {
+    const std::wstring path = SkipListPath();
+    std::vector<std::wstring> entries;
+    if (path.empty() || !ReadEntries(path, &entries)) {
+        CHostOutput::Err().Line(L"wytrace: cannot read the skip list " + path);
+        return kExitFailed;
+    }
+    if (args.m_bClear && !entries.empty() && !::DeleteFileW(path.c_str()) &&
+        ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        CHostOutput::Err().Line(L"wytrace: cannot empty the skip list " + path);
+        return kExitFailed;
+    }
+    if (args.m_bJson) {
+        CJsonWriter json;
+        json.BeginObject().Key(L"path").String(path).Key(L"cleared").Bool(args.m_bClear);
+        json.Key(L"files").BeginArray();
+        for (const std::wstring& entry : entries) json.String(entry);
+        json.EndArray().EndObject();
+        CHostOutput::Out().Line(FromUtf8(json.Text()));
+        return kExitOk;
+    }
+    CHostOutput& out = CHostOutput::Out();
+    for (const std::wstring& entry : entries) out.Line(entry);
+    if (entries.empty())
+        out.Line(L"The skip list is empty: scans pass over no file.");
+    else if (args.m_bClear)
+        out.Line(L"Emptied the skip list: the next scan offers these " +
+                 std::to_wstring(entries.size()) + L" files again.");
+    else
+        out.Line(std::to_wstring(entries.size()) +
+                 L" files could not be removed and are passed over by scans; "
+                 L"wytrace skipped --clear offers them again.");
+    return kExitOk;
+}

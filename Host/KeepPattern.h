@@ -1,0 +1,28 @@
+// KeepPattern.h: CKeepPattern, one "keep this" rule: ITEM:INDEX (a trace of this run's listing)
+// or ITEM:GLOB (a wildcard over the trace's path or value). ITEM may itself be a wildcard, "*"
+// for every item.
+#pragma once
+
+#include <string>
+
+#include "WyTraceClear.h"
+
+class CKeepPattern {
+public:
+    // false with *error set for a text that is neither form (an index only where allowIndex).
+    static bool Parse(const std::wstring& text, bool allowIndex, CKeepPattern* out,
+                      std::wstring* error);
+
+    bool IsIndex() const { return m_nIndex >= 0; }
+    int Index() const { return m_nIndex; }
+    const std::wstring& Item() const { return m_strItem; }
+    const std::wstring& Text() const { return m_strText; }
+    // Whether the trace at index of the item falls under this rule.
+    bool Matches(const std::wstring& item, int index, const CTraceData& trace) const;
+
+private:
+    std::wstring m_strText;  // as the user wrote it
+    std::wstring m_strItem;
+    std::wstring m_strGlob;
+    int m_nIndex = -1;
+};

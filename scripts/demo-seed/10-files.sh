@@ -1,0 +1,46 @@
+# Seeds the file traces of the default rules into the demo prefix: temporary files, recent
+# documents, crash dumps, error reports, and the browser's cache, cookies and history files.
+# Every file gets access and change times two hours back, past the recent-file guard.
+set -euo pipefail
+
+# The prefix's own folders, as Windows names them, turned into Unix paths.
+folders="$(wine cmd /c 'echo %TEMP%&echo %APPDATA%&echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r')"
+shell="$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
+         </dev/null 2>/dev/null | tr -d '\r')"
+shell_folder() { awk -v name="$1" '$1 == name && $2 == "REG_SZ" { sub(/^.*REG_SZ[ \t]+/, ""); print; exit }' <<<"$shell"; }
+unix() { local p; p="$(winepath -u "$1" 2>/dev/null)"; [ -n "$p" ] && realpath -m "$p"; }
+
+temp="$(unix "$(sed -n 1p <<<"$folders")")"
+appdata="$(unix "$(sed -n 2p <<<"$folders")")"
+local_appdata="$(unix "$(sed -n 3p <<<"$folders")")"
+cache="$(unix "$(shell_folder Cache)")"
+cookies="$(unix "$(shell_folder Cookies)")"
+history="$(unix "$(shell_folder History)")"
+# Each must be a folder of the prefix's own drive: nothing is written anywhere else.
+drive="$(cd "$WINEPREFIX/drive_c" && pwd -P)"
+for folder in "$temp" "$appdata" "$local_appdata" "$cache" "$cookies" "$history"; do
+  case "$folder" in
+    "$drive"/*) ;;
+    *) echo "10-files.sh: [$folder] is not a folder of the prefix $WINEPREFIX" >&2; exit 1 ;;
+  esac
+done
+
+# seed FILE BYTES: a file of that many bytes, aged.
+seed() {
+  mkdir -p "$(dirname "$1")"
+  head -c "$2" /dev/urandom > "$1"
+  touch -a -m -d '2 hours ago' "$1"
+}
+
+seed "$temp/~DF3A1C.tmp" 16384
+seed "$temp/setup-2024.log" 5200
+seed "$temp/unpack/readme.txt" 900
+seed "$appdata/Microsoft/Windows/Recent/Quarterly report.docx.lnk" 1400
+seed "$appdata/Microsoft/Windows/Recent/holiday.jpg.lnk" 1200
+seed "$local_appdata/CrashDumps/editor.exe.4120.dmp" 262144
+seed "$local_appdata/Microsoft/Windows/WER/ReportArchive/AppCrash_editor.exe_1f2e/Report.wer" 3800
+seed "$cache/Content.IE5/K3J9QX2L/index[1].htm" 24000
+seed "$cache/Content.IE5/K3J9QX2L/logo[1].png" 8100
+seed "$cookies/root@news.example[1].txt" 300
+seed "$cookies/root@shop.example[2].txt" 420
+seed "$history/History.IE5/MSHist012024/visited[1].dat" 2048

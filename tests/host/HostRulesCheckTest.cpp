@@ -1,0 +1,119 @@
+// HostRulesCheckTest.cpp: "wytrace check-rules" on a table of broken documents: each problem
+// named with its line, and the verdict the same as the engine's own when "list" loads them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HostFixture.h"
+
+using namespace WyHostTest;
+
+namespace {
+
+// A small valid document, one element a line, so that a case can replace a line by number.
+std::vector<std::string> BaseLines() {
+    return {
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+        "<trace>",
+        "<filters><filter name=\"f\" column=\"filename\" relation=\"is\" value=\"x\" action=\"exclude\"/></filters>",
+        "<tree>",
+        "<node name=\"g\" type=\"group\"><title>G</title><iconurl>i</iconurl>",
+        "<node name=\"a\" type=\"item\" recommend=\"true\"><title>A</title><iconurl>i</iconurl>",
+        "<atom type=\"file\" path=\"%TEMP%\\wy-check-none\" filter=\"f\"/>",
+        "</node>",
+        "</node>",
+        "</tree>",
+        "</trace>",
+    };
+}
+
+struct Case {
+    const char* name;
+    int line;                 // the line to replace (1-based), 0: none
+    const char* replacement;  // its new text
+    const char* says;         // what check-rules must print
+    bool loads;               // the engine's verdict
+};
+
+const Case kCases[] = {
+    {"valid", 0, "", "0 errors, 0 warnings; the engine loads it.", true},
+    {"notutf8", 6, "<node name=\"a\" type=\"item\" recommend=\"true\"><title>\xE9t\xE9</title><iconurl>i</iconurl>",
+     ":6: error: not UTF-8", false},
+    {"xmlerror", 8, "</nod>", ": error: XML error", false},
+    {"nofilters", 3, "", ":2: error: <trace> has no <filters> element", false},
+    {"noicon", 6, "<node name=\"a\" type=\"item\" recommend=\"true\"><title>A</title>",
+     ":6: error: node \"a\" has no <iconurl> text", false},
+    {"notype", 5, "<node name=\"g\"><title>G</title><iconurl>i</iconurl>",
+     ":5: error: node \"g\" has no type", false},
+    {"recommend", 6, "<node name=\"a\" type=\"item\" recommend=\"TRUE\"><title>A</title><iconurl>i</iconurl>",
+     ":6: error: node \"a\": recommend must be \"true\" or \"false\", not \"TRUE\"", false},
+    {"atomtype", 7, "<atom type=\"fil\" path=\"x\"/>", ":7: error: unknown atom type \"fil\"", false},
+    {"duplicate", 8, "</node><node name=\"a\" type=\"item\" recommend=\"true\"><title>A</title><iconurl>i</iconurl></node>",
+     ":8: error: duplicate item \"a\"", false},
+    {"attribute", 7, "<atom type=\"file\" path=\"x\" pth=\"y\"/>",
+     ":7: warning: atom \"file\": unknown attribute \"pth\", not read", true},
+    {"filter", 7, "<atom type=\"file\" path=\"x\" filter=\"f|nosuch\"/>",
+     ":7: warning: atom \"file\": filter \"nosuch\" is not declared in <filters>", true},
+    {"level", 7, "<atom type=\"file\" path=\"x\" level=\"deep\"/>",
+     ":7: warning: atom \"file\": level \"deep\" is not a number: the engine leaves this atom out", true},
+    {"nopath", 7, "<atom type=\"file\" level=\"1\"/>",
+     ":7: warning: atom \"file\" without path: the engine leaves this atom out", true},
+};
+
+std::string Document(const Case& c) {
+    std::vector<std::string> lines = BaseLines();
+    if (c.line) lines[c.line - 1] = c.replacement;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+WyTest::ProcessResult Host(const std::wstring& args) {
+    return WyTest::RunProcess(L"\"" + HostExe() + L"\" " + args);
+}
+
+}  // namespace
+
+TEST(HostCheckRules, NamesTheLineAndAgreesWithTheEngine) {
+    WyTest::TempDir dir(L"check");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = dir / (WyTest::FromUtf8(c.name) + L".xml");
+        ASSERT_TRUE(WyTest::WriteFileBytes(path, Document(c)));
+        WyTest::ProcessResult check = Host(L"check-rules \"" + path + L"\"");
+        EXPECT_TRUE(Contains(check.output, c.says)) << check.output;
+        EXPECT_EQ(check.exitCode, c.loads ? 0u : 1u) << check.output;
+        WyTest::ProcessResult list = Host(L"list --rules \"" + path + L"\"");
+        EXPECT_EQ(list.exitCode, check.exitCode) << "the engine disagrees:\n" << list.output;
+        if (!c.loads) {
+            EXPECT_TRUE(Contains(list.output, c.says)) << list.output;
+        }
+    }
+}
+
+TEST(HostCheckRules, TheFileItselfAndTheDefaultRules) {
+    WyTest::TempDir dir(L"check");
+    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"empty.xml", ""));
+    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"utf16.xml", std::string("\xFF\xFE<\0t\0", 6)));
+    const struct {
+        std::wstring path;
+        const char* says;
+        DWORD exitCode;
+    } cases[] = {
+        {dir / L"missing.xml", "missing.xml: error: not found", 1},
+        {dir / L"empty.xml", "empty.xml: error: is empty", 1},
+        {dir / L"utf16.xml", "utf16.xml:1: error: not UTF-8: the file is UTF-16", 1},
+        {WyTest::ExeFolder() + L"\\TraceClearReg.xml", "0 errors, 0 warnings", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        WyTest::ProcessResult check = Host(L"check-rules \"" + c.path + L"\"");
+        EXPECT_EQ(check.exitCode, c.exitCode) << check.output;
+        EXPECT_TRUE(Contains(check.output, c.says)) << check.output;
+        EXPECT_EQ(Host(L"list --rules \"" + c.path + L"\"").exitCode, c.exitCode);
+    }
+    EXPECT_EQ(Host(L"check-rules").exitCode, 2u);
+}
