@@ -14,6 +14,7 @@
 #include "ScanSession.h"
 #include "TraceFormat.h"
 #include "TracePlan.h"
+#include "WyTraceVocabulary.h"
 
 namespace {
 

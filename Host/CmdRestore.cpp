@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonLibrary.h"
 #include "HostArgs.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
@@ -43,29 +44,6 @@ const wchar_t* ResultText(DWORD result) {
 }
 
 std::wstring NameText(const std::wstring& name) { return name.empty() ? L"(default)" : name; }
-
-// The backup's functions, from the WyCommon.dll beside the host.
-class CBackupLibrary {
-public:
-    CBackupLibrary()
-        : m_module(LoadLibraryExW((WyHostPaths::ExeFolder() + L"\\WyCommon.dll").c_str(), nullptr,
-                                  LOAD_WITH_ALTERED_SEARCH_PATH)) {}
-    ~CBackupLibrary() {
-        if (m_module) FreeLibrary(m_module);
-    }
-    CBackupLibrary(const CBackupLibrary&) = delete;
-    CBackupLibrary& operator=(const CBackupLibrary&) = delete;
-
-    template <typename Fn>
-    Fn* Get(const char* name) const {
-        return m_module ? reinterpret_cast<Fn*>(reinterpret_cast<void*>(
-                              GetProcAddress(m_module, name)))
-                        : nullptr;
-    }
-
-private:
-    HMODULE m_module;
-};
 
 // A "y" or "yes" line on stdin.
 bool AnswerIsYes(size_t count) {
@@ -113,7 +91,7 @@ void WriteJson(const std::wstring& backup, const std::vector<WyRegBackupEntry>& 
 }  // namespace
 
 int RunRestore(const CHostArgs& args) {
-    CBackupLibrary library;
+    CCommonLibrary library;
     auto list = library.Get<decltype(WyRegBackupList)>("WyRegBackupList");
     auto restore = library.Get<decltype(WyRegBackupRestore)>("WyRegBackupRestore");
     auto where = library.Get<decltype(WyRegBackupPath)>("WyRegBackupPath");

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include "CommonLibrary.h"
 #include "UniqueHandle.h"
+#include "WyCommonApi.h"
 #include "WyTraceVocabulary.h"
 
 namespace WyTraceKinds {
@@ -45,6 +47,27 @@ DiskCheck CheckFile(const CTraceData& trace) {
     return check;
 }
 
+// A registry value is asked for in the view it was found in, through the same library call the
+// engine's registry atom uses.
+DiskCheck CheckRegValue(const CTraceData& trace) {
+    DiskCheck check;
+    const std::wstring path = Text(trace, TraceField::kRegPath);
+    auto value = trace.m_mapString.find(TraceField::kRegValue);
+    if (path.empty() || value == trace.m_mapString.end()) return check;
+    static const CCommonLibrary library;
+    auto exists = library.Get<decltype(WyIsValueExist)>("WyIsValueExist");
+    if (!exists) return check;
+    auto native = trace.m_mapNumber.find(TraceField::kX64Native);
+    BOOL view64 = native != trace.m_mapNumber.end() && native->second == 1;
+    if (exists(path.c_str(), value->second.c_str(), &view64)) {
+        check.presence = Presence::kStillThere;
+        check.reason = L"not removed";
+    } else {
+        check.presence = Presence::kGone;
+    }
+    return check;
+}
+
 struct Kind {
     int type;
     const wchar_t* name;
@@ -52,7 +75,7 @@ struct Kind {
 };
 const Kind kKinds[] = {
     {1, L"file", CheckFile},
-    {2, L"reg", nullptr},
+    {2, L"reg", CheckRegValue},
     {3, L"ini", nullptr},
     {4, L"sqlite", nullptr},
     {5, L"xml", nullptr},
