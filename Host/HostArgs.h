@@ -20,6 +20,7 @@ enum HostOption : unsigned {
     kOptDetails = 1u << 8,  // --details, --quiet
     kOptClear = 1u << 9,    // --clear
     kOptLimit = 1u << 10,   // --limit N (the command reads N)
+    kOptShowReports = 1u << 11,  // --show-reports
 };
 
 class CHostArgs {
@@ -45,5 +46,6 @@ public:
     bool m_bClear = false;
     bool m_bHelp = false;
     std::wstring m_strLimit;                 // history --limit N, as given
+    bool m_bShowReports = false;             // scan/clean --show-reports
     std::vector<std::wstring> m_vecItems;    // operands; for scan and clean, empty: the default
 };

@@ -6,6 +6,7 @@
 
 #include "HostCommand.h"
 #include "HostOutput.h"
+#include "ReportPreview.h"
 
 namespace {
 
@@ -16,16 +17,18 @@ const HostCommand kCommands[] = {
      L"where the engine, WyCommon.dll and WyLogEx.dll are, and whether the engine answers"},
     {L"list", RunList, kOptRules | kOptJson, L"[--rules FILE] [--json]",
      L"the groups and items of the rules"},
-    {L"scan", RunScan, kOptRules | kOptJson | kOptItems | kOptAll | kOptDetails | kOptSave,
-     L"[--rules FILE] [--all] [--save PLAN] [--json] [--details|--quiet] [NAME...]",
+    {L"scan", RunScan,
+     kOptRules | kOptJson | kOptItems | kOptAll | kOptDetails | kOptSave | kOptShowReports,
+     L"[--rules FILE] [--all] [--save PLAN] [--json] [--details|--quiet] [--show-reports] [NAME...]",
      L"find the traces of the items (default: the recommended items)",
      L"NAME is an item, a group or a wildcard over their names (ie*); a group or a wildcard\n"
      L"takes its recommended items, --all every item. --save PLAN writes what was found, for\n"
      L"clean --plan PLAN. Traces the keep list covers are marked [kept]."},
     {L"clean", RunClean,
-     kOptRules | kOptJson | kOptItems | kOptYes | kOptKeep | kOptAll | kOptDetails | kOptPlan,
+     kOptRules | kOptJson | kOptItems | kOptYes | kOptKeep | kOptAll | kOptDetails | kOptPlan |
+         kOptShowReports,
      L"[--rules FILE] [--all] [--plan PLAN] [--keep ITEM:INDEX|ITEM:GLOB ...] [--yes] [--json]"
-     L" [--details|--quiet] [NAME...]",
+     L" [--details|--quiet] [--show-reports] [NAME...]",
      L"scan, confirm, then remove the traces found (except those kept)",
      L"With --plan PLAN only the traces of the plan are removed: anything found since the scan\n"
      L"that wrote it stays, matched by item and path (or key, value, ...), never by index.\n"
@@ -68,6 +71,7 @@ const OptionHelp kOptionHelp[] = {
     {kOptDetails, L"--details      list every trace (default: the first ten of each item)"},
     {kOptDetails, L"--quiet        only the table and the summary"},
     {kOptClear, L"--clear        empty the list"},
+    {kOptShowReports, L"--show-reports send no usage report; show each one offered, decoded"},
 };
 
 void PrintLines(CHostOutput& out, const std::wstring& text, const wchar_t* indent) {
@@ -176,5 +180,15 @@ int wmain(int argc, wchar_t** argv) {
         PrintCommandHelp(*command, false);
         return kExitOk;
     }
-    return command->run(args);
+    if (!args.m_bShowReports) return command->run(args);
+    // Set up before the engine loads: its report manager reads the variable once.
+    CReportPreview preview;
+    if (!preview.Start()) {
+        CHostOutput::Err().Line(L"wytrace: no temporary file for --show-reports");
+        return kExitFailed;
+    }
+    const int status = command->run(args);
+    // Beside a JSON document on stdout, the reports go to stderr.
+    preview.Print(args.m_bJson ? CHostOutput::Err() : CHostOutput::Out());
+    return status;
 }

@@ -122,8 +122,7 @@ std::string Field(const std::string& line, const std::string& name) {
     return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-void PrintOne(const std::string& line) {
-    CHostOutput& out = CHostOutput::Out();
+void PrintOne(CHostOutput& out, const std::string& line) {
     Bytes header = FromHex(Field(line, "header"));
     Bytes row = FromHex(Field(line, "block2"));
     unsigned number = LittleEndian(header, 6, 2);
@@ -152,8 +151,7 @@ bool CReportPreview::Start() {
     return SetEnvironmentVariableW(kPreviewVariable, file) != FALSE;
 }
 
-void CReportPreview::Print() const {
-    CHostOutput& out = CHostOutput::Out();
+void CReportPreview::Print(CHostOutput& out) const {
     std::ifstream in(m_strFile.c_str(), std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
@@ -162,5 +160,5 @@ void CReportPreview::Print() const {
     }
     out.Line(L"");
     out.Line(L"Usage reports offered: " + N(lines.size()) + L" (this run sent none)");
-    for (const std::string& line : lines) PrintOne(line);
+    for (const std::string& line : lines) PrintOne(out, line);
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class CHostOutput;
+
 class CReportPreview {
 public:
     CReportPreview() = default;
@@ -16,7 +18,7 @@ public:
     // Makes the temporary file and sets the variable; call before the engine is loaded.
     bool Start();
     // Prints every report written so far, decoded.
-    void Print() const;
+    void Print(CHostOutput& out) const;
 
 private:
     std::wstring m_strFile;
