@@ -7,17 +7,18 @@
 
 #include "CritSecLock.h"
 #include "HexText.h"
+#include "ProductRegistry.h"
 #include "Common/ProcessUtils.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "Common/WyLog.h"
+#include "Common/WyRegistryHandle.h"
 #include "IWyCommonConfig.h"
 
 namespace WyReportMgr {
 
 namespace {
 
-const wchar_t kProductKey[] = L"SOFTWARE\\Halvorn\\Sweepkit";
 const wchar_t kIeKey[] = L"SOFTWARE\\Microsoft\\Internet Explorer";
 const wchar_t kBuildVersionText[] = L"1.0.0.1";
 const wchar_t kPreviewVariable[] = L"WYTRACE_REPORT_PREVIEW";
@@ -53,11 +54,11 @@ private:
 };
 
 bool ReadMachineString(const wchar_t* key, const wchar_t* name, std::wstring* text) {
+    WyRegisterUtils::CWyRegistryHandle handle;
+    if (handle.Open(HKEY_LOCAL_MACHINE, key, KEY_QUERY_VALUE) != ERROR_SUCCESS) return false;
     wchar_t buffer[260] = {};
-    DWORD bytes = sizeof(buffer) - sizeof(wchar_t);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
-                     RRF_NOEXPAND, nullptr, buffer, &bytes) != ERROR_SUCCESS)
-        return false;
+    ULONG chars = ARRAYSIZE(buffer);
+    if (handle.QueryStringValue(name, buffer, &chars) != ERROR_SUCCESS) return false;
     text->assign(buffer);
     return true;
 }
@@ -225,11 +226,12 @@ bool CReportManager::Init(const wchar_t* path) {
 void CReportManager::ReadVersionAndSupplyId() {
     m_ullClientVersion = WyReports::PackVersion(kBuildVersionText);
     std::wstring version;
-    if (ReadMachineString(kProductKey, L"Version", &version))
+    if (ReadMachineString(WyRegistry::kProductKey, WyRegistry::kVersion, &version))
         m_ullClientVersion = WyReports::PackVersion(version.c_str());
-    DWORD supply = 0, bytes = sizeof(supply);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kProductKey, L"SupplyID", RRF_RT_REG_DWORD, nullptr,
-                     &supply, &bytes) != ERROR_SUCCESS)
+    DWORD supply = 0;
+    WyRegisterUtils::CWyRegistryHandle handle;
+    if (handle.Open(HKEY_LOCAL_MACHINE, WyRegistry::kProductKey, KEY_QUERY_VALUE) != ERROR_SUCCESS ||
+        handle.QueryDWORDValue(WyRegistry::kSupplyId, supply) != ERROR_SUCCESS)
         supply = 0;
     m_dwSupplyId = supply;
 }
