@@ -1,10 +1,11 @@
-# Seeds the file traces of the default rules into the demo prefix: temporary files, recent
-# documents, crash dumps, error reports, and the browser's cache, cookies and history files.
+# Seeds the file traces of the default rules into the demo prefix: temporary files (the user's
+# and Windows'), recent documents, the thumbnail cache, crash dumps, error reports, and the
+# browser's cache, cookies, history, tab-recovery and site-storage files.
 # Every file gets access and change times two hours back, past the recent-file guard.
 set -euo pipefail
 
 # The prefix's own folders, as Windows names them, turned into Unix paths.
-folders="$(wine cmd /c 'echo %TEMP%&echo %APPDATA%&echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r')"
+folders="$(wine cmd /c 'echo %TEMP%&echo %APPDATA%&echo %LOCALAPPDATA%&echo %USERPROFILE%&echo %SystemRoot%' </dev/null 2>/dev/null | tr -d '\r')"
 shell="$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
          </dev/null 2>/dev/null | tr -d '\r')"
 shell_folder() { awk -v name="$1" '$1 == name && $2 == "REG_SZ" { sub(/^.*REG_SZ[ \t]+/, ""); print; exit }' <<<"$shell"; }
@@ -13,12 +14,15 @@ unix() { local p; p="$(winepath -u "$1" 2>/dev/null)"; [ -n "$p" ] && realpath -
 temp="$(unix "$(sed -n 1p <<<"$folders")")"
 appdata="$(unix "$(sed -n 2p <<<"$folders")")"
 local_appdata="$(unix "$(sed -n 3p <<<"$folders")")"
+profile="$(unix "$(sed -n 4p <<<"$folders")")"
+windows="$(unix "$(sed -n 5p <<<"$folders")")"
 cache="$(unix "$(shell_folder Cache)")"
 cookies="$(unix "$(shell_folder Cookies)")"
 history="$(unix "$(shell_folder History)")"
 # Each must be a folder of the prefix's own drive: nothing is written anywhere else.
 drive="$(cd "$WINEPREFIX/drive_c" && pwd -P)"
-for folder in "$temp" "$appdata" "$local_appdata" "$cache" "$cookies" "$history"; do
+for folder in "$temp" "$appdata" "$local_appdata" "$profile" "$windows" "$cache" "$cookies" \
+              "$history"; do
   case "$folder" in
     "$drive"/*) ;;
     *) echo "10-files.sh: [$folder] is not a folder of the prefix $WINEPREFIX" >&2; exit 1 ;;
@@ -44,3 +48,7 @@ seed "$cache/Content.IE5/K3J9QX2L/logo[1].png" 8100
 seed "$cookies/root@news.example[1].txt" 300
 seed "$cookies/root@shop.example[2].txt" 420
 seed "$history/History.IE5/MSHist012024/visited[1].dat" 2048
+seed "$windows/Temp/msi4f2a.log" 3100
+seed "$local_appdata/Microsoft/Windows/Explorer/thumbcache_96.db" 65536
+seed "$local_appdata/Microsoft/Internet Explorer/Recovery/Active/{6D2F1A3B-0C4E-4B7A-9E51-2A8C7D3F1B60}.dat" 4096
+seed "$profile/AppData/LocalLow/Microsoft/Internet Explorer/DOMStore/K3J9QX2L/shop.example[1].xml" 512
