@@ -1,6 +1,7 @@
 # Run by ctest as a script: configures a scratch build tree from an environment in which
 # WINEPREFIX names another prefix (as scripts/run and the benchmarks export it) and checks that
-# the tree's tests still run under the tree's own test prefix.
+# the tree's tests still run under the tree's own test prefix: the server fixture's and the
+# environment each test executable's discovered tests are given.
 #   -DSOURCE_DIR=<project> -DWORK_DIR=<scratch tree, recreated>
 set(tree "${WORK_DIR}")
 file(REMOVE_RECURSE "${tree}")
@@ -14,6 +15,14 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "configuring the scratch tree failed:\n${errors}")
 endif()
 file(READ "${tree}/tests/CTestTestfile.cmake" tests)
+file(GLOB environments "${tree}/tests/*_tests_environment.cmake")
+if(NOT environments)
+  message(FATAL_ERROR "no environment script for the discovered tests in ${tree}/tests")
+endif()
+foreach(environment IN LISTS environments)
+  file(READ "${environment}" text)
+  string(APPEND tests "${text}")
+endforeach()
 string(REGEX MATCHALL "WINEPREFIX=[^;\" ]*" prefixes "${tests}")
 list(REMOVE_DUPLICATES prefixes)
 file(REMOVE_RECURSE "${tree}")
