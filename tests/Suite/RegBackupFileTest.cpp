@@ -12,6 +12,7 @@
 #include "IWyRegisterModule.h"
 #include "TraceMgr/TraceItemMgr.h"
 #include "WyTraceVocabulary.h"
+#include "support/ManagerHolder.h"
 #include "support/RegistryTestKit.h"
 #include "support/PredefKeyOverride.h"
 
@@ -209,8 +210,7 @@ TEST_F(RegBackupTest, TheManagerPassesEachValuesViewToTheBackup) {
                                    KEY_WOW64_64KEY));
     ASSERT_TRUE(RegTest::SetString(HKEY_LOCAL_MACHINE, m_native.subKey(), L"V", L"redirected",
                                    KEY_WOW64_32KEY));
-    CTraceItemMgr* mgr = new CTraceItemMgr;
-    mgr->AddRef();
+    ManagerHolder<> mgr;
     m_module->OnCleanPrepared();
     for (int view : {1, 0}) {
         CTraceDataPtr trace(new CTraceData);
@@ -219,9 +219,9 @@ TEST_F(RegBackupTest, TheManagerPassesEachValuesViewToTheBackup) {
         trace->m_mapString[TraceField::kRegValue] = L"V";
         trace->m_mapNumber[TraceField::kRegCount] = 1;
         trace->m_mapNumber[TraceField::kX64Native] = view;
-        mgr->AsCallBack()->OnCleanTraceData(trace);
+        mgr.callBack()->OnCleanTraceData(trace);
     }
-    mgr->Release();
+    mgr.Release();
     const std::vector<WyRegBackupEntry> entries = List();
     ASSERT_EQ(2u, entries.size());
     EXPECT_EQ(static_cast<DWORD>(KEY_WOW64_64KEY), entries[0].dwView);

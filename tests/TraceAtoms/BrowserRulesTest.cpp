@@ -10,7 +10,7 @@
 
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceAtoms/TraceItemAtoms.h"
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
 #include "support/SqliteTestKit.h"
 #include "support/TestSupport.h"
 
@@ -106,8 +106,8 @@ protected:
     WyTest::TempDir m_home{L"profiles"};
     std::wstring m_places;
     tinyxml2::XMLDocument m_doc;
-    AtomTest::CRecordingCallBack m_callBack;
-    AtomTest::CRecordingHistory m_history;
+    WyTest::RecordingCallBack m_callBack;
+    WyTest::RecordingHistory m_history;
 };
 
 TEST_F(BrowserRules, HistoryRecommendedFormDataNot) {

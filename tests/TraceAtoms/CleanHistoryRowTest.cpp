@@ -1,10 +1,11 @@
 // CleanHistoryRowTest.cpp: the clean-history row of each kind of trace.
 #include <gtest/gtest.h>
 
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
+#include "support/TraceBuilders.h"
 #include "TraceAtoms/CleanHistoryRow.h"
 
-using namespace AtomTest;
+using namespace WyTest;
 
 TEST(CleanHistoryRow, EachTypeWritesItsKindPathAndSize) {
     struct Case {
@@ -51,26 +52,26 @@ TEST(CleanHistoryRow, EachTypeWritesItsKindPathAndSize) {
 }
 
 TEST(CleanHistoryRow, UnknownTypesWriteNothing) {
-    CRecordingHistory history;
+    RecordingHistory history;
     for (int type : {0, 9, -1}) {
         CTraceDataPtr trace(MakeTrace(type, {{L"filepath", L"C:\\x"}}));
         CleanHistoryRow row;
         row.strType = "untouched";
         EXPECT_FALSE(MakeCleanHistoryRow(*trace, &row)) << type;
         EXPECT_EQ("untouched", row.strType);
-        CTestAtom atom;
+        TestAtom atom;
         atom.SaveCleanHistory(trace.get());
     }
-    CTestAtom atom;
+    TestAtom atom;
     atom.SaveCleanHistory(nullptr);
     EXPECT_TRUE(history.m_vecRows.empty());
 }
 
 TEST(CleanHistoryRow, SaveCleanHistoryHandsTheRowToTheSink) {
-    CRecordingHistory history;
+    RecordingHistory history;
     CTraceDataPtr trace(MakeTrace(TRACE_SQLITE, {{L"filepath", L"C:\\h.db"},
                                                  {L"tablename", L"urls"}}));
-    CTestAtom atom;
+    TestAtom atom;
     atom.SaveCleanHistory(trace.get());
     ASSERT_EQ(1u, history.m_vecRows.size());
     EXPECT_EQ("Sqlite", history.m_vecRows[0].type);

@@ -11,14 +11,13 @@
 
 #include "TraceAtoms/TraceAtomFile.h"
 #include "TraceMgr/LastCleanTime.h"
-#include "support/AtomTestKit.h"
+#include "support/RulesText.h"
+#include "support/TestDoubles.h"
 #include "support/TestSupport.h"
 
 namespace DocTest {
 
-inline std::string Attr(const char* name, const std::wstring& value) {
-    return std::string(name) + "=\"" + WyTest::ToUtf8(value) + "\" ";
-}
+using WyTest::Attr;
 
 class DocumentTest : public ::testing::Test {
 protected:
@@ -75,7 +74,7 @@ protected:
     }
 
     WyTest::TempDir m_dir{L"doc"};
-    AtomTest::CRecordingCallBack m_callBack;
+    WyTest::RecordingCallBack m_callBack;
 };
 
 }  // namespace DocTest

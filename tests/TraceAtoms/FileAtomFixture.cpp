@@ -12,10 +12,6 @@ BOOL ParseAtom(CTraceAtomFile& atom, const std::string& attributes, const wchar_
     return atom.Parse(itemName, doc.FirstChildElement("atom"));
 }
 
-std::string Attr(const char* name, const std::wstring& value) {
-    return std::string(name) + "=\"" + ToUtf8(value) + "\" ";
-}
-
 std::string ReadSkipList() {
     auto read = WyCommonLib::GetBufFromFileFn();
     if (!read) return std::string();
@@ -67,7 +63,7 @@ std::set<std::wstring> FileAtomTest::ScanRelative(TestFileAtom& atom,
         return found;
     }
     atom.m_pCallBack = &m_callBack;
-    m_callBack.m_traces.clear();
+    m_callBack.m_vecAdded.clear();
     atom.Scan();
     for (const CTraceDataPtr& trace : atom.m_vecTrace) {
         std::wstring path = trace->m_mapString[L"filepath"];
@@ -75,7 +71,7 @@ std::set<std::wstring> FileAtomTest::ScanRelative(TestFileAtom& atom,
         if (path.compare(0, prefix.size(), prefix) == 0) path = path.substr(prefix.size());
         found.insert(path);
     }
-    EXPECT_EQ(m_callBack.m_traces.size(), atom.m_vecTrace.size());
+    EXPECT_EQ(m_callBack.m_vecAdded.size(), atom.m_vecTrace.size());
     return found;
 }
 

@@ -1,6 +1,6 @@
-// FileAtomFixture.h: what the file-atom tests share: a recording manager callback, the atom with
-// its inner steps opened, rule parsing, a skip list of the test's own, and the fixture of a fresh
-// folder to scan and clean.
+// FileAtomFixture.h: what the file-atom tests share: the atom with its inner steps opened, rule
+// parsing, a skip list of the test's own, and the fixture of a fresh folder to scan and clean
+// with a recording manager callback.
 #pragma once
 
 #include <windows.h>
@@ -14,31 +14,11 @@
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceAtomFile.h"
 #include "TraceMgr/LastCleanTime.h"
+#include "support/RulesText.h"
+#include "support/TestDoubles.h"
 #include "support/TestSupport.h"
 
 namespace WyTest {
-
-// Stands in for the manager: keeps what the atom reports and can say "stopped".
-class RecordingCallBack : public ITraceMgrCallBack {
-public:
-    void STDMETHODCALLTYPE WaitIfPaused() override {}
-    BOOL STDMETHODCALLTYPE IsStopped() override { return m_bStopped; }
-    BOOL STDMETHODCALLTYPE AddTraceData(const std::wstring&, const CTraceDataPtr& trace) override {
-        m_traces.push_back(trace);
-        return TRUE;
-    }
-    void STDMETHODCALLTYPE OnCleanTraceData(const CTraceDataPtr&) override { ++m_nCleanCalls; }
-    void STDMETHODCALLTYPE SetItemCleanResult(const std::wstring&,
-                                              const TraceStatMap& totals) override {
-        m_lastTotals = totals;
-    }
-    BOOL STDMETHODCALLTYPE CanNotify(const std::wstring&) override { return TRUE; }
-
-    BOOL m_bStopped = FALSE;
-    int m_nCleanCalls = 0;
-    std::vector<CTraceDataPtr> m_traces;
-    TraceStatMap m_lastTotals;
-};
 
 // Opens the atom's inner steps to the tests.
 class TestFileAtom : public CTraceAtomFile {
@@ -54,9 +34,6 @@ public:
 // Parses <atom type="file" attributes/> for the item itemName.
 BOOL ParseAtom(CTraceAtomFile& atom, const std::string& attributes,
                const wchar_t* itemName = L"files");
-
-// name="value" with the value in UTF-8, and a space after it.
-std::string Attr(const char* name, const std::wstring& value);
 
 // The text of the skip list the atom reads ("\tracelist.drt", or the test's own when routed).
 std::string ReadSkipList();

@@ -11,7 +11,7 @@
 
 #include "TraceAtoms/TraceAtomFile.h"
 #include "TraceMgr/LastCleanTime.h"
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -55,7 +55,7 @@ protected:
             ADD_FAILURE() << "parse failed: " << xml;
             return found;
         }
-        AtomTest::CRecordingCallBack callBack;
+        WyTest::RecordingCallBack callBack;
         atom.m_pCallBack = &callBack;
         atom.Scan();
         for (const CTraceDataPtr& trace : atom.m_vecTrace)

@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
 
-using namespace AtomTest;
+using namespace WyTest;
 
 TEST(ReferenceCount, TwoThreadsOnOneAtomKeepItsCountExact) {
-    CTraceAtomPtr held(new CTestAtom);
+    CTraceAtomPtr held(new TestAtom);
     volatile LONG ready = 0;
     auto hammer = [&] {
         ::InterlockedIncrement(&ready);

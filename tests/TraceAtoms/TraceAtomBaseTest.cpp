@@ -5,10 +5,11 @@
 
 #include <set>
 
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
+#include "support/TraceBuilders.h"
 #include "Common/WyCommonlib/WyCommon.h"
 
-using namespace AtomTest;
+using namespace WyTest;
 
 namespace {
 
@@ -25,9 +26,9 @@ protected:
         return trace;
     }
 
-    CTestAtom m_atom;
-    CRecordingCallBack m_callBack;
-    CRecordingHistory m_history;
+    TestAtom m_atom;
+    RecordingCallBack m_callBack;
+    RecordingHistory m_history;
 };
 
 const tinyxml2::XMLElement* ParseAtom(tinyxml2::XMLDocument& document, const char* xml) {
@@ -150,7 +151,7 @@ TEST_F(AtomBaseTest, AddTraceKeepsTheTraceAndPassesTheManagersAnswer) {
 TEST(AtomBase, DestructionReleasesTheTraces) {
     CTraceDataPtr trace(MakeTrace(TRACE_FILE, {}));
     {
-        CTestAtom atom;
+        TestAtom atom;
         atom.AddTrace(trace.get());
         EXPECT_EQ(2, trace->m_nRef);
     }
@@ -158,8 +159,8 @@ TEST(AtomBase, DestructionReleasesTheTraces) {
 }
 
 TEST(AtomBase, ReportStatUnforcedAsksTheManagerForcedDoesNot) {
-    CTestAtom atom;
-    CRecordingCallBack callBack;
+    TestAtom atom;
+    RecordingCallBack callBack;
     atom.ReportStat(TRUE);  // no callback: nothing happens
     atom.m_pCallBack = &callBack;
     callBack.m_bCanNotify = FALSE;
@@ -184,7 +185,7 @@ TEST(AtomBase, ParseFilterListSplitsAndSortsNames) {
         {nullptr, FALSE, {}},
     };
     for (const Case& c : cases) {
-        CTestAtom atom;
+        TestAtom atom;
         EXPECT_EQ(c.result, atom.ParseFilterList(c.list)) << (c.list ? c.list : L"(null)");
         EXPECT_EQ(c.names, atom.m_setFilter) << (c.list ? c.list : L"(null)");
     }
@@ -192,21 +193,21 @@ TEST(AtomBase, ParseFilterListSplitsAndSortsNames) {
 
 TEST(AtomBase, ParseReadsOsAndFilter) {
     tinyxml2::XMLDocument document;
-    CTestAtom atom;
+    TestAtom atom;
     EXPECT_TRUE(atom.Parse(L"name",
                            ParseAtom(document, "<atom type=\"x\" os=\"vista\" filter=\"f2||f1\"/>")));
     EXPECT_EQ(L"name", atom.m_strName);
     EXPECT_EQ(L"vista", atom.m_strOs);
     EXPECT_EQ((std::set<std::wstring>{L"f1", L"f2"}), atom.m_setFilter);
 
-    CTestAtom plain;
+    TestAtom plain;
     EXPECT_TRUE(plain.Parse(L"n", ParseAtom(document, "<atom type=\"x\" os=\"\" filter=\"\"/>")));
     EXPECT_EQ(L"all", plain.m_strOs);
     EXPECT_TRUE(plain.m_setFilter.empty());
 }
 
 TEST(AtomBase, SetProgressKeepsAtMost260Units) {
-    CTestAtom atom;
+    TestAtom atom;
     atom.SetProgress(std::wstring(300, L'x').c_str());
     EXPECT_EQ(std::wstring(260, L'x'), atom.m_szProgress);
     EXPECT_NE(0u, atom.m_dwProgressTick);
@@ -215,7 +216,7 @@ TEST(AtomBase, SetProgressKeepsAtMost260Units) {
 }
 
 TEST(AtomBase, ProgressIsDueAfter50Ms) {
-    CTestAtom atom;
+    TestAtom atom;
     atom.m_dwProgressTick = GetTickCount() - 1000;
     EXPECT_TRUE(atom.IsProgressDue());
 }
@@ -249,7 +250,7 @@ TEST(AtomBase, OsSelectorMatchesExactNamesAndAllAsksNobody) {
         {L"win7", TRUE, FALSE, 1},
     };
     for (const Case& c : cases) {
-        CTestAtom atom;
+        TestAtom atom;
         atom.m_strOs = c.os;
         g_vistaAnswer = c.vistaOrLater;
         g_vistaAsked = 0;
@@ -260,10 +261,10 @@ TEST(AtomBase, OsSelectorMatchesExactNamesAndAllAsksNobody) {
 
 TEST(AtomBase, OsSelectorWithoutTheLibraryCountsAsBeforeVista) {
     WyCommonLib::ScopedExportOverride missing("WyIsVistaSystem", nullptr);
-    CTestAtom xp;
+    TestAtom xp;
     xp.m_strOs = L"xp";
     EXPECT_TRUE(xp.IsOsMatch());
-    CTestAtom vista;
+    TestAtom vista;
     vista.m_strOs = L"vista";
     EXPECT_FALSE(vista.IsOsMatch());
 }

@@ -33,9 +33,9 @@ TEST_F(FileAtomTest, CleanDeletesSelectedFilesAndLowersTotals) {
     EXPECT_FALSE(FileExists(m_dir / L"plain.txt"));
     EXPECT_FALSE(FileExists(m_dir / L"readonly.txt"));  // its attributes were reset
     EXPECT_TRUE(FileExists(m_dir / L"kept.txt"));
-    EXPECT_EQ(m_callBack.m_nCleanCalls, 2);
-    EXPECT_EQ(m_callBack.m_lastTotals.at(L"filecount"), 1u);
-    EXPECT_EQ(m_callBack.m_lastTotals.at(L"filesize"), 6u);
+    EXPECT_EQ(m_callBack.m_vecToClean.size(), 2u);
+    EXPECT_EQ(m_callBack.LastTotals().at(L"filecount"), 1u);
+    EXPECT_EQ(m_callBack.LastTotals().at(L"filesize"), 6u);
     for (const CTraceDataPtr& trace : atom.m_vecTrace) {
         const bool kept = trace->m_mapString[L"filename"] == L"kept.txt";
         EXPECT_EQ(trace->m_bCleaned, kept ? FALSE : TRUE);
@@ -48,8 +48,8 @@ TEST_F(FileAtomTest, TotalsNeverWrapBelowZero) {
     TestFileAtom atom;
     ASSERT_EQ(ScanRelative(atom, Attr("path", Root())).size(), 1u);
     ASSERT_TRUE(atom.Clean(TraceStatMap{{L"filecount", 0}}));
-    EXPECT_EQ(m_callBack.m_lastTotals.at(L"filecount"), 0u);
-    EXPECT_EQ(m_callBack.m_lastTotals.at(L"filesize"), 0u);
+    EXPECT_EQ(m_callBack.LastTotals().at(L"filecount"), 0u);
+    EXPECT_EQ(m_callBack.LastTotals().at(L"filesize"), 0u);
 }
 
 TEST_F(FileAtomTest, LongPathsGetTheExtendedForm) {
@@ -99,7 +99,7 @@ TEST_F(FileAtomTest, LockedFileIsCountedListedAndSkippedNextTime) {
     EXPECT_TRUE(FileExists(locked));
     EXPECT_FALSE(FileExists(m_dir / L"keep.txt"));
     for (const CTraceDataPtr& trace : atom.m_vecTrace) EXPECT_TRUE(trace->m_bCleaned);
-    EXPECT_EQ(m_callBack.m_lastTotals.at(L"filecount"), 0u);  // counted as cleaned
+    EXPECT_EQ(m_callBack.LastTotals().at(L"filecount"), 0u);  // counted as cleaned
     EXPECT_NE(ReadSkipList().find(ToUtf8(locked) + "\r\n"), std::string::npos);
 
     Make(L"keep.txt");

@@ -15,10 +15,10 @@
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceAtomIEAutoCompleteForm.h"
 #include "WyTraceVocabulary.h"
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
 #include "support/PredefKeyOverride.h"
 
-using namespace AtomTest;
+using namespace WyTest;
 
 namespace {
 
@@ -176,8 +176,8 @@ protected:
     std::wstring m_strLink;
     std::vector<std::wstring> m_vecDaclBefore;  // of m_vecLocked, then the victim
     CTraceAtomIEAutoCompleteForm m_atom;
-    CRecordingCallBack m_callBack;
-    CRecordingHistory m_history;
+    RecordingCallBack m_callBack;
+    RecordingHistory m_history;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-using DocTest::Attr;
+using WyTest::Attr;
 
 struct Encoding {
     const char* name;

@@ -11,7 +11,7 @@
 #include "TraceAtoms/TraceAtomReg.h"
 #include "TraceAtoms/TraceFilter.h"
 #include "WyTraceVocabulary.h"
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
 #include "support/RegistryTestKit.h"
 
 namespace {
@@ -75,7 +75,7 @@ protected:
     }
 
     WyTest::ScratchKey m_key{L"regatom"};
-    AtomTest::CRecordingCallBack m_callBack;
+    WyTest::RecordingCallBack m_callBack;
 };
 
 TEST_F(RegAtomTest, ValueOnlyInTheNativeViewIsFoundAndDeletedThere) {

@@ -13,7 +13,8 @@
 #include "Common/DataBaseOpt.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceAtomSqlite.h"
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
+#include "support/TraceBuilders.h"
 #include "support/UnixShell.h"
 #include "support/SqliteTestKit.h"
 #include "support/TestSupport.h"
@@ -105,8 +106,8 @@ protected:
     }
 
     WyTest::TempDir m_dir{L"sqlatom"};
-    AtomTest::CRecordingCallBack m_callBack;
-    AtomTest::CRecordingHistory m_history;
+    WyTest::RecordingCallBack m_callBack;
+    WyTest::RecordingHistory m_history;
     MemorySkipList m_skipList;
 };
 
@@ -306,7 +307,7 @@ TEST_F(SqliteAtomTest, LinkedDatabaseIsLeftAlone) {
     CTraceAtomSqlite atom;
     ASSERT_TRUE(Scan(atom, L"urls"));
     EXPECT_TRUE(atom.m_vecTrace.empty());
-    CTraceDataPtr trace(AtomTest::MakeTrace(TRACE_SQLITE, {{L"filepath", (m_dir / L"History").c_str()},
+    CTraceDataPtr trace(WyTest::MakeTrace(TRACE_SQLITE, {{L"filepath", (m_dir / L"History").c_str()},
                                                           {L"tablename", L"urls"}},
                                             {{L"tracecount", 1}}));
     atom.CleanTrace(trace.get());

@@ -10,7 +10,7 @@
 
 namespace {
 
-using DocTest::Attr;
+using WyTest::Attr;
 
 class XmlAtomTest : public DocTest::DocumentTest {
 protected:

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
 #include "TraceAtoms/TraceFilter.h"
 
-using AtomTest::CTestAtom;
+using WyTest::TestAtom;
 
 namespace {
 
@@ -20,7 +20,7 @@ struct Verdict {
     BOOL pass;
 };
 
-Verdict Judge(CTestAtom& atom, const wchar_t* column, const wchar_t* value) {
+Verdict Judge(TestAtom& atom, const wchar_t* column, const wchar_t* value) {
     Verdict verdict{FALSE, 2};
     verdict.result = atom.CheckFilter(column, value, &verdict.pass);
     return verdict;
@@ -98,7 +98,7 @@ TEST(MatchFilter, UnknownRelationOrNullValueCannotJudge) {
 }
 
 TEST(CheckFilter, NoFiltersPassEverythingButBadArgumentsCannotJudge) {
-    CTestAtom atom;
+    TestAtom atom;
     Verdict v = Judge(atom, L"filename", L"anything");
     EXPECT_TRUE(v.result);
     EXPECT_TRUE(v.pass);
@@ -110,7 +110,7 @@ TEST(CheckFilter, NoFiltersPassEverythingButBadArgumentsCannotJudge) {
 TEST(CheckFilter, ExcludingFiltersSkipWhatTheyMatch) {
     Declare(L"ex_desktop", L"filename", L"is", L"desktop.ini", FALSE);
     Declare(L"ex_thumbs", L"filename", L"is", L"thumbs.db", FALSE);
-    CTestAtom atom;
+    TestAtom atom;
     atom.ParseFilterList(L"ex_desktop|ex_thumbs");
     const struct {
         const wchar_t* name;
@@ -125,7 +125,7 @@ TEST(CheckFilter, ExcludingFiltersSkipWhatTheyMatch) {
 
 TEST(CheckFilter, IncludingFilterKeepsOutWhatItDoesNotMatchOnItsColumnOnly) {
     Declare(L"in_log", L"filename", L"end with", L".log", TRUE);
-    CTestAtom atom;
+    TestAtom atom;
     atom.ParseFilterList(L"in_log");
     EXPECT_TRUE(Judge(atom, L"filename", L"setup.LOG").pass);
     Verdict other = Judge(atom, L"filename", L"setup.txt");
@@ -142,11 +142,11 @@ TEST(CheckFilter, FirstMatchingFilterInNameOrderDecides) {
     Declare(L"fm_a_ex", L"filename", L"begin with", L"cache", FALSE);
     Declare(L"fm_b_in", L"filename", L"contains", L"cache", TRUE);
 
-    CTestAtom includeFirst;
+    TestAtom includeFirst;
     includeFirst.ParseFilterList(L"fm_b_ex|fm_a_in");  // the set orders them: a_in, b_ex
     EXPECT_TRUE(Judge(includeFirst, L"filename", L"cache_1").pass);
 
-    CTestAtom excludeFirst;
+    TestAtom excludeFirst;
     excludeFirst.ParseFilterList(L"fm_b_in|fm_a_ex");
     EXPECT_FALSE(Judge(excludeFirst, L"filename", L"cache_1").pass);
 
@@ -158,11 +158,11 @@ TEST(CheckFilter, FirstMatchingFilterInNameOrderDecides) {
 
 TEST(CheckFilter, UnknownNamesAndRelationsCannotJudge) {
     Declare(L"uk_caps", L"filename", L"IS", L"a", FALSE);
-    CTestAtom missing;
+    TestAtom missing;
     missing.ParseFilterList(L"uk_not_declared_anywhere");
     EXPECT_FALSE(Judge(missing, L"filename", L"a").result);
 
-    CTestAtom caps;
+    TestAtom caps;
     caps.ParseFilterList(L"uk_caps");
     EXPECT_FALSE(Judge(caps, L"filename", L"a").result);
     EXPECT_FALSE(Judge(caps, L"filename", L"b").result);
@@ -188,7 +188,7 @@ TEST(LoadFilters, ReadsDeclarationsAndReplacesByName) {
     EXPECT_FALSE(table.at(L"lf_two").m_bInclude);  // only "include" exactly includes
 
     // A later declaration of the same name changes the judgement of atoms that use it.
-    CTestAtom atom;
+    TestAtom atom;
     atom.ParseFilterList(L"lf_one");
     EXPECT_TRUE(Judge(atom, L"filename", L"X").pass);
     ASSERT_TRUE(LoadFiltersText(

@@ -5,7 +5,7 @@
 
 #include <typeinfo>
 
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
 #include "TraceAtoms/TraceAotomIEHistoryUrl.h"
 #include "TraceAtoms/TraceAtomClipbrd.h"
 #include "TraceAtoms/TraceAtomFile.h"
@@ -81,7 +81,7 @@ TEST(ItemAtoms, LoadsEveryAtomOfTheItemInOrder) {
         EXPECT_EQ(1, atom->m_nRef);
     }
 
-    AtomTest::CRecordingCallBack callBack;
+    WyTest::RecordingCallBack callBack;
     item.SetCallBack(&callBack);
     for (const CTraceAtomPtr& atom : item.m_vecAtom) EXPECT_EQ(&callBack, atom->m_pCallBack);
 }

@@ -1,93 +1,11 @@
-// EngineTestKit.cpp: the engine tests' shared recorders and builders (see EngineTestKit.h).
+// EngineTestKit.cpp: what the manager's tests share (see EngineTestKit.h).
 #include "EngineTestKit.h"
 
 #include <cstdio>
-#include <new>
 
 #include "support/TestSupport.h"
 
 namespace EngineTest {
-
-void RecordingHost::Record(const std::wstring& event, const std::wstring& name,
-                           const wchar_t* suffix) {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.push_back(event + L" " + name + suffix);
-    }
-    if (hook) hook(event, name);
-}
-
-void STDMETHODCALLTYPE RecordingHost::OnScanBegin(const std::wstring& name) {
-    Record(L"scan-begin", name, L"");
-}
-
-void STDMETHODCALLTYPE RecordingHost::OnScanEnd(const std::wstring& name, BOOL cancelled) {
-    Record(L"scan-end", name, cancelled ? L" 1" : L" 0");
-    if (name == L"root") rootEnded.Set();
-}
-
-void STDMETHODCALLTYPE RecordingHost::OnCleanBegin(const std::wstring& name) {
-    Record(L"clean-begin", name, L"");
-}
-
-void STDMETHODCALLTYPE RecordingHost::OnCleanEnd(const std::wstring& name, BOOL cancelled) {
-    Record(L"clean-end", name, cancelled ? L" 1" : L" 0");
-    if (name == L"root") rootEnded.Set();
-}
-
-std::vector<std::wstring> RecordingHost::Events() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_events;
-}
-
-void RecordingHost::ClearEvents() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_events.clear();
-    rootEnded.Reset();
-}
-
-void RecordingReports::SetSource(unsigned short value) { source = value; }
-
-void RecordingReports::SetMode(unsigned short mode) {
-    if (failMode) throw std::bad_alloc();
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_modes.push_back(mode);
-}
-
-void RecordingReports::AddRow(const DataReportRow& row) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_rows.push_back(row);
-}
-
-void RecordingReports::OfferRunTiming(const RunTimingRecord& record) {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_timings.push_back(record);
-    }
-    timingOffered.Set();
-}
-
-std::vector<DataReportRow> RecordingReports::Rows() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_rows;
-}
-
-std::vector<RunTimingRecord> RecordingReports::Timings() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_timings;
-}
-
-std::vector<unsigned short> RecordingReports::Modes() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_modes;
-}
-
-BOOL RecordingHistory::AddCleanRecord(const std::string&, const std::wstring&, long long) {
-    ::InterlockedIncrement(&records);
-    return TRUE;
-}
-
-void RecordingHistory::CommitAndClose() { ::InterlockedIncrement(&commits); }
 
 bool Manager::WaitWorkerDone(DWORD ms) {
     const DWORD start = ::GetTickCount();
@@ -148,31 +66,6 @@ LastCleanLock::LastCleanLock()
 
 LastCleanLock::~LastCleanLock() { ::ReleaseMutex(m_mutex.get()); }
 
-std::string Rules(const std::string& nodes) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<trace>"
-           "<filters><filter name=\"unused\" column=\"filename\" relation=\"is\" value=\"x\" "
-           "action=\"include\"/></filters>"
-           "<tree>" + nodes + "</tree></trace>";
-}
-
-std::string Item(const std::string& name, const std::string& atoms, bool recommend,
-                 const std::string& title) {
-    return "<node name=\"" + name + "\" type=\"item\" recommend=\"" +
-           (recommend ? "true" : "false") + "\"><title>" + (title.empty() ? name : title) +
-           "</title><iconurl>icon</iconurl>" + atoms + "</node>";
-}
-
-std::string Group(const std::string& name, const std::string& children,
-                  const std::string& title) {
-    return "<node name=\"" + name + "\" type=\"group\"><title>" +
-           (title.empty() ? name : title) + "</title><iconurl>icon</iconurl>" + children +
-           "</node>";
-}
-
-std::string FileAtom(const std::wstring& folder) {
-    return "<atom type=\"file\" path=\"" + WyTest::ToUtf8(folder) + "\" level=\"-1\"/>";
-}
-
 std::vector<std::wstring> MakeFiles(const std::wstring& folder, int count, size_t size) {
     // 2001-01-01, years away from any last-clean time a test run can store.
     SYSTEMTIME old = {2001, 1, 1, 1, 0, 0, 0, 0};
@@ -197,21 +90,6 @@ int CountExisting(const std::vector<std::wstring>& paths) {
     int existing = 0;
     for (const auto& path : paths) existing += WyTest::FileExists(path) ? 1 : 0;
     return existing;
-}
-
-CTraceDataPtr MakeTrace(unsigned long long filecount, unsigned long long filesize,
-                        unsigned long long regcount, unsigned long long tracecount) {
-    CTraceDataPtr trace(new CTraceData);
-    const struct {
-        const wchar_t* name;
-        unsigned long long value;
-    } counts[] = {{L"filecount", filecount},
-                  {L"filesize", filesize},
-                  {L"regcount", regcount},
-                  {L"tracecount", tracecount}};
-    for (const auto& count : counts)
-        if (count.value) trace->m_mapNumber[count.name] = count.value;
-    return trace;
 }
 
 }  // namespace EngineTest

@@ -67,24 +67,20 @@ protected:
         m_override.reset(new WyCommonLib::ScopedExportOverride(
             "WyRegisterGetModule", WyCommonLib::AsFarProc(&GetTestRegister)));
     }
+    // Each test makes its managers after SetUp, so that they take the register module set up.
+
     // Without a rules-file path both calls fail and leave the out flag alone.
     void ExpectNoRulesFile() {
-        CTraceItemMgr* mgr = NewManager();
+        ManagerHolder<> mgr;
         BOOL exists = 2;
         EXPECT_FALSE(mgr->IsRulesFileExist(&exists));
         EXPECT_EQ(2, exists);
         EXPECT_FALSE(mgr->DeleteRulesFile());
-        mgr->Release();
+        mgr.Release();
     }
     void TearDown() override {
         m_override.reset();
         g_register = nullptr;
-    }
-    // A manager made now, so that it takes the register module the test has set up.
-    CTraceItemMgr* NewManager() {
-        CTraceItemMgr* mgr = new CTraceItemMgr;
-        mgr->AddRef();
-        return mgr;
     }
     std::wstring RulesPath() const { return m_register.m_strDataDir + L"\\TraceClearReg.xml"; }
 
@@ -96,7 +92,7 @@ protected:
 }  // namespace
 
 TEST_F(RulesFileTest, TellsWhetherTheFileExistsAndDeletesItWhenAllowed) {
-    CTraceItemMgr* mgr = NewManager();
+    ManagerHolder<> mgr;
     BOOL exists = 2;
     ASSERT_TRUE(mgr->IsRulesFileExist(&exists));
     EXPECT_FALSE(exists);
@@ -117,16 +113,16 @@ TEST_F(RulesFileTest, TellsWhetherTheFileExistsAndDeletesItWhenAllowed) {
     EXPECT_TRUE(mgr->DeleteRulesFile());
     EXPECT_FALSE(WyTest::FileExists(RulesPath()));
     EXPECT_TRUE(mgr->DeleteRulesFile());  // already gone: the deletion is not checked
-    mgr->Release();
+    mgr.Release();
     EXPECT_EQ(0u, m_register.m_nRef);
 }
 
 TEST_F(RulesFileTest, TheBackslashIsAddedEvenAfterOne) {
     m_register.m_strDataDir = m_dir.path() + L"\\";
-    CTraceItemMgr* mgr = NewManager();
+    ManagerHolder<> mgr;
     EXPECT_TRUE(mgr->DeleteRulesFile());
     EXPECT_EQ(m_dir.path() + L"\\\\TraceClearReg.xml", m_register.m_strAskedToDelete);
-    mgr->Release();
+    mgr.Release();
 }
 
 TEST_F(RulesFileTest, WithoutADataFolderNothingIsKnown) {

@@ -55,9 +55,9 @@ TEST_F(Statistics, ScanRowsGoItemFirstAndSkipItemsWithNothingCounted) {
 
     // What each item's atoms would find, handed in as an atom would.
     std::map<std::wstring, std::vector<CTraceDataPtr>> found = {
-        {L"i1", {MakeTrace(1, 10), MakeTrace(1, 10), MakeTrace(1, 10)}},
-        {L"i3", {MakeTrace(0, 4096)}},
-        {L"i4", {MakeTrace(0, 0, 2), MakeTrace(0, 0, 0, 1)}},
+        {L"i1", {MakeCountTrace(1, 10), MakeCountTrace(1, 10), MakeCountTrace(1, 10)}},
+        {L"i3", {MakeCountTrace(0, 4096)}},
+        {L"i4", {MakeCountTrace(0, 0, 2), MakeCountTrace(0, 0, 0, 1)}},
     };
     m_host.hook = [&](const std::wstring& event, const std::wstring& name) {
         if (event != L"scan-begin") return;

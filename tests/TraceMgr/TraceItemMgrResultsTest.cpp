@@ -15,7 +15,7 @@ protected:
         ASSERT_TRUE(m_mgr->LoadRules(Rules(Item("a") + Item("b")).c_str()));
     }
     CTraceDataPtr Add(const wchar_t* item, unsigned long long files, unsigned long long bytes) {
-        CTraceDataPtr trace = MakeTrace(files, bytes);
+        CTraceDataPtr trace = MakeCountTrace(files, bytes);
         m_added = m_mgr.callBack()->AddTraceData(item, trace);
         return trace;
     }
@@ -25,11 +25,11 @@ protected:
 };
 
 TEST_F(Results, UnknownItemIsRefusedAndLeavesOutputsAlone) {
-    CTraceDataPtr out = MakeTrace(7, 0);
+    CTraceDataPtr out = MakeCountTrace(7, 0);
     TraceStatMap untouched = {{L"keep", 1}};
     TraceStatMap stat = untouched;
 
-    EXPECT_FALSE(m_mgr.callBack()->AddTraceData(L"nosuch", MakeTrace(1, 1)));
+    EXPECT_FALSE(m_mgr.callBack()->AddTraceData(L"nosuch", MakeCountTrace(1, 1)));
     EXPECT_EQ(m_mgr->GetItemCheckState(L"nosuch"), 1);
     EXPECT_FALSE(m_mgr->GetTraceData(L"nosuch", 0, &out));
     EXPECT_EQ(out->m_mapNumber[L"filecount"], 7u);
@@ -153,7 +153,7 @@ TEST_F(ResultsAcrossPasses, ScanAfterACleanOfAnotherItemCountsItsTraces) {
     BOOL added = FALSE;
     m_host.hook = [&](const std::wstring& event, const std::wstring& name) {
         if (event == L"scan-begin" && name == L"b")
-            added = m_mgr.callBack()->AddTraceData(L"b", MakeTrace(1, 512));
+            added = m_mgr.callBack()->AddTraceData(L"b", MakeCountTrace(1, 512));
     };
     m_mgr->ClearScanItems();
     m_mgr->AddScanItem(L"b");
@@ -175,7 +175,7 @@ TEST_F(ResultsAcrossPasses, ScanAfterClearItemStoreKeepsNothing) {
     BOOL added = TRUE;
     m_host.hook = [&](const std::wstring& event, const std::wstring& name) {
         if (event == L"scan-begin" && name == L"b")
-            added = m_mgr.callBack()->AddTraceData(L"b", MakeTrace(1, 512));
+            added = m_mgr.callBack()->AddTraceData(L"b", MakeCountTrace(1, 512));
     };
     m_mgr->AddScanItem(L"b");
     ASSERT_TRUE(RunScan(m_mgr, m_host));

@@ -23,7 +23,7 @@ const TraceNode* Child(const TraceNode& node, const wchar_t* name) {
 }  // namespace
 
 TEST_F(RulesFixture, BuildsTheTreeOfGroupsAndItems) {
-    ASSERT_TRUE(Load(Document(
+    ASSERT_TRUE(Load(Rules(
         "<node name=\"browser\" type=\"group\" recommend=\"true\"><title>Browser</title>"
         "<tips>Group tips</tips><iconurl>browser.png</iconurl>"
         "<node name=\"cache\" type=\"item\" recommend=\"true\"><title>Caf\xC3\xA9</title>"
@@ -31,7 +31,7 @@ TEST_F(RulesFixture, BuildsTheTreeOfGroupsAndItems) {
         "<node name=\"cookies\" type=\"item\" recommend=\"false\"><title>Cookies</title>"
         "<iconurl>cookies.png</iconurl></node>"
         "</node>" +
-        Item("clip"))));
+        ClipItem("clip"))));
 
     const TraceNode& root = Root();
     EXPECT_EQ(L"root", root.m_strName);
@@ -70,45 +70,44 @@ TEST(RulesLoad, BrokenDocumentsFailAndPublishNoItems) {
         const char* label;
         std::string text;
     } cases[] = {
-        {"no filters", "<trace><tree>" + Item("a") + "</tree></trace>"},
-        {"filters without a filter", "<trace><filters/><tree>" + Item("a") + "</tree></trace>"},
+        {"no filters", "<trace><tree>" + ClipItem("a") + "</tree></trace>"},
+        {"filters without a filter", "<trace><filters/><tree>" + ClipItem("a") + "</tree></trace>"},
         {"no trace", "<rules><filters/><tree/></rules>"},
         {"no tree", "<trace><filters><filter name=\"f\" column=\"c\" relation=\"is\" value=\"v\" "
                     "action=\"include\"/></filters></trace>"},
         {"not XML", "<trace><filters></trace>"},
         {"recommend in capitals",
-         Document("<node name=\"a\" type=\"item\" recommend=\"TRUE\"><title>T</title>"
-                  "<iconurl>i</iconurl>" + clip + "</node>")},
-        {"recommend missing", Document("<node name=\"a\" type=\"item\"><title>T</title>"
-                                       "<iconurl>i</iconurl>" + clip + "</node>")},
-        {"recommend empty", Document("<node name=\"a\" type=\"item\" recommend=\"\"><title>T"
-                                     "</title><iconurl>i</iconurl>" + clip + "</node>")},
-        {"iconurl missing", Document("<node name=\"a\" type=\"item\" recommend=\"true\"><title>T"
-                                     "</title>" + clip + "</node>")},
-        {"iconurl empty", Document("<node name=\"a\" type=\"item\" recommend=\"true\"><title>T"
-                                   "</title><iconurl></iconurl>" + clip + "</node>")},
-        {"title missing", Document("<node name=\"a\" type=\"item\" recommend=\"true\">"
-                                   "<iconurl>i</iconurl>" + clip + "</node>")},
-        {"name missing", Document("<node type=\"item\" recommend=\"true\"><title>T</title>"
-                                  "<iconurl>i</iconurl>" + clip + "</node>")},
-        {"type missing", Document("<node name=\"a\" recommend=\"true\"><title>T</title>"
-                                  "<iconurl>i</iconurl>" + clip + "</node>")},
-        {"type in capitals", Document("<node name=\"a\" type=\"Item\" recommend=\"true\"><title>T"
-                                      "</title><iconurl>i</iconurl>" + clip + "</node>")},
-        {"group missing its icon", Document("<node name=\"g\" type=\"group\"><title>G</title>" +
-                                            Item("a") + "</node>")},
+         Rules("<node name=\"a\" type=\"item\" recommend=\"TRUE\"><title>T</title>"
+               "<iconurl>i</iconurl>" + clip + "</node>")},
+        {"recommend missing", Rules("<node name=\"a\" type=\"item\"><title>T</title>"
+                                    "<iconurl>i</iconurl>" + clip + "</node>")},
+        {"recommend empty", Rules("<node name=\"a\" type=\"item\" recommend=\"\"><title>T"
+                                  "</title><iconurl>i</iconurl>" + clip + "</node>")},
+        {"iconurl missing", Rules("<node name=\"a\" type=\"item\" recommend=\"true\"><title>T"
+                                  "</title>" + clip + "</node>")},
+        {"iconurl empty", Rules("<node name=\"a\" type=\"item\" recommend=\"true\"><title>T"
+                                "</title><iconurl></iconurl>" + clip + "</node>")},
+        {"title missing", Rules("<node name=\"a\" type=\"item\" recommend=\"true\">"
+                                "<iconurl>i</iconurl>" + clip + "</node>")},
+        {"name missing", Rules("<node type=\"item\" recommend=\"true\"><title>T</title>"
+                               "<iconurl>i</iconurl>" + clip + "</node>")},
+        {"type missing", Rules("<node name=\"a\" recommend=\"true\"><title>T</title>"
+                               "<iconurl>i</iconurl>" + clip + "</node>")},
+        {"type in capitals", Rules("<node name=\"a\" type=\"Item\" recommend=\"true\"><title>T"
+                                   "</title><iconurl>i</iconurl>" + clip + "</node>")},
+        {"group missing its icon", Rules("<node name=\"g\" type=\"group\"><title>G</title>" +
+                                         ClipItem("a") + "</node>")},
         {"atom type in capitals",
-         Document("<node name=\"a\" type=\"item\" recommend=\"true\"><title>T</title>"
-                  "<iconurl>i</iconurl><atom type=\"Clipbrd\"/></node>")},
+         Rules("<node name=\"a\" type=\"item\" recommend=\"true\"><title>T</title>"
+               "<iconurl>i</iconurl><atom type=\"Clipbrd\"/></node>")},
     };
     for (const auto& c : cases) {
-        CTraceItemMgr* mgr = new CTraceItemMgr;
-        mgr->AddRef();
+        ManagerHolder<> mgr;
         EXPECT_FALSE(mgr->LoadRules(c.text.c_str())) << c.label;
         std::set<std::wstring> names;
         mgr->GetItemNames(&names);
         EXPECT_TRUE(names.empty()) << c.label;
-        mgr->Release();
+        mgr.Release();
     }
 }
 
@@ -118,8 +117,8 @@ TEST_F(RulesFixture, NullOrEmptyTextFails) {
 }
 
 TEST_F(RulesFixture, DuplicateItemFailsAndKeepsTheItemsBeforeIt) {
-    EXPECT_FALSE(Load(Document(Group("g", "G", Item("a") + Item("b")) +
-                               Group("h", "H", Item("c") + Item("a")))));
+    EXPECT_FALSE(Load(Rules(Group("g", ClipItem("a") + ClipItem("b"), "G") +
+                            Group("h", ClipItem("c") + ClipItem("a"), "H"))));
     const TraceNode& root = Root();
     // The group that held the duplicate never got linked; what came before stays.
     EXPECT_EQ((std::vector<std::wstring>{L"g"}), ChildNames(root));
@@ -128,18 +127,18 @@ TEST_F(RulesFixture, DuplicateItemFailsAndKeepsTheItemsBeforeIt) {
 }
 
 TEST_F(RulesFixture, SecondLoadRepeatingAnItemFailsAndKeepsTheFirstLoadsNames) {
-    ASSERT_TRUE(Load(Document(Item("a"))));
-    EXPECT_FALSE(Load(Document(Item("c") + Item("a"))));
+    ASSERT_TRUE(Load(Rules(ClipItem("a"))));
+    EXPECT_FALSE(Load(Rules(ClipItem("c") + ClipItem("a"))));
     EXPECT_EQ((std::vector<std::wstring>{L"a", L"c"}), ChildNames(Root()));
     EXPECT_EQ((std::set<std::wstring>{L"a"}), ItemNames());
 
-    ASSERT_TRUE(Load(Document(Item("d"))));
+    ASSERT_TRUE(Load(Rules(ClipItem("d"))));
     EXPECT_EQ((std::set<std::wstring>{L"a", L"c", L"d"}), ItemNames());  // names only grow
 }
 
 TEST_F(RulesFixture, GroupsOfTheSameNameMergeKeepingTheFirstTexts) {
-    ASSERT_TRUE(Load(Document(Group("g", "First", Item("a")) + Item("x") +
-                              Group("g", "Second", Item("b")))));
+    ASSERT_TRUE(Load(Rules(Group("g", ClipItem("a"), "First") + ClipItem("x") +
+                           Group("g", ClipItem("b"), "Second"))));
     const TraceNode& root = Root();
     EXPECT_EQ((std::vector<std::wstring>{L"g", L"x"}), ChildNames(root));
     const TraceNode* group = Child(root, L"g");
@@ -150,17 +149,17 @@ TEST_F(RulesFixture, GroupsOfTheSameNameMergeKeepingTheFirstTexts) {
 }
 
 TEST_F(RulesFixture, ItemWhoseAtomsCannotParseStillLoads) {
-    ASSERT_TRUE(Load(Document(
+    ASSERT_TRUE(Load(Rules(
         "<node name=\"broken\" type=\"item\" recommend=\"false\"><title>T</title>"
         "<iconurl>i</iconurl><atom type=\"file\"/></node>")));
     EXPECT_EQ((std::set<std::wstring>{L"broken"}), ItemNames());
 }
 
 TEST_F(RulesFixture, EmptyTreeLoadsWithNoItems) {
-    ASSERT_TRUE(Load(Document("")));
+    ASSERT_TRUE(Load(Rules("")));
     EXPECT_TRUE(ItemNames().empty());
     EXPECT_TRUE(Root().m_lstChildName.empty());
-    ASSERT_TRUE(Load(Document("<other/>")));
+    ASSERT_TRUE(Load(Rules("<other/>")));
 }
 
 TEST_F(RulesFixture, TextThatIsNotUtf8FailsAtItsNode) {
@@ -170,22 +169,21 @@ TEST_F(RulesFixture, TextThatIsNotUtf8FailsAtItsNode) {
         std::string node;
         bool linked;  // an item whose atoms fail stays in the tree, as for any atom failure
     } cases[] = {
-        {"title", Item("z", "T" + bad), false},
-        {"tips", Item("z", "T", "<tips>" + bad + "</tips>"), false},
-        {"name", Item("z" + bad), false},
+        {"title", ClipItem("z", "T" + bad), false},
+        {"tips", ClipItem("z", "T", "<tips>" + bad + "</tips>"), false},
+        {"name", ClipItem("z" + bad), false},
         {"iconurl", "<node name=\"z\" type=\"item\" recommend=\"true\"><title>T</title><iconurl>" +
                         bad + "</iconurl></node>", false},
         {"atom attribute", "<node name=\"z\" type=\"item\" recommend=\"true\"><title>T</title>"
                            "<iconurl>i</iconurl><atom type=\"clipbrd\" filter=\"" + bad +
                            "\"/></node>", true},
-        {"inside a group", Group("g", "G", Item("z", bad)), false},
+        {"inside a group", Group("g", ClipItem("z", bad), "G"), false},
     };
     int round = 0;
     for (const auto& c : cases) {
-        CTraceItemMgr* mgr = new CTraceItemMgr;
-        mgr->AddRef();
+        ManagerHolder<> mgr;
         const std::string first = "first" + std::to_string(round++);
-        const std::string text = Document(Item(first) + c.node);
+        const std::string text = Rules(ClipItem(first) + c.node);
         BOOL loaded = TRUE;
         EXPECT_NO_THROW(loaded = mgr->LoadRules(text.c_str())) << c.label;
         EXPECT_FALSE(loaded) << c.label;
@@ -198,14 +196,14 @@ TEST_F(RulesFixture, TextThatIsNotUtf8FailsAtItsNode) {
         std::set<std::wstring> names;
         mgr->GetItemNames(&names);
         EXPECT_TRUE(names.empty()) << c.label;
-        mgr->Release();
+        mgr.Release();
     }
 }
 
 TEST_F(RulesFixture, FilterThatIsNotUtf8FailsTheLoad) {
     const std::string text =
         "<trace><filters><filter name=\"rt_bad\" column=\"filename\" relation=\"is\" "
-        "value=\"\xFF\xFE\" action=\"exclude\"/></filters><tree>" + Item("a") + "</tree></trace>";
+        "value=\"\xFF\xFE\" action=\"exclude\"/></filters><tree>" + ClipItem("a") + "</tree></trace>";
     EXPECT_FALSE(Load(text));
     EXPECT_TRUE(Root().m_lstChildName.empty());
 }
@@ -214,7 +212,7 @@ TEST_F(RulesFixture, LoadFromFileReadsTheWholeFile) {
     WyTest::TempDir dir(L"rules");
     const std::wstring good = dir / L"good.xml";
     const std::wstring empty = dir / L"empty.xml";
-    ASSERT_TRUE(WyTest::WriteFileBytes(good, Document(Item("fromfile"))));
+    ASSERT_TRUE(WyTest::WriteFileBytes(good, Rules(ClipItem("fromfile"))));
     ASSERT_TRUE(WyTest::WriteFileBytes(empty, ""));
 
     EXPECT_FALSE(m_mgr->LoadRulesFromFile(empty.c_str()));
@@ -226,7 +224,7 @@ TEST_F(RulesFixture, LoadFromFileReadsTheWholeFile) {
 }
 
 TEST_F(RulesFixture, GetItemNamesReplacesTheCallersSet) {
-    ASSERT_TRUE(Load(Document(Item("only"))));
+    ASSERT_TRUE(Load(Rules(ClipItem("only"))));
     std::set<std::wstring> names = {L"left", L"over"};
     m_mgr->GetItemNames(&names);
     EXPECT_EQ((std::set<std::wstring>{L"only"}), names);

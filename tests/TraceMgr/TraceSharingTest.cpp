@@ -15,7 +15,7 @@ using namespace EngineTest;
 TEST(TraceSharing, HostCopiesAndAtomReferencesKeepTheCountExact) {
     Manager mgr;
     ASSERT_TRUE(mgr->LoadRules(Rules(Item("a")).c_str()));
-    CTraceDataPtr trace = MakeTrace(1, 10);
+    CTraceDataPtr trace = MakeCountTrace(1, 10);
     ASSERT_TRUE(mgr.callBack()->AddTraceData(L"a", trace));
     CTraceAtomFile atom;  // no callback: its references are its own
 

@@ -8,13 +8,13 @@
 #include <functional>
 #include <string>
 
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
 #include "support/TestSupport.h"
 #include "testlib/browserseed/ClipboardText.h"
 #include "TraceAtoms/TraceAtomClipbrd.h"
 #include "WyTraceVocabulary.h"
 
-using namespace AtomTest;
+using namespace WyTest;
 
 namespace {
 
@@ -75,8 +75,8 @@ protected:
     void TearDown() override { EmptyTheClipboard(); }
 
     CTraceAtomClipbrd m_atom;
-    CRecordingCallBack m_callBack;
-    CRecordingHistory m_history;
+    RecordingCallBack m_callBack;
+    RecordingHistory m_history;
 };
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include "support/UrlCacheEntries.h"
 #include "TraceAtoms/TraceAotomIEHistoryUrl.h"
 #include "WyTraceVocabulary.h"
-#include "support/AtomTestKit.h"
+#include "support/TestDoubles.h"
 #include "support/PredefKeyOverride.h"
 
-using namespace AtomTest;
+using namespace WyTest;
 using namespace BrowserTest;
 
 namespace {
@@ -75,8 +75,8 @@ protected:
     std::vector<std::pair<std::wstring, std::wstring>> m_typed;
     std::vector<std::wstring> m_visited;  // http, https with a query, file, over 2 KB
     CTraceAotomIEHistoryUrl m_atom;
-    CRecordingCallBack m_callBack;
-    CRecordingHistory m_history;
+    RecordingCallBack m_callBack;
+    RecordingHistory m_history;
 };
 
 }  // namespace
