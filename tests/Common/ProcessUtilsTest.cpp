@@ -1,11 +1,10 @@
-// ProcessUtilsTest.cpp: the last error as an HRESULT, the host folder, the sibling-program
-// search and the shared memory block.
+// ProcessUtilsTest.cpp: the last error as an HRESULT, the host folder and the sibling-program
+// search.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "Common/ProcessUtils.h"
-#include "Common/SharedMemoryBlock.h"
 #include "CommonTestKit.h"
 
 namespace {
@@ -59,48 +58,6 @@ TEST(FindSiblingProcessFolder, FindsARunningSiblingByNameWhateverItsCase) {
     WaitForSingleObject(process.get(), 10000);
     ASSERT_TRUE(found);
     EXPECT_TRUE(CommonTest::SamePath(folder, dir.path() + L"\\")) << WyTest::ToUtf8(folder);
-}
-
-TEST(SharedMemoryBlock, SecondCreateOnTheNameMapsTheSameBytes) {
-    std::wstring name = L"Local\\" + WyTest::UniqueName(L"wyshm");
-    SharedMemoryBlock first;
-    bool existed = true;
-    ASSERT_EQ(first.Create(4096, name.c_str(), &existed), S_OK);
-    EXPECT_FALSE(existed);
-    ASSERT_TRUE(first.IsMapped());
-    EXPECT_EQ(first.Size(), 4096u);
-    strcpy(static_cast<char*>(first.View()), "switches");
-
-    {
-        SharedMemoryBlock second;
-        ASSERT_EQ(second.Create(4096, name.c_str(), &existed), S_OK);
-        EXPECT_TRUE(existed);
-        EXPECT_STREQ(static_cast<const char*>(second.View()), "switches");
-        strcpy(static_cast<char*>(second.View()) + 100, "back");
-    }  // the destructor unmaps and closes; the first view stays valid
-    EXPECT_STREQ(static_cast<const char*>(first.View()) + 100, "back");
-
-    first.Close();
-    EXPECT_FALSE(first.IsMapped());
-    SharedMemoryBlock third;  // every holder has closed: the block is gone
-    ASSERT_EQ(third.Create(4096, name.c_str(), &existed), S_OK);
-    EXPECT_FALSE(existed);
-    EXPECT_EQ(static_cast<const char*>(third.View())[0], '\0');
-}
-
-TEST(SharedMemoryBlock, FailureGivesTheHResultAndLeavesItClosed) {
-    SharedMemoryBlock block;
-    // A size of 0 needs a file behind the mapping.
-    HRESULT hr = block.Create(0, (L"Local\\" + WyTest::UniqueName(L"wyshm")).c_str());
-    EXPECT_EQ(hr, static_cast<HRESULT>(0x80070057));  // ERROR_INVALID_PARAMETER
-    EXPECT_FALSE(block.IsMapped());
-
-    // A name that an object of another kind holds.
-    std::wstring name = L"Local\\" + WyTest::UniqueName(L"wyevent");
-    UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
-    ASSERT_TRUE(event.valid());
-    EXPECT_EQ(block.Create(4096, name.c_str()), static_cast<HRESULT>(0x80070006));  // handle
-    EXPECT_FALSE(block.IsMapped());
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceAtoms/TraceItemAtoms.h"
-#include "support/TestDoubles.h"
 #include "support/SqliteTestKit.h"
+#include "support/TestDoubles.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // CleanHistoryRowTest.cpp: the clean-history row of each kind of trace.
 #include <gtest/gtest.h>
 
+#include "TraceAtoms/CleanHistoryRow.h"
 #include "support/TestDoubles.h"
 #include "support/TraceBuilders.h"
-#include "TraceAtoms/CleanHistoryRow.h"
 
 using namespace WyTest;
 

@@ -1,13 +1,18 @@
 // TraceAtomBaseTest.cpp: the shared part of every atom: the cleaning loop, talking to the manager,
-// the base attributes and the filter list.
+// the base attributes, the filter list, and a reference count that stays exact while two threads
+// take and drop references at once.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
 #include <set>
+#include <thread>
+#include <vector>
 
+#include "Common/WyCommonlib/WyCommon.h"
 #include "support/TestDoubles.h"
 #include "support/TraceBuilders.h"
-#include "Common/WyCommonlib/WyCommon.h"
 
 using namespace WyTest;
 
@@ -267,4 +272,20 @@ TEST(AtomBase, OsSelectorWithoutTheLibraryCountsAsBeforeVista) {
     TestAtom vista;
     vista.m_strOs = L"vista";
     EXPECT_FALSE(vista.IsOsMatch());
+}
+
+TEST(ReferenceCount, TwoThreadsOnOneAtomKeepItsCountExact) {
+    CTraceAtomPtr held(new TestAtom);
+    volatile LONG ready = 0;
+    auto hammer = [&] {
+        ::InterlockedIncrement(&ready);
+        while (ready < 2) {
+        }
+        // Copies kept for a while, so that each taking and dropping is a real change.
+        for (int round = 0; round < 20000; ++round) std::vector<CTraceAtomPtr> copies(64, held);
+    };
+    std::thread first(hammer), second(hammer);
+    first.join();
+    second.join();
+    EXPECT_EQ(held->m_nRef, 1);
 }

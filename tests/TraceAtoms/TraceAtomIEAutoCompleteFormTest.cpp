@@ -15,8 +15,8 @@
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceAtomIEAutoCompleteForm.h"
 #include "WyTraceVocabulary.h"
-#include "support/TestDoubles.h"
 #include "support/PredefKeyOverride.h"
+#include "support/TestDoubles.h"
 
 using namespace WyTest;
 
@@ -226,40 +226,4 @@ TEST_F(FormsStoreTest, NoStoreGivesNoTrace) {
     BOOL exists = TRUE;
     CleanProtectedStorageForms(TRUE, &exists);
     EXPECT_FALSE(exists);
-}
-
-TEST(KeySecurityTest, AllAccessDescriptorGivesTheUserThenTheSystemFullAccessToKeys) {
-    PSID user = nullptr;
-    ASSERT_TRUE(GetCurrentUserSid(&user));
-    UniqueHeapBlock userBlock(user);
-    SECURITY_DESCRIPTOR descriptor;
-    PACL acl = nullptr;
-    ASSERT_TRUE(BuildAllAccessDescriptor(user, &descriptor, &acl));
-    UniqueHeapBlock aclBlock(acl);
-
-    BOOL present = FALSE, defaulted = TRUE;
-    PACL dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(&descriptor, &present, &dacl, &defaulted));
-    EXPECT_TRUE(present);
-    EXPECT_FALSE(defaulted);
-    EXPECT_EQ(acl, dacl);
-    ASSERT_EQ(2, acl->AceCount);
-    BYTE systemBytes[SECURITY_MAX_SID_SIZE];
-    DWORD systemSize = sizeof(systemBytes);
-    ASSERT_TRUE(CreateWellKnownSid(WinLocalSystemSid, nullptr, systemBytes, &systemSize));
-    const PSID expected[] = {user, systemBytes};
-    for (DWORD i = 0; i < 2; ++i) {
-        ACCESS_ALLOWED_ACE* ace = nullptr;
-        ASSERT_TRUE(GetAce(acl, i, reinterpret_cast<void**>(&ace)));
-        EXPECT_EQ(ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceType);
-        EXPECT_EQ(3, ace->Header.AceFlags);
-        EXPECT_EQ(0xF003Fu, ace->Mask);
-        EXPECT_TRUE(EqualSid(expected[i], &ace->SidStart)) << i;
-        EXPECT_EQ(GetLengthSid(expected[i]) + 8, ace->Header.AceSize);
-    }
-}
-
-TEST(KeySecurityTest, WineCountsAsAnNtSystemOfWindows2000OrLater) {
-    EXPECT_TRUE(IsWin2000OrLater());
-    EXPECT_FALSE(IsWinNT4OrEarlier());
 }

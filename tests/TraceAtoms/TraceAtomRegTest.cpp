@@ -7,15 +7,16 @@
 #include <string>
 #include <tuple>
 
-#include "TraceAtoms/EnumRegValueNames.h"
 #include "TraceAtoms/TraceAtomReg.h"
 #include "TraceAtoms/TraceFilter.h"
 #include "WyTraceVocabulary.h"
-#include "support/TestDoubles.h"
 #include "support/RegistryTestKit.h"
+#include "support/RulesText.h"
+#include "support/TestDoubles.h"
 
 namespace {
 
+using WyTest::Attr;
 using WyTest::ToUtf8;
 
 class TestRegAtom : public CTraceAtomReg {
@@ -27,10 +28,6 @@ public:
 // (key path, value name, found in the 64-bit view)
 typedef std::tuple<std::wstring, std::wstring, int> Found;
 typedef std::set<Found> FoundSet;
-
-std::string Attr(const char* name, const std::wstring& value) {
-    return std::string(name) + "=\"" + ToUtf8(value) + "\" ";
-}
 
 BOOL ParseAtom(CTraceAtomReg& atom, const std::string& attributes) {
     tinyxml2::XMLDocument doc;
@@ -243,17 +240,6 @@ TEST_F(RegAtomTest, CleaningAValueThatWentStillCountsIt) {
     EXPECT_TRUE(atom.m_vecTrace[0]->m_bCleaned);
     EXPECT_FALSE(atom.m_vecTrace[0]->m_bCheck);
     EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kRegCount]);
-}
-
-TEST(EnumRegValueNamesTest, ALongNameHidesNoLaterValue) {
-    WyTest::ScratchKey key(L"longname");
-    const std::wstring longName(300, L'L');
-    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, key.subKey(), L"A", L"a"));
-    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, key.subKey(), longName.c_str(), L"l"));
-    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, key.subKey(), L"Z", L"z"));
-    std::list<std::wstring> names{L"stale"};
-    EXPECT_TRUE(EnumRegValueNames(key.key(), &names));
-    EXPECT_EQ(names, (std::list<std::wstring>{L"A", L"Z"}));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
-#include "support/TestDoubles.h"
 #include "TraceAtoms/TraceFilter.h"
+#include "support/TestDoubles.h"
 
 using WyTest::TestAtom;
 

@@ -5,7 +5,6 @@
 
 #include <typeinfo>
 
-#include "support/TestDoubles.h"
 #include "TraceAtoms/TraceAotomIEHistoryUrl.h"
 #include "TraceAtoms/TraceAtomClipbrd.h"
 #include "TraceAtoms/TraceAtomFile.h"
@@ -15,6 +14,7 @@
 #include "TraceAtoms/TraceAtomSqlite.h"
 #include "TraceAtoms/TraceAtomXml.h"
 #include "TraceAtoms/TraceItemAtoms.h"
+#include "support/TestDoubles.h"
 
 namespace {
 

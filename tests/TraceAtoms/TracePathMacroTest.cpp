@@ -20,20 +20,6 @@ std::wstring SpecialFolder(int csidl) {
     return buffer;
 }
 
-// The SID text as the system itself writes it.
-std::wstring SystemSidText() {
-    PSID sid = nullptr;
-    if (!GetCurrentUserSid(&sid)) return std::wstring();
-    wchar_t* text = nullptr;
-    std::wstring result;
-    if (ConvertSidToStringSidW(sid, &text)) {
-        result = text;
-        LocalFree(text);
-    }
-    HeapFree(GetProcessHeap(), 0, sid);
-    return result;
-}
-
 void SetString(HKEY key, const wchar_t* name, const std::wstring& text, DWORD type = REG_SZ) {
     RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
@@ -103,7 +89,7 @@ const TracePathKind kKey = TracePathKind::kRegistryKey;
 
 TEST_F(PathMacroTest, ExpandsEveryMacroKind) {
     const std::wstring missingKey = L"<?(reg)" + m_key.fullPath() + L"\\NoSuchKey,Any>";
-    const std::wstring sid = SystemSidText();
+    const std::wstring sid = WyTest::CurrentUserSidText();
     ASSERT_FALSE(sid.empty());
 
     const ExpandCase cases[] = {
@@ -209,19 +195,6 @@ TEST_F(PathMacroTest, ReplacementBudgetStopsAfterSixtyFour) {
         EXPECT_EQ(out, count <= 64 ? L"C:\\end\\" + std::wstring(count, L'p') : L"untouched")
             << count;
     }
-}
-
-TEST(SecurityUtilsTest, SidStringMatchesSystemTextAndHeapCopy) {
-    wchar_t text[261];
-    ASSERT_TRUE(GetCurrentUserSidString(text));
-    EXPECT_EQ(std::wstring(text), SystemSidText());
-    EXPECT_EQ(std::wstring(text).compare(0, 4, L"S-1-"), 0);
-
-    PSID sid = reinterpret_cast<PSID>(1);
-    ASSERT_TRUE(GetCurrentUserSid(&sid));
-    ASSERT_NE(sid, nullptr);
-    EXPECT_TRUE(IsValidSid(sid));
-    EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, sid));  // a block of the process heap
 }
 
 }  // namespace

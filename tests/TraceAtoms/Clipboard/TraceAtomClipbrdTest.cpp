@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "TraceAtoms/TraceAtomClipbrd.h"
+#include "WyTraceVocabulary.h"
 #include "support/TestDoubles.h"
 #include "support/TestSupport.h"
 #include "testlib/browserseed/ClipboardText.h"
-#include "TraceAtoms/TraceAtomClipbrd.h"
-#include "WyTraceVocabulary.h"
 
 using namespace WyTest;
 

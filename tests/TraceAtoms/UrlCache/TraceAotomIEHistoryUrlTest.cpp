@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "support/UrlCacheEntries.h"
 #include "TraceAtoms/TraceAotomIEHistoryUrl.h"
 #include "WyTraceVocabulary.h"
-#include "support/TestDoubles.h"
 #include "support/PredefKeyOverride.h"
+#include "support/TestDoubles.h"
+#include "support/UrlCacheEntries.h"
 
 using namespace WyTest;
 using namespace BrowserTest;
