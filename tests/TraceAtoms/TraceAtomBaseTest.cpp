@@ -220,10 +220,27 @@ TEST(AtomBase, SetProgressKeepsAtMost260Units) {
     EXPECT_STREQ(L"C:\\short", atom.m_szProgress);
 }
 
+// The progress text changes at most every 50 ms: a gate that is always due, or never, fails a
+// row.
 TEST(AtomBase, ProgressIsDueAfter50Ms) {
-    TestAtom atom;
-    atom.m_dwProgressTick = GetTickCount() - 1000;
-    EXPECT_TRUE(atom.IsProgressDue());
+    const struct {
+        const char* label;
+        bool set;      // SetProgress called, msAgo before the question
+        DWORD msAgo;
+        BOOL due;
+    } cases[] = {
+        {"never set", false, 0, TRUE},
+        {"just set", true, 0, FALSE},
+        {"set a second ago", true, 1000, TRUE},
+    };
+    for (const auto& c : cases) {
+        TestAtom atom;
+        if (c.set) {
+            atom.SetProgress(L"C:\\walk");
+            atom.m_dwProgressTick -= c.msAgo;
+        }
+        EXPECT_EQ(c.due, atom.IsProgressDue()) << c.label;
+    }
 }
 
 namespace {

@@ -137,6 +137,9 @@ TEST_F(Results, CanNotifyThrottlesEachItemOnItsOwn) {
     EXPECT_TRUE(callBack->CanNotify(L"a"));
     EXPECT_FALSE(callBack->CanNotify(L"a")) << "right after the first";
     EXPECT_TRUE(callBack->CanNotify(L"b")) << "another item is not affected";
+    ::Sleep(120);  // more than twice the interval
+    EXPECT_TRUE(callBack->CanNotify(L"a")) << "once the interval has passed";
+    EXPECT_FALSE(callBack->CanNotify(L"a")) << "right after that";
 }
 
 class ResultsAcrossPasses : public Results {
