@@ -110,6 +110,27 @@ foreach(file IN LISTS sources)
   endforeach()
 endforeach()
 
+# The tests mirror the sources: each folder of tests/ but the shared ones is named after a
+# source folder, and no header of a test folder bears the name of a header of the source folder
+# it mirrors ("TraceMgr/X.h" must find the engine's X.h, whichever of the two roots comes first).
+set(shared support testlib buildtree)
+file(GLOB testFolders LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/tests" "${SOURCE_DIR}/tests/*")
+foreach(folder IN LISTS testFolders)
+  if(NOT IS_DIRECTORY "${SOURCE_DIR}/tests/${folder}" OR folder IN_LIST shared)
+    continue()
+  endif()
+  if(NOT IS_DIRECTORY "${SOURCE_DIR}/${folder}")
+    string(APPEND failures "tests/${folder} mirrors no source folder\n")
+    continue()
+  endif()
+  file(GLOB_RECURSE testHeaders RELATIVE "${SOURCE_DIR}/tests" "${SOURCE_DIR}/tests/${folder}/*.h")
+  foreach(header IN LISTS testHeaders)
+    if(EXISTS "${SOURCE_DIR}/${header}")
+      string(APPEND failures "tests/${header} shadows the source header ${header}\n")
+    endif()
+  endforeach()
+endforeach()
+
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "include walls broken:\n${failures}")
 endif()

@@ -57,6 +57,10 @@ bool FileExists(const std::wstring& path);
 // A handle of our own to wait on a thread or process, which outlives the owner's handle.
 UniqueHandle DuplicateForWait(HANDLE handle);
 
+// The SID of the process's user as the system writes it ("S-1-5-21-..."), read from the process
+// token; empty when it cannot be had.
+std::wstring CurrentUserSidText();
+
 // Folder of the running test executable (build/bin), without a trailing backslash.
 std::wstring ExeFolder();
 

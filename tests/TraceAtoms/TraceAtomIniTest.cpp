@@ -1,0 +1,143 @@
+// TraceAtomIniTest.cpp: the "ini" atom: section and key traces on ANSI, UTF-8 and UTF-16 files,
+// cleans that keep the file's encoding and everything not selected, and the rewrite through a
+// copy that leaves the original whole when it cannot be replaced.
+#include <string>
+#include <vector>
+
+#include "TraceAtoms/TraceAtomIni.h"
+#include "TraceAtoms/TraceFilter.h"
+#include "WyTraceVocabulary.h"
+#include "DocumentTestKit.h"
+
+namespace {
+
+using WyTest::Attr;
+
+struct Encoding {
+    const char* name;
+    std::string bom;
+    std::string (*encode)(const std::wstring&);
+};
+
+std::string Ansi(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += static_cast<char>(c == L'\u00e9' ? '\xE9' : c);
+    return out;
+}
+std::string Utf8(const std::wstring& text) { return WyTest::ToUtf8(text); }
+std::string Utf16(const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+const Encoding kEncodings[] = {
+    {"ANSI", "", &Ansi},
+    {"UTF-8", "\xEF\xBB\xBF", &Utf8},
+    {"UTF-16", "\xFF\xFE", &Utf16},
+};
+
+const std::wstring kIni =
+    L"[Recent]\r\nFile1=C:\\one.txt\r\nFile2=C:\\caf\u00e9.txt\r\n[Other]\r\nKeep=v\r\n";
+
+class IniAtomTest : public DocTest::DocumentTest {
+protected:
+    std::vector<std::wstring> Keys(const CTraceAtomBase& atom) {
+        std::vector<std::wstring> keys;
+        for (const CTraceDataPtr& trace : atom.m_vecTrace)
+            keys.push_back(trace->m_mapString.at(TraceField::kAppName) + L"/" +
+                           trace->m_mapString.at(TraceField::kKeyName) + L"=" +
+                           trace->m_mapString.at(TraceField::kString));
+        return keys;
+    }
+};
+
+TEST_F(IniAtomTest, KeyAndSectionCleansKeepTheEncodingAndTheRest) {
+    const std::wstring recentOnly = WyTest::UniqueName(L"recent");
+    tinyxml2::XMLDocument filters;
+    ASSERT_EQ(tinyxml2::XML_SUCCESS,
+              filters.Parse(("<filters><filter name=\"" + WyTest::ToUtf8(recentOnly) +
+                             "\" column=\"appname\" relation=\"is\" value=\"Recent\" "
+                             "action=\"include\"/></filters>").c_str()));
+    ASSERT_TRUE(LoadFilters(filters.FirstChildElement("filters")));
+    for (const Encoding& e : kEncodings) {
+        const std::wstring name = WyTest::UniqueName(L"enc") + L".ini";
+        ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, e.bom + e.encode(kIni)));
+        ASSERT_TRUE(SetFileAttributesW((m_dir / name).c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+        CTraceAtomIni keys;
+        ASSERT_TRUE(ParseAndScan(keys, "ini", name, ""));
+        EXPECT_EQ(Keys(keys), (std::vector<std::wstring>{L"Recent/File1=C:\\one.txt",
+                                                          L"Recent/File2=C:\\caf\u00e9.txt",
+                                                          L"Other/Keep=v"}))
+            << e.name;
+        Clean(keys, {0});
+        const std::string afterKey = Read(name);
+        EXPECT_EQ(e.bom + e.encode(L"[Recent]\r\nFile2=C:\\caf\u00e9.txt\r\n[Other]\r\nKeep=v\r\n"),
+                  afterKey)
+            << e.name;
+
+        CTraceAtomIni sections;
+        ASSERT_TRUE(ParseAndScan(sections, "ini", name,
+                                 "initype=\"app\" " + Attr("filter", recentOnly)));
+        ASSERT_EQ(1u, sections.m_vecTrace.size()) << e.name;
+        EXPECT_EQ(L"app", sections.m_vecTrace[0]->m_mapString[TraceField::kIniType]);
+        EXPECT_EQ(L"", sections.m_vecTrace[0]->m_mapString[TraceField::kKeyName]);
+        Clean(sections);
+        const std::string afterSection = Read(name);
+        EXPECT_EQ(0u, afterSection.find(e.bom)) << e.name;
+        EXPECT_EQ(std::string::npos, afterSection.find(e.encode(L"[Recent]"))) << e.name;
+        EXPECT_NE(std::string::npos, afterSection.find(e.encode(L"Keep=v"))) << e.name;
+        EXPECT_TRUE(GetFileAttributesW((m_dir / name).c_str()) & FILE_ATTRIBUTE_HIDDEN) << e.name;
+    }
+    EXPECT_EQ(3u, OtherFiles(L"").size());  // one file per encoding, no copies left
+}
+
+TEST_F(IniAtomTest, ALineWithoutEqualsEndsTheFile) {
+    const std::wstring name = WyTest::UniqueName(L"noeq") + L".ini";
+    ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, "[S]\r\nA=1\r\nnoequals\r\nB=2\r\n[T]\r\nC=3\r\n"));
+    CTraceAtomIni atom;
+    ASSERT_TRUE(ParseAndScan(atom, "ini", name, ""));
+    EXPECT_EQ(Keys(atom), std::vector<std::wstring>{L"S/A=1"});
+}
+
+TEST_F(IniAtomTest, ASectionTooLargeForTheBufferEndsTheFile) {
+    const std::wstring name = WyTest::UniqueName(L"big") + L".ini";
+    std::string big = "[First]\r\nA=1\r\n[Big]\r\n";
+    for (int i = 0; i < 4000; ++i) big += "Key" + std::to_string(i) + "=xxxxxx\r\n";
+    big += "[Last]\r\nZ=9\r\n";
+    ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, big));
+    CTraceAtomIni atom;
+    ASSERT_TRUE(ParseAndScan(atom, "ini", name, ""));
+    EXPECT_EQ(Keys(atom), std::vector<std::wstring>{L"First/A=1"});
+}
+
+TEST_F(IniAtomTest, AFailedReplaceLeavesTheOriginalAndNoCopy) {
+    const std::wstring name = WyTest::UniqueName(L"locked") + L".ini";
+    const std::string original = "[S]\r\nA = 1\r\nB=2\r\n";
+    ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, original));
+    CTraceAtomIni atom;
+    ASSERT_TRUE(ParseAndScan(atom, "ini", name, ""));
+    ASSERT_EQ(2u, atom.m_vecTrace.size());
+    HANDLE held = CreateFileW((m_dir / name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    Clean(atom, {0});
+    CloseHandle(held);
+    EXPECT_EQ(original, Read(name));
+    for (const std::wstring& other : OtherFiles(name)) ADD_FAILURE() << WyTest::ToUtf8(other);
+    EXPECT_TRUE(atom.m_vecTrace[0]->m_bCleaned);
+}
+
+TEST_F(IniAtomTest, NothingLeftToRemoveWritesNothing) {
+    const std::wstring name = WyTest::UniqueName(L"gone") + L".ini";
+    ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, "[S]\r\nA=1\r\n"));
+    CTraceAtomIni atom;
+    ASSERT_TRUE(ParseAndScan(atom, "ini", name, ""));
+    ASSERT_EQ(1u, atom.m_vecTrace.size());
+    const std::string changed = "[S]\r\n  B = 2  \r\n";  // a rewrite would trim this line
+    ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, changed));
+    Clean(atom);
+    EXPECT_EQ(changed, Read(name));
+    EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kTraceCount]);
+}
+
+}  // namespace
