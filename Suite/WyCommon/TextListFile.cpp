@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "FinalPath.h"
 #include "PathUtils.h"
 #include "ProductFolders.h"
 
@@ -128,10 +129,16 @@ bool CTextListFile::Append(const wchar_t* text) {
 
     CNamedMutex::Scoped lock(m_mutex, kLockTimeoutMs);
     if (!lock.owns()) return false;
-    UniqueFile file(CreateFileW(WyPath::ToLongForm(full).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring working = WyPath::ToLongForm(full);
+    UniqueFile file(WyFinalPath::OpenNoFollow(working, GENERIC_READ | GENERIC_WRITE | DELETE,
+                                              OPEN_ALWAYS));
     if (!file) return false;
+    const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+    if (!WyFinalPath::FileIsItself(file.get(), working)) {
+        // A link: what it leads to takes no line; a file the open made there goes again.
+        if (created) WyFinalPath::MarkForDeletion(file.get());
+        return false;
+    }
     std::string bytes;
     if (!LeadBytes(file.get(), &bytes)) return false;
     bytes.append(reinterpret_cast<const char*>(text), wcslen(text) * sizeof(wchar_t));
