@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Common/Basic/CommonDllInclude/WyWin64Helper.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "IWyRegisterModule.h"
 #include "TraceAtoms/TraceAtomReg.h"
@@ -82,6 +83,18 @@ TEST_F(RegistryLinkTest, ValuesNamedBesideTheRulesValueStay) {
     for (const wchar_t* name : beside)
         EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_rule.subKey(), name))
             << WyTest::ToUtf8(name);
+}
+
+TEST_F(RegistryLinkTest, TheHelpersKeyDeletionTakesALinkButNotItsTarget) {
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru", L"victim"));
+    const std::wstring link = m_rule.subKey() + L"\\Link";
+    ASSERT_TRUE(RegTest::CreateLinkKey(HKEY_CURRENT_USER, link,
+                                       RegTest::KernelPathOfUserKey(m_victim.subKey())));
+    WyWin64Helper::CWyWin64Helper helper;
+    ASSERT_TRUE(helper.IsInitialized());
+    EXPECT_EQ(ERROR_SUCCESS, helper.Reg64DeleteKey(HKEY_CURRENT_USER, link.c_str()));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru"));
+    if (RegTest::KeyExists(HKEY_CURRENT_USER, link)) RegTest::DeleteLinkKey(HKEY_CURRENT_USER, link);
 }
 
 TEST(RegistryBackupLinkTest, ABackupFileThatIsALinkLeavesItsTargetWhole) {
