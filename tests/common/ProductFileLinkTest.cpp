@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Common/LogExHolder.h"
 #include "Common/SecurityUtils.h"
 #include "Common/WyTraceSqlite3Log.h"
 #include "support/ScopedUnixLink.h"
@@ -66,6 +67,22 @@ TEST_F(ProductFileLinkTest, TheHistoryDatabaseTakesNoRowThroughALink) {
         log.CommitAndClose();
     }
     EXPECT_TRUE(before == Bytes(victim)) << Bytes(victim).size() << " bytes";
+    EXPECT_TRUE(link.IsIntact());
+}
+
+TEST_F(ProductFileLinkTest, TheFaultStampIsNotWrittenThroughALink) {
+    const std::wstring victim = m_outside / L"victim.bin";
+    // Begins with an old stamp's bytes, so that a write through the link would be due.
+    const std::string text = std::string(8, '\0') + "victim's own text";
+    ASSERT_TRUE(WyTest::WriteFileBytes(victim, text));
+    WyTest::ScopedUnixLink link(m_dir / L"LastException.dat", victim);
+    ASSERT_TRUE(link.made());
+    LONG faults = 0;
+    // A stamp that cannot be written counts the fault as handled.
+    EXPECT_EQ(EXCEPTION_EXECUTE_HANDLER,
+              LogExHolder::DecideFault(false, faults, m_dir.path().c_str(),
+                                       LogExHolder::CurrentTime()));
+    EXPECT_TRUE(text == Bytes(victim));
     EXPECT_TRUE(link.IsIntact());
 }
 
