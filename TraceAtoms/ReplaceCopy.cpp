@@ -15,7 +15,8 @@ CReplaceCopy::~CReplaceCopy() {
 
 BOOL CReplaceCopy::IsOriginalItself() const {
     UniqueFile file(WyFinalPath::OpenNoFollow(m_strOriginal, FILE_READ_ATTRIBUTES, OPEN_EXISTING));
-    if (!file || m_strExpectedFinal.empty()) return FALSE;
+    if (!file || m_strExpectedFinal.empty() || WyFinalPath::IsLinkOrUnknown(file.get()))
+        return FALSE;
     return WyFinalPath::IsSame(WyFinalPath::Of(file.get()), m_strExpectedFinal);
 }
 

@@ -90,8 +90,18 @@ inline std::wstring ExpectedOf(const std::wstring& path) {
     return final.empty() ? final : final + L"\\" + path.substr(slash + 1);
 }
 
-// TRUE when the open file is the one its path names, not one a link leads to.
+// TRUE when the open entry is a Windows link opened as itself, or its attributes cannot be
+// read (the handle needs FILE_READ_ATTRIBUTES): its own data is not a file to change.
+inline BOOL IsLinkOrUnknown(HANDLE file) {
+    FILE_BASIC_INFO info = {};
+    return !::GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof(info)) ||
+           (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// TRUE when the open file is the one its path names, not one a link leads to (nor a Windows
+// link itself).
 inline BOOL FileIsItself(HANDLE file, const std::wstring& path) {
+    if (IsLinkOrUnknown(file)) return FALSE;
     const std::wstring final = Of(file);
     const std::wstring expected = ExpectedOf(path);
     return !final.empty() && !expected.empty() && IsSame(final, expected);
