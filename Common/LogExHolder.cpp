@@ -49,6 +49,7 @@ bool RenewExceptionStamp(const wchar_t* folder, LONGLONG now) {
     wchar_t path[MAX_PATH];
     if (!JoinPath(folder, kExceptionStamp, path)) return false;
     // A stamp that is a link to another file is not ours to write: the fault counts as handled.
+    if (!WyFinalPath::EnsureFileItself(path)) return false;
     UniqueFile file(WyFinalPath::OpenNoFollow(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS,
                                               FILE_SHARE_READ));
     if (!file || !WyFinalPath::FileIsItself(file.get(), path)) return false;

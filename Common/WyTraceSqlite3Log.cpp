@@ -122,7 +122,7 @@ bool CWyTraceSqlite3Log::Open() {
 
 bool CWyTraceSqlite3Log::OpenConnection(const std::wstring& file) {
     WySqliteMemory::PrepareSqlite();
-    if (!IsJournalNoLink(file)) return false;
+    if (!IsJournalNoLink(file) || !WyFinalPath::EnsureFileItself(file)) return false;
     int code = sqlite3_open16(file.c_str(), &m_pDb);
     WY_LOG_TRACE(kOpenFunction, L"Open trace clean history db, nRet : %d", code);
     if (code == SQLITE_OK && !IsDatabaseItself(m_pDb, file)) {

@@ -113,6 +113,22 @@ inline BOOL MarkForDeletion(HANDLE file) {
                                         sizeof(disposition));
 }
 
+// Makes sure path names a file of its own before a caller opens it to write: creates it when
+// missing, and FALSE for a link. A missing file is made only as a new name (a link whose target
+// is missing refuses that), so that an open never makes a file at a link's target.
+inline BOOL EnsureFileItself(const std::wstring& path) {
+    HANDLE file = OpenNoFollow(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) return FALSE;
+        file = OpenNoFollow(path, FILE_READ_ATTRIBUTES | FILE_WRITE_DATA, CREATE_NEW);
+        if (file == INVALID_HANDLE_VALUE) return FALSE;
+    }
+    const BOOL itself = FileIsItself(file, path);
+    ::CloseHandle(file);
+    return itself;
+}
+
 // Deletes the file the path names through one checked handle; a missing file counts as
 // deleted. FALSE, leaving everything as it was, for a link or a file that cannot be deleted.
 inline BOOL DeleteFileItself(const std::wstring& path) {

@@ -108,6 +108,7 @@ bool CRegBackupFile::Start() {
     // Opened without emptying it, checked, then emptied through the same handle: a link's target
     // is not the backup to replace.
     // (No delete access: readers share only reading and writing.)
+    if (!WyFinalPath::EnsureFileItself(path)) return false;
     m_file.reset(WyFinalPath::OpenNoFollow(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_ALWAYS,
                                            FILE_SHARE_READ));
     if (!m_file) return false;

@@ -130,15 +130,11 @@ bool CTextListFile::Append(const wchar_t* text) {
     CNamedMutex::Scoped lock(m_mutex, kLockTimeoutMs);
     if (!lock.owns()) return false;
     const std::wstring working = WyPath::ToLongForm(full);
-    UniqueFile file(WyFinalPath::OpenNoFollow(working, GENERIC_READ | GENERIC_WRITE | DELETE,
-                                              OPEN_ALWAYS));
-    if (!file) return false;
-    const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
-    if (!WyFinalPath::FileIsItself(file.get(), working)) {
-        // A link: what it leads to takes no line; a file the open made there goes again.
-        if (created) WyFinalPath::MarkForDeletion(file.get());
-        return false;
-    }
+    // A link: what it leads to takes no line, and no file is made where it points.
+    if (!WyFinalPath::EnsureFileItself(working)) return false;
+    UniqueFile file(WyFinalPath::OpenNoFollow(working, GENERIC_READ | GENERIC_WRITE,
+                                              OPEN_EXISTING));
+    if (!file || !WyFinalPath::FileIsItself(file.get(), working)) return false;
     std::string bytes;
     if (!LeadBytes(file.get(), &bytes)) return false;
     bytes.append(reinterpret_cast<const char*>(text), wcslen(text) * sizeof(wchar_t));

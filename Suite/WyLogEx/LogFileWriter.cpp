@@ -47,6 +47,7 @@ void CLogFileWriter::Close() {
 
 HANDLE CLogFileWriter::OpenForAppend() const {
     // Shared for deletion too, so that another process can rotate the file while we hold it.
+    if (!WyFinalPath::EnsureFileItself(m_strPath)) return INVALID_HANDLE_VALUE;
     UniqueFile file(WyFinalPath::OpenNoFollow(m_strPath, FILE_APPEND_DATA | SYNCHRONIZE |
                                                              FILE_READ_ATTRIBUTES,
                                               OPEN_ALWAYS));

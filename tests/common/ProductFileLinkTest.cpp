@@ -86,4 +86,25 @@ TEST_F(ProductFileLinkTest, TheFaultStampIsNotWrittenThroughALink) {
     EXPECT_TRUE(link.IsIntact());
 }
 
+// A link whose target is missing: the target must not be made.
+TEST_F(ProductFileLinkTest, ADanglingLinkMakesNoFileOutside) {
+    const std::wstring missing = m_outside / L"missing.db";
+    {
+        WyTest::ScopedUnixLink link(m_dir / L"Tracecleanlist.dat", missing);
+        ASSERT_TRUE(link.made());
+        CWyTraceSqlite3Log log(m_dir / L"Tracecleanlist.dat");
+        EXPECT_FALSE(log.AddCleanRecord("File", L"C:\\cleaned.txt", 1));
+        log.CommitAndClose();
+        EXPECT_FALSE(WyTest::FileExists(missing)) << "history database";
+        EXPECT_TRUE(link.IsIntact()) << "history database";
+    }
+    {
+        WyTest::ScopedUnixLink link(m_dir / L"LastException.dat", missing);
+        ASSERT_TRUE(link.made());
+        LONG faults = 0;
+        LogExHolder::DecideFault(false, faults, m_dir.path().c_str(), LogExHolder::CurrentTime());
+        EXPECT_FALSE(WyTest::FileExists(missing)) << "fault stamp";
+    }
+}
+
 }  // namespace

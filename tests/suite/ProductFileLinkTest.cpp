@@ -53,6 +53,19 @@ TEST_F(ProductFileLinkTest, AListFileThatIsALinkTakesNoAppend) {
     EXPECT_TRUE(link.IsIntact());
 }
 
+TEST_F(ProductFileLinkTest, AListFileThatIsADanglingLinkMakesNoFileOutside) {
+    auto add = WY_SUITE_FN(m_lib, AddSthToFile);
+    ASSERT_NE(add, nullptr);
+    const std::wstring name = L"\\" + WyTest::UniqueName(L"danglelist") + L".drt";
+    const std::wstring missing = m_outside / L"missing.txt";
+    WyTest::ScopedUnixLink link(m_data + name, missing);
+    ASSERT_TRUE(link.made());
+    wchar_t work[MAX_PATH + 1] = {};
+    EXPECT_FALSE(add(work, MAX_PATH, L"C:\\appended.txt", name.c_str(), TRUE));
+    EXPECT_FALSE(WyTest::FileExists(missing));
+    EXPECT_TRUE(link.IsIntact());
+}
+
 TEST_F(ProductFileLinkTest, TheDeleteGuardRefusesWhatALinkPlacesOutsideTheDataFolder) {
     auto getModule = WY_SUITE_FN(m_lib, WyRegisterGetModule);
     ASSERT_NE(getModule, nullptr);
