@@ -9,6 +9,7 @@
 
 #include "Common/ProcessUtils.h"
 #include "Common/SehGuard.h"
+#include "FinalPath.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -47,9 +48,11 @@ bool RenewExceptionStamp(const wchar_t* folder, LONGLONG now) {
     if (folder[0] == L'\0' && GetHostExeFolder(hostFolder)) folder = hostFolder;
     wchar_t path[MAX_PATH];
     if (!JoinPath(folder, kExceptionStamp, path)) return false;
-    UniqueFile file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
+    // A stamp that is a link to another file is not ours to write: the fault counts as handled.
+    if (!WyFinalPath::EnsureFileItself(path)) return false;
+    UniqueFile file(WyFinalPath::OpenNoFollow(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS,
+                                              FILE_SHARE_READ));
+    if (!file || !WyFinalPath::FileIsItself(file.get(), path)) return false;
     LONGLONG stamp = 0;
     DWORD read = 0;
     if (!ReadFile(file.get(), &stamp, sizeof(stamp), &read, nullptr) || read != sizeof(stamp))

@@ -6,6 +6,7 @@
 #include <wchar.h>
 
 #include "Common/KeyDaclRecord.h"
+#include "FinalPath.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -132,9 +133,10 @@ BOOL GetCurrentUserSid(PSID* sid) {
 
 BOOL WipeUrlCacheIndex(const wchar_t* path) {
     if (!path || !*path) return FALSE;
-    UniqueFile file(::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return FALSE;
+    // Checked and written through one handle: a link's target is not the index to blank.
+    UniqueFile file(WyFinalPath::OpenNoFollow(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                              OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    if (!file || !WyFinalPath::FileIsItself(file.get(), path)) return FALSE;
     const DWORD size = ::GetFileSize(file.get(), nullptr);
     if (size == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return FALSE;
     if (!WriteZeros(file.get(), kIndexHeaderOffset, 4)) return FALSE;

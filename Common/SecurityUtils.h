@@ -14,7 +14,7 @@ BOOL GetCurrentUserSidString(wchar_t* buffer);
 BOOL GetCurrentUserSid(PSID* sid);
 // Blanks a URL-cache index file before it is deleted: 4 zero bytes at offset 36, and zeros from
 // offset 16384 to the end. FALSE when the file could not be opened, the first write failed or
-// the file is no longer than 16384 bytes.
+// the file is no longer than 16384 bytes, or is a link (the file it leads to is left as it was).
 BOOL WipeUrlCacheIndex(const wchar_t* path);
 
 // Windows NT with a major version below 5 / of 5 or more; FALSE on any other platform.

@@ -250,8 +250,8 @@ LONG CWyRegistryHandle::RecurseDeleteKey(const wchar_t* subKey) {
         rc = key.RecurseDeleteKey(name);
         if (rc != ERROR_SUCCESS) return rc;
     }
-    key.Close();
-    return DeleteSubKey(subKey);
+    // Through the handle whose key was checked and emptied, not by its name again.
+    return DeleteOpenKey(key.GetHandle());
 }
 
 LONG CWyRegistryHandle::DeleteValue(const wchar_t* name) { return RegDeleteValueW(m_hKey, name); }

@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include "CritSecLock.h"
+#include "FinalPath.h"
+#include "UniqueHandle.h"
 #include "Common/SqliteMemory.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "Common/WyLog.h"
@@ -58,6 +60,28 @@ void CreateFolderOf(const std::wstring& file) {
     }
 }
 
+// TRUE when no journal lies beside the database, or it is a file of its own: SQLite writes and
+// deletes the journal by name, and a link there would lead it to another file.
+bool IsJournalNoLink(const std::wstring& file) {
+    const std::wstring journal = file + L"-journal";
+    UniqueFile handle(WyFinalPath::OpenNoFollow(journal, FILE_READ_ATTRIBUTES, OPEN_EXISTING));
+    if (!handle) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    return WyFinalPath::FileIsItself(handle.get(), journal) != FALSE;
+}
+
+// TRUE when the file SQLite opened is the one the name gives, not one a link leads to; checked
+// on SQLite's own handle, the one every row goes through.
+bool IsDatabaseItself(sqlite3* db, const std::wstring& file) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_WIN32_GET_HANDLE, &handle) != SQLITE_OK ||
+        handle == INVALID_HANDLE_VALUE || !handle)
+        return false;
+    return WyFinalPath::FileIsItself(handle, file) != FALSE;
+}
+
 }  // namespace
 
 CWyTraceSqlite3Log::CWyTraceSqlite3Log() : CWyTraceSqlite3Log(std::wstring()) {}
@@ -98,8 +122,13 @@ bool CWyTraceSqlite3Log::Open() {
 
 bool CWyTraceSqlite3Log::OpenConnection(const std::wstring& file) {
     WySqliteMemory::PrepareSqlite();
+    if (!IsJournalNoLink(file) || !WyFinalPath::EnsureFileItself(file)) return false;
     int code = sqlite3_open16(file.c_str(), &m_pDb);
     WY_LOG_TRACE(kOpenFunction, L"Open trace clean history db, nRet : %d", code);
+    if (code == SQLITE_OK && !IsDatabaseItself(m_pDb, file)) {
+        WY_LOG_TRACE(kOpenFunction, L"Trace clean history db is a link, left alone");
+        code = SQLITE_CANTOPEN;
+    }
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
         code = Exec16(m_pDb, kCreateTable);

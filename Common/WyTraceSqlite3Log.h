@@ -3,7 +3,8 @@
 // folder, shared by every user of the machine) for each trace a clean handled. A clean's rows
 // go into one transaction, begun with the first row (after rows older than four days are
 // purged) and committed by CommitAndClose at the end of the clean; a clean that never ends is
-// rolled back when the file is next closed.
+// rolled back when the file is next closed. A file (or journal) that is a link to another file
+// is not opened: nothing is written through it.
 #pragma once
 
 #include <windows.h>

@@ -3,12 +3,21 @@
 
 #include <cwchar>
 
+#include "FinalPath.h"
 #include "UniqueHandle.h"
 
-CReplaceCopy::CReplaceCopy(const std::wstring& original) : m_strOriginal(original) {}
+CReplaceCopy::CReplaceCopy(const std::wstring& original, const std::wstring& expectedFinal)
+    : m_strOriginal(original), m_strExpectedFinal(expectedFinal) {}
 
 CReplaceCopy::~CReplaceCopy() {
-    if (!m_strCopy.empty()) DeleteFileW(m_strCopy.c_str());
+    if (!m_strCopy.empty()) WyFinalPath::DeleteFileItself(m_strCopy);
+}
+
+BOOL CReplaceCopy::IsOriginalItself() const {
+    UniqueFile file(WyFinalPath::OpenNoFollow(m_strOriginal, FILE_READ_ATTRIBUTES, OPEN_EXISTING));
+    if (!file || m_strExpectedFinal.empty() || WyFinalPath::IsLinkOrUnknown(file.get()))
+        return FALSE;
+    return WyFinalPath::IsSame(WyFinalPath::Of(file.get()), m_strExpectedFinal);
 }
 
 void CReplaceCopy::ChooseName() {
@@ -19,6 +28,7 @@ void CReplaceCopy::ChooseName() {
 }
 
 BOOL CReplaceCopy::CopyOriginal() {
+    if (!IsOriginalItself()) return FALSE;
     ChooseName();
     if (CopyFileW(m_strOriginal.c_str(), m_strCopy.c_str(), TRUE)) return TRUE;
     m_strCopy.clear();  // never remove a file that was there before
@@ -26,6 +36,7 @@ BOOL CReplaceCopy::CopyOriginal() {
 }
 
 BOOL CReplaceCopy::WriteNew(const std::string& bytes) {
+    if (!IsOriginalItself()) return FALSE;
     ChooseName();
     UniqueFile file(CreateFileW(m_strCopy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -40,7 +51,7 @@ BOOL CReplaceCopy::WriteNew(const std::string& bytes) {
 }
 
 BOOL CReplaceCopy::Commit() {
-    if (m_strCopy.empty()) return FALSE;
+    if (m_strCopy.empty() || !IsOriginalItself()) return FALSE;
     // A backup name of our own: without one the system makes a temporary file of its own
     // choosing beside the original, which a failed replace can leave behind.
     const std::wstring backup = m_strCopy + L".bak";
@@ -51,7 +62,8 @@ BOOL CReplaceCopy::Commit() {
         // The original was moved aside but the copy not moved in: put the original back.
         MoveFileW(backup.c_str(), m_strOriginal.c_str());
     } else {
-        DeleteFileW(backup.c_str());
+        // Through a checked handle: should the backup name be a link, what it leads to stays.
+        WyFinalPath::DeleteFileItself(backup);
     }
     return replaced;
 }

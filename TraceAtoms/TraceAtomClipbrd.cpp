@@ -37,7 +37,7 @@ ClipboardState QueryClipboard() {
 
 }  // namespace
 
-CTraceAtomClipbrd::CTraceAtomClipbrd() { m_nType = TRACE_CLIPBRD; }
+CTraceAtomClipbrd::CTraceAtomClipbrd() : m_dwScanSequence(0) { m_nType = TRACE_CLIPBRD; }
 
 CTraceAtomClipbrd::~CTraceAtomClipbrd() {}
 
@@ -48,18 +48,21 @@ BOOL CTraceAtomClipbrd::Parse(const std::wstring& itemName, const tinyxml2::XMLE
 BOOL CTraceAtomClipbrd::Scan() {
     if (!CheckContinue()) return TRUE;
     ClearTraces();
+    m_dwScanSequence = ::GetClipboardSequenceNumber();
     const ClipboardState state = QueryClipboard();
     if (state == kClipboardUnknown) return FALSE;
     if (state == kClipboardHoldsData) AddClipboardTrace();
     return TRUE;
 }
 
-// An emptying that cannot open the clipboard removes nothing; the trace is handled all the same.
+// An emptying that cannot open the clipboard, or finds it written since the scan, removes
+// nothing; the trace is handled all the same.
 BOOL CTraceAtomClipbrd::CleanTrace(CTraceData* trace) {
     if (IsProgressDue()) SetProgress(kProgressLabel);
     {
         CClipboardOpen clipboard;
-        if (clipboard.IsOpen()) ::EmptyClipboard();
+        if (clipboard.IsOpen() && ::GetClipboardSequenceNumber() == m_dwScanSequence)
+            ::EmptyClipboard();
     }
     MarkCountedTraceCleaned(trace, &m_mapStat);
     return FALSE;

@@ -1,5 +1,6 @@
 // TraceAtomClipbrd.h: CTraceAtomClipbrd, the "clipbrd" atom: the clipboard's content as one trace
-// ("exist" "true", "tracecount" 1) while it holds anything; cleaning empties it.
+// ("exist" "true", "tracecount" 1) while it holds anything; cleaning empties it, unless it has
+// been written since the scan: what was copied later is not what the user was shown.
 #pragma once
 
 #include "TraceAtoms/TraceAtomBase.h"
@@ -15,4 +16,6 @@ public:
 
 private:
     void AddClipboardTrace();
+
+    DWORD m_dwScanSequence;  // the clipboard's sequence number when the scan found its content
 };

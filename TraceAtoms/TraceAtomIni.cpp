@@ -123,7 +123,7 @@ BOOL CTraceAtomIni::CleanTrace(CTraceData* trace) {
         const BOOL wholeSection = trace->m_mapString[TraceField::kIniType] == kSectionMode;
         if (IsProgressDue()) SetProgress(path.c_str());
         if (StillPresent(path, section, wholeSection ? nullptr : &key)) {
-            CReplaceCopy copy(path);
+            CReplaceCopy copy(path, ExpectedFinalPath(path));
             if (copy.CopyOriginal() &&
                 WritePrivateProfileStringW(section.c_str(), wholeSection ? nullptr : key.c_str(),
                                            nullptr, copy.CopyPath().c_str()))

@@ -179,15 +179,48 @@ BOOL CTraceAtomReg::Clean(const TraceStatMap& itemTotals) {
     return result;
 }
 
+BOOL CTraceAtomReg::OpenCleanKey(const std::wstring& keyPath, BOOL flag, UniqueKey* out,
+                                 BOOL* link) {
+    *link = FALSE;
+    const REGSAM view = flag ? KEY_WOW64_64KEY : 0;
+    const size_t ruleChars = m_strKeyPath.size();
+    const BOOL below = keyPath.size() > ruleChars + 1 && keyPath[ruleChars] == L'\\' &&
+                       keyPath.compare(0, ruleChars, m_strKeyPath) == 0;
+    if (!below && keyPath != m_strKeyPath) {
+        *link = TRUE;  // not a key of this rule at all
+        return FALSE;
+    }
+    auto open = WyCommonLib::WyRegSmartOpenKeyFn();
+    UniqueKey key;
+    if (!open || !open(m_strKeyPath.c_str(), kWalkAccess | view, key.put()) || !key) return FALSE;
+    for (size_t start = ruleChars + 1; below && start <= keyPath.size();) {
+        size_t end = keyPath.find(L'\\', start);
+        if (end == std::wstring::npos) end = keyPath.size();
+        UniqueKey next;
+        if (RegOpenKeyExW(key.get(), keyPath.substr(start, end - start).c_str(),
+                          REG_OPTION_OPEN_LINK, kWalkAccess | view, next.put()) != ERROR_SUCCESS)
+            return FALSE;
+        if (WyRegisterUtils::CWyRegistryHandle::IsLinkKey(next.get())) {
+            *link = TRUE;
+            return FALSE;
+        }
+        key = std::move(next);
+        start = end + 1;
+    }
+    *out = std::move(key);
+    return TRUE;
+}
+
 void CTraceAtomReg::DeleteValue(const std::wstring& keyPath, const std::wstring& valueName,
                                 BOOL flag) {
     if (!m_cleanKey || m_strCleanKeyPath != keyPath || m_bCleanKeyView != flag) {
         m_strCleanKeyPath.clear();
-        auto open = WyCommonLib::WyRegSmartOpenKeyFn();
-        if (open && open(keyPath.c_str(), KEY_SET_VALUE | (flag ? KEY_WOW64_64KEY : 0),
-                         m_cleanKey.put()) && m_cleanKey) {
+        BOOL link = FALSE;
+        if (OpenCleanKey(keyPath, flag, &m_cleanKey, &link)) {
             m_strCleanKeyPath = keyPath;
             m_bCleanKeyView = flag;
+        } else if (link) {
+            return;  // nor through the library, which would follow the link
         }
     }
     if (!m_strCleanKeyPath.empty()) {

@@ -209,7 +209,7 @@ BOOL CTraceAtomXml::CleanTrace(CTraceData* trace) {
             } else {
                 element->Parent()->DeleteChild(element);
             }
-            CReplaceCopy copy(path);
+            CReplaceCopy copy(path, ExpectedFinalPath(path));
             if (copy.WriteNew(Print(document))) copy.Commit();
         }
         m_mapStat[TraceField::kTraceCount] -= trace->m_mapNumber[TraceField::kTraceCount];

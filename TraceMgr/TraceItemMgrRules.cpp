@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "FinalPath.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceFilter.h"
@@ -135,8 +136,8 @@ BOOL CTraceItemMgr::DeleteRulesFile() {
     return NoThrow(FALSE, [&]() -> BOOL {
         std::wstring path;
         if (!GetRulesFilePath(path) || !m_pRegister->CanDeleteFile(path.c_str())) return FALSE;
-        ::DeleteFileW(path.c_str());  // already gone is as good as deleted
-        return TRUE;
+        // Already gone is as good as deleted; a link is left, and what it leads to with it.
+        return WyFinalPath::DeleteFileItself(path);
     });
 }
 

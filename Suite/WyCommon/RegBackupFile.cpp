@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "FinalPath.h"
 #include "PathUtils.h"
 #include "RegistryPath.h"
 
@@ -104,9 +105,22 @@ bool CRegBackupFile::Start() {
     std::wstring path;
     if (!GetPath(&path)) return false;
     WyPath::CreateFolderTree(path.substr(0, path.rfind(L'\\')).c_str());
-    m_file.reset(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Opened without emptying it, checked, then emptied through the same handle: a link's target
+    // is not the backup to replace.
+    // (No delete access: readers share only reading and writing.)
+    if (!WyFinalPath::EnsureFileItself(path)) return false;
+    m_file.reset(WyFinalPath::OpenNoFollow(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_ALWAYS,
+                                           FILE_SHARE_READ));
     if (!m_file) return false;
+    LARGE_INTEGER zero = {};
+    if (!WyFinalPath::FileIsItself(m_file.get(), path)) {
+        m_file.Close();
+        return false;
+    }
+    if (!SetFilePointerEx(m_file.get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(m_file.get())) {
+        m_file.Close();
+        return false;
+    }
     std::string header(kMagic, sizeof(kMagic));
     PutDword(&header, kVersion);
     DWORD written = 0;

@@ -20,7 +20,8 @@ public:
 
     // "%APPDATA%\Halvorn\Sweepkit\LastRegClean.bak".
     static bool GetPath(std::wstring* path);
-    // Empties the backup for a new clean (creating its folder as needed).
+    // Empties the backup for a new clean (creating its folder as needed); false, leaving it as
+    // it was, when the backup's name is a link to another file.
     bool Start();
     bool IsStarted() const { return m_file.valid(); }
     bool Append(const WyRegBackupEntry& entry);

@@ -5,9 +5,11 @@
 
 #include "BuildInfo.h"
 #include "CritSecLock.h"
+#include "FinalPath.h"
 #include "PathUtils.h"
 #include "ProductFolders.h"
 #include "ProductRegistry.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -124,8 +126,25 @@ BOOL STDMETHODCALLTYPE CRegisterModule::CanDeleteFile(const wchar_t* path) {
         if (!WyPath::Canonicalize(path, &full) || !WyProduct::GetDataDir(&dataDir) ||
             !WyPath::Canonicalize(dataDir.c_str(), &canonicalDir))
             return false;
-        return WyPath::IsStrictlyInside(full, canonicalDir) && !WyPath::IsDirectory(full);
+        return WyPath::IsStrictlyInside(full, canonicalDir) && !WyPath::IsDirectory(full) &&
+               IsPlacedInside(full, canonicalDir);
     });
+}
+
+bool CRegisterModule::IsPlacedInside(const std::wstring& full, const std::wstring& folder) {
+    UniqueFile file(WyFinalPath::OpenNoFollow(WyPath::ToLongForm(full), FILE_READ_ATTRIBUTES,
+                                              OPEN_EXISTING));
+    if (!file) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;  // nothing to reach
+    }
+    UniqueFile dir(CreateFileW(WyPath::ToLongForm(folder + L"\\").c_str(), FILE_READ_ATTRIBUTES,
+                               WyFinalPath::kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!dir) return false;
+    const std::wstring finalFile = WyFinalPath::Of(file.get());
+    const std::wstring finalDir = WyFinalPath::Of(dir.get());
+    return !finalFile.empty() && !finalDir.empty() && WyPath::IsStrictlyInside(finalFile, finalDir);
 }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::GetDataDir(std::wstring* dir) {

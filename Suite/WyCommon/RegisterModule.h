@@ -42,7 +42,8 @@ public:
                                                std::wstring* regValue) override;
     void STDMETHODCALLTYPE OnCleanPrepared() override;
     // Only a file strictly inside the data folder, after canonicalisation; relative, empty and
-    // escaping paths, the folder itself and folders below it are refused.
+    // escaping paths, the folder itself and folders below it are refused, and so is a file that
+    // the system places outside the folder (a link, or one reached through a folder link).
     BOOL STDMETHODCALLTYPE CanDeleteFile(const wchar_t* path) override;
     DWORD STDMETHODCALLTYPE GetCleanPreparedCount() override;
     // The product's data folder (common application data + "\Halvorn\Sweepkit").
@@ -52,6 +53,8 @@ private:
     CRegisterModule();
     ~CRegisterModule() = delete;
 
+    // TRUE when the existing file full is where the system places it inside folder, or missing.
+    static bool IsPlacedInside(const std::wstring& full, const std::wstring& folder);
     // Keeps the value's type and data in the backup of this clean before the engine removes it.
     void BackUpValue(const wchar_t* regPath, const wchar_t* regValue, DWORD view);
 

@@ -113,6 +113,13 @@ bool DeleteValue(const wchar_t* keyPath, const wchar_t* valueName, bool win64) {
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }
 
+LONG DeleteOneKey(HKEY parent, const wchar_t* name, REGSAM view) {
+    UniqueKey key;
+    const LONG rc = RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK,
+                                  KEY_QUERY_VALUE | DELETE | view, key.put());
+    return rc != ERROR_SUCCESS ? rc : DeleteOpenKey(key.get());
+}
+
 bool DeleteKeyTree(HKEY root, const wchar_t* subKey) {
     if (!root || !subKey || !*subKey) return false;
     return DeleteTreeAt(root, subKey, 0) == ERROR_SUCCESS;

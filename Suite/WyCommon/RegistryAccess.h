@@ -27,4 +27,8 @@ bool DeleteValue(const wchar_t* keyPath, const wchar_t* valueName, bool win64);
 // the root). A key that is gone already counts as deleted.
 bool DeleteKeyTree(HKEY root, const wchar_t* subKey);
 
+// Deletes the one key parent\name in view (it must have no sub-keys); a link key is deleted
+// itself, never the key it leads to. A Win32 error code.
+LONG DeleteOneKey(HKEY parent, const wchar_t* name, REGSAM view);
+
 }  // namespace WyRegistryAccess

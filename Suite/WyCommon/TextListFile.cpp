@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "FinalPath.h"
 #include "PathUtils.h"
 #include "ProductFolders.h"
 
@@ -128,10 +129,12 @@ bool CTextListFile::Append(const wchar_t* text) {
 
     CNamedMutex::Scoped lock(m_mutex, kLockTimeoutMs);
     if (!lock.owns()) return false;
-    UniqueFile file(CreateFileW(WyPath::ToLongForm(full).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
+    const std::wstring working = WyPath::ToLongForm(full);
+    // A link: what it leads to takes no line, and no file is made where it points.
+    if (!WyFinalPath::EnsureFileItself(working)) return false;
+    UniqueFile file(WyFinalPath::OpenNoFollow(working, GENERIC_READ | GENERIC_WRITE,
+                                              OPEN_EXISTING));
+    if (!file || !WyFinalPath::FileIsItself(file.get(), working)) return false;
     std::string bytes;
     if (!LeadBytes(file.get(), &bytes)) return false;
     bytes.append(reinterpret_cast<const char*>(text), wcslen(text) * sizeof(wchar_t));

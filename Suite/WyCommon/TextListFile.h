@@ -26,6 +26,7 @@ public:
     CTextListFile& operator=(const CTextListFile&) = delete;
 
     // Appends text as one line, creating the folder and the file (with its mark) as needed.
+    // False, with nothing written, when the file is a link to another one.
     bool Append(const wchar_t* text);
     // Length of the stored text in characters, without the mark; 0 for a missing file. With out
     // and outChars given, copies at most outChars - 1 characters and a terminator.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RegistryAccess.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -177,7 +178,8 @@ LONG CWin64HelperObject::Reg64CloseKey(HKEY key) { return ::RegCloseKey(key); }
 LONG CWin64HelperObject::Reg64DeleteKey(HKEY parent, const wchar_t* subKey) {
     // An empty name would delete parent itself.
     if (!subKey || !*subKey) return ERROR_INVALID_PARAMETER;
-    return RegDeleteKeyExW(parent, subKey, GetNativeViewFlag(), 0);
+    // Through the opened key: deleting by name would follow a link key to its target.
+    return WyRegistryAccess::DeleteOneKey(parent, subKey, GetNativeViewFlag());
 }
 
 LONG CWin64HelperObject::Reg64DeleteValue(HKEY parent, const wchar_t* subKey,

@@ -3,6 +3,7 @@
 
 #include <shlobj.h>
 
+#include "FinalPath.h"
 #include "PathUtils.h"
 #include "UniqueHandle.h"
 
@@ -46,9 +47,13 @@ void CLogFileWriter::Close() {
 
 HANDLE CLogFileWriter::OpenForAppend() const {
     // Shared for deletion too, so that another process can rotate the file while we hold it.
-    return CreateFileW(m_strPath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!WyFinalPath::EnsureFileItself(m_strPath)) return INVALID_HANDLE_VALUE;
+    UniqueFile file(WyFinalPath::OpenNoFollow(m_strPath, FILE_APPEND_DATA | SYNCHRONIZE |
+                                                             FILE_READ_ATTRIBUTES,
+                                              OPEN_ALWAYS));
+    // A log name that is a link to another file takes no line.
+    if (!file || !WyFinalPath::FileIsItself(file.get(), m_strPath)) return INVALID_HANDLE_VALUE;
+    return file.release();
 }
 
 bool CLogFileWriter::Append(const std::string& line) {

@@ -182,11 +182,27 @@ ProcessResult RunProcess(const std::wstring& commandLine, const std::wstring& cw
     outWriteOwner.Close();
     inReadOwner.Close();
 
+    // A grandchild may inherit the pipe and outlive the child (a rundll32 that Wine's crash
+    // handling keeps alive): once the child is gone, its output is read for a short while more,
+    // not until every holder of the pipe has closed it.
+    volatile LONG childGone = 0;
     std::thread reader([&] {
         char buffer[4096];
-        DWORD read = 0;
-        while (ReadFile(outRead, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-            result.output.append(buffer, read);
+        DWORD goneAt = 0;
+        for (;;) {
+            DWORD available = 0, read = 0;
+            if (!PeekNamedPipe(outRead, nullptr, 0, nullptr, &available, nullptr)) break;
+            if (available > 0) {
+                if (!ReadFile(outRead, buffer, sizeof(buffer), &read, nullptr) || read == 0) break;
+                result.output.append(buffer, read);
+                continue;
+            }
+            if (childGone) {
+                if (!goneAt) goneAt = GetTickCount();
+                if (GetTickCount() - goneAt > 3000) break;
+            }
+            Sleep(5);
+        }
     });
     if (!input.empty()) {
         DWORD written = 0;
@@ -199,6 +215,7 @@ ProcessResult RunProcess(const std::wstring& commandLine, const std::wstring& cw
         WaitForSingleObject(info.hProcess, 5000);
     }
     GetExitCodeProcess(info.hProcess, &result.exitCode);
+    InterlockedExchange(&childGone, 1);
     reader.join();
     return result;
 }

@@ -1,0 +1,134 @@
+// RegistryLinkTest.cpp: what the registry clean must not reach: a sub-key that became a link
+// key between the scan and the clean, values whose names lie beside the one the rule names, and
+// the backup of the last registry clean when its file is a Unix link to a file elsewhere.
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <string>
+
+#include "Common/Basic/CommonDllInclude/WyWin64Helper.h"
+#include "Common/WyCommonlib/WyCommon.h"
+#include "IWyRegisterModule.h"
+#include "TraceAtoms/TraceAtomReg.h"
+#include "WyTraceVocabulary.h"
+#include "support/TestDoubles.h"
+#include "support/RegistryTestKit.h"
+#include "support/PredefKeyOverride.h"
+#include "support/ScopedUnixLink.h"
+
+namespace {
+
+class RegistryLinkTest : public ::testing::Test {
+protected:
+    void ScanAndClean(const std::string& attributes, void (*betweenScanAndClean)(void*) = nullptr,
+                      void* context = nullptr) {
+        CTraceAtomReg atom;
+        tinyxml2::XMLDocument doc;
+        ASSERT_EQ(tinyxml2::XML_SUCCESS,
+                  doc.Parse(("<atom type=\"reg\" " + attributes + "/>").c_str()));
+        ASSERT_TRUE(atom.Parse(L"regitem", doc.FirstChildElement("atom")));
+        atom.m_pCallBack = &m_callBack;
+        atom.Scan();
+        m_nFound = atom.m_vecTrace.size();
+        if (betweenScanAndClean) betweenScanAndClean(context);
+        TraceStatMap totals;
+        for (const CTraceDataPtr& trace : atom.m_vecTrace) trace->m_bCheck = TRUE;
+        totals[TraceField::kRegCount] = atom.m_vecTrace.size();
+        atom.Clean(totals);
+    }
+    static std::string Attr(const char* name, const std::wstring& value) {
+        return std::string(name) + "=\"" + WyTest::ToUtf8(value) + "\" ";
+    }
+
+    WyTest::ScratchKey m_rule{L"reglink"};
+    WyTest::ScratchKey m_victim{L"regvictim"};
+    WyTest::RecordingCallBack m_callBack;
+    size_t m_nFound = 0;
+};
+
+struct SwapToLink {
+    std::wstring sub;     // below HKCU: the scanned sub-key
+    std::wstring target;  // kernel path of the victim key
+    bool swapped;
+};
+
+void ReplaceByLink(void* context) {
+    SwapToLink* swap = static_cast<SwapToLink*>(context);
+    swap->swapped = RegDeleteTreeW(HKEY_CURRENT_USER, swap->sub.c_str()) == ERROR_SUCCESS &&
+                    RegTest::CreateLinkKey(HKEY_CURRENT_USER, swap->sub, swap->target);
+}
+
+TEST_F(RegistryLinkTest, ASubKeyThatBecameALinkAfterTheScanKeepsItsTargetsValue) {
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_rule.subKey(), L"Top", L"t"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_rule.subKey() + L"\\Sub", L"Mru", L"x"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru", L"victim"));
+    SwapToLink swap = {m_rule.subKey() + L"\\Sub", RegTest::KernelPathOfUserKey(m_victim.subKey()),
+                       false};
+    ScanAndClean(Attr("path", m_rule.fullPath()), &ReplaceByLink, &swap);
+    ASSERT_TRUE(swap.swapped);
+    EXPECT_EQ(2u, m_nFound);
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru"));
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, m_rule.subKey(), L"Top"));
+    EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, swap.sub));
+}
+
+TEST_F(RegistryLinkTest, ValuesNamedBesideTheRulesValueStay) {
+    const wchar_t* beside[] = {L"Recent2", L"Recen", L"Recent ", L" Recent", L"Recent\\x"};
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_rule.subKey(), L"Recent", L"gone"));
+    for (const wchar_t* name : beside)
+        ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_rule.subKey(), name, L"kept"));
+    ScanAndClean(Attr("path", m_rule.fullPath()) + Attr("valuename", L"Recent"));
+    EXPECT_EQ(1u, m_nFound);
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, m_rule.subKey(), L"Recent"));
+    for (const wchar_t* name : beside)
+        EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_rule.subKey(), name))
+            << WyTest::ToUtf8(name);
+}
+
+TEST_F(RegistryLinkTest, TheHelpersKeyDeletionTakesALinkButNotItsTarget) {
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru", L"victim"));
+    const std::wstring link = m_rule.subKey() + L"\\Link";
+    ASSERT_TRUE(RegTest::CreateLinkKey(HKEY_CURRENT_USER, link,
+                                       RegTest::KernelPathOfUserKey(m_victim.subKey())));
+    WyWin64Helper::CWyWin64Helper helper;
+    ASSERT_TRUE(helper.IsInitialized());
+    EXPECT_EQ(ERROR_SUCCESS, helper.Reg64DeleteKey(HKEY_CURRENT_USER, link.c_str()));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru"));
+    if (RegTest::KeyExists(HKEY_CURRENT_USER, link)) RegTest::DeleteLinkKey(HKEY_CURRENT_USER, link);
+}
+
+TEST(RegistryBackupLinkTest, ABackupFileThatIsALinkLeavesItsTargetWhole) {
+    WyTest::TempDir appData(L"appdata");
+    WyTest::TempDir outside(L"victim");
+    WyTest::CPredefKeyOverride user(HKEY_CURRENT_USER);
+    ASSERT_TRUE(user.active());
+    ASSERT_TRUE(user.SetString(
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"AppData",
+        appData.path()));
+    std::wstring backupPath;
+    ASSERT_TRUE(WyCommonLib::WyRegBackupPathFn()(&backupPath));
+    ASSERT_EQ(0u, backupPath.find(appData.path()));
+    ASSERT_TRUE(CreateDirectoryW((appData / L"Halvorn").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((appData / L"Halvorn\\Sweepkit").c_str(), nullptr));
+    const std::wstring victim = outside / L"victim.txt";
+    const std::string text = "victim's own text";
+    ASSERT_TRUE(WyTest::WriteFileBytes(victim, text));
+    WyTest::ScopedUnixLink link(backupPath, victim);
+    ASSERT_TRUE(link.made());
+
+    WyTest::ScratchKey key(L"backuplink");
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, key.subKey(), L"Mru", L"x"));
+    IWyRegisterModule* module = nullptr;
+    ASSERT_EQ(S_OK, WyCommonLib::WyRegisterGetModuleFn()(&module));
+    module->OnCleanPrepared();
+    module->NotifyRegValueClean(key.fullPath().c_str(), L"Mru", 0);
+    module->OnCleanPrepared();  // closes the backup
+    module->Release();
+
+    std::string after;
+    ASSERT_TRUE(WyTest::ReadFileBytes(victim, &after));
+    EXPECT_TRUE(text == after) << after.size() << " bytes";
+    EXPECT_TRUE(link.IsIntact());
+}
+
+}  // namespace
