@@ -105,7 +105,6 @@ private:
 
 CTraceAtomFile::CTraceAtomFile()
     : m_nLevel(kUnlimitedLevel),
-      m_pszSkipList(nullptr),
       m_bKeyFlag(TRUE),
       m_pListedPath(nullptr),
       m_pListedEntry(nullptr) {
@@ -115,8 +114,6 @@ CTraceAtomFile::CTraceAtomFile()
 
 CTraceAtomFile::~CTraceAtomFile() {
     CloseHiddenDesktops();
-    delete[] m_pszSkipList;
-    m_pszSkipList = nullptr;
     ::DeleteCriticalSection(&m_csSkipList);
 }
 
@@ -184,6 +181,7 @@ void CTraceAtomFile::WalkFolder(const std::wstring& folder, DWORD level) {
     UniqueWyFind find(FindFirst((base + L"*.*").c_str(), &data));
     if (!find) return;
     const DWORD nextLevel = level == kUnlimitedLevel ? kUnlimitedDepth : level - 1;
+    int folderPass = -1;  // the "filepath" judgement, the same for every file of the folder
     do {
         if (!CheckContinue()) break;
         const wchar_t* name = data.cFileName;
@@ -196,7 +194,8 @@ void CTraceAtomFile::WalkFolder(const std::wstring& folder, DWORD level) {
             WalkFolder(base + name, nextLevel);
         } else {
             if (!CheckFilter(L"filename", name, &pass) || !pass) continue;
-            if (!CheckFilter(L"filepath", base.c_str(), &pass) || !pass) continue;
+            if (folderPass < 0) folderPass = CheckFilter(L"filepath", base.c_str(), &pass) && pass;
+            if (!folderPass) continue;
             const unsigned long long size =
                 (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
             const std::wstring path = base + name;

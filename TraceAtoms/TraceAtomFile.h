@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_set>
 
 #include "TraceAtoms/TraceAtomBase.h"
 
@@ -48,6 +49,8 @@ protected:
     static std::wstring LongPathForm(const std::wstring& path);
     // TRUE when path is one whole entry (a line) of the loaded skip list.
     BOOL IsInSkipList(const std::wstring& path) const;
+    // The lines of a skip-list text, each a whole path; empty lines are no entries.
+    static std::unordered_set<std::wstring> ParseSkipList(const wchar_t* text);
     class ListedEntryScope;
     // Closes the desktops that the history clearing made (process-wide, see RunOnHiddenDesktop).
     static void CloseHiddenDesktops();
@@ -56,7 +59,8 @@ protected:
     std::wstring m_strExpandPath;  // the last successful expansion
     std::wstring m_strFileName;    // "filename": names separated by "|"; empty walks the folder
     DWORD m_nLevel;                // folder levels to list; 0xFFFFFFFF is unlimited
-    wchar_t* m_pszSkipList;        // owned; the skip-list text read at each pass
+    // The skip list as read at the start of each pass: one entry a line, each a whole path.
+    std::unordered_set<std::wstring> m_setSkipList;
     BOOL m_bKeyFlag;               // key flag of ExpandTracePath, TRUE before each scan
     CRITICAL_SECTION m_csSkipList; // serialises appends to the skip-list file
     std::wstring m_strRuleFolder;      // the folder of the last expansion, for the clean
