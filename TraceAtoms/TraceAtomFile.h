@@ -6,9 +6,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 
+#include "TraceAtoms/FileTraceBatch.h"
 #include "TraceAtoms/TraceAtomBase.h"
 
 class CTraceAtomFile : public CTraceAtomBase {
@@ -27,6 +29,14 @@ protected:
     void WalkFolder(const std::wstring& folder, DWORD level);
     BOOL IsFileWanted(const std::wstring& path);
     BOOL FillFileTrace(CTraceData* trace, const std::wstring& path, unsigned long long size);
+    // Keeps a found file in the batch of its folder; a file of another folder first hands the
+    // batch on (throws std::bad_alloc).
+    void AddToBatch(const std::wstring& path, unsigned long long size);
+    // Hands the batch being filled to the manager: whole where the manager keeps batches, else
+    // trace by trace.
+    void HandOnBatch();
+    // Appends the records of this atom's batches that the manager still lists, for the clean.
+    void TakeBackBatchTraces();
     void LoadSkipList();
     BOOL DeleteTraceFile(const std::wstring& path);
     // Deletes the listed file through one handle; gone counts as deleted. FALSE, with the file
@@ -70,4 +80,5 @@ protected:
     // otherwise.
     const std::wstring* m_pListedPath;
     const WIN32_FIND_DATAW* m_pListedEntry;
+    std::shared_ptr<CFileTraceBatch> m_pBatch;  // the folder being walked, until handed on
 };

@@ -282,7 +282,13 @@ BOOL CTraceAtomFile::Clean(const TraceStatMap& itemTotals) {
     } catch (const std::bad_alloc&) {
         m_strRuleFolder.clear();  // every file is then held to its listed path
     }
-    if (!CTraceAtomBase::Clean(itemTotals)) return FALSE;
+    // The manager holds the traces this atom found in batches: they are taken back for the
+    // clean and let go after it, so that each stays held once.
+    const size_t own = m_vecTrace.size();
+    TakeBackBatchTraces();
+    const BOOL cleaned = CTraceAtomBase::Clean(itemTotals);
+    m_vecTrace.erase(m_vecTrace.begin() + own, m_vecTrace.end());
+    if (!cleaned) return FALSE;
     if (m_strName == kIeHistoryItem) ClearIEHistory();
     return TRUE;
 }

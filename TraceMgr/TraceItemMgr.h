@@ -80,6 +80,12 @@ public:
     void STDMETHODCALLTYPE SetItemCleanResult(const std::wstring& itemName,
                                               const TraceStatMap& totals) override;
     BOOL STDMETHODCALLTYPE CanNotify(const std::wstring& itemName) override;
+    BOOL STDMETHODCALLTYPE KeepsTraceBatches() override { return TRUE; }
+    BOOL STDMETHODCALLTYPE AddTraceBatch(const std::wstring& itemName,
+                                         const std::shared_ptr<CFileTraceBatch>& batch) override;
+    void STDMETHODCALLTYPE AppendBatchTraces(const std::wstring& itemName, const void* owner,
+                                             std::vector<CTraceDataPtr>* out) override;
+    void STDMETHODCALLTYPE OnOutOfMemory() override;
 
     // CBThread
     unsigned ThreadMemberFunc() override;
@@ -148,4 +154,6 @@ private:
     std::set<std::wstring> m_setItemName;
     // A clean was started and has not finished; with m_bScanning it freezes m_lstWork.
     volatile bool m_bCleaning = false;
+    // The pass ran out of memory: it stops as if the host had stopped it.
+    volatile bool m_bOutOfMemory = false;
 };
