@@ -125,6 +125,10 @@ private:
     void ResetTraces();
     // The atoms' half of that, wherever the store drops traces; only the worker, or no pass.
     void DropAtomTraces();
+    // Runs keep (which puts found traces in the store); one that runs out of memory stops the
+    // pass.
+    template <typename Keep>
+    BOOL KeepFound(Keep&& keep);
 
     // Results (TraceItemMgrResults.cpp)
     BOOL CopyCurrentPath(wchar_t* buffer, UINT chars);

@@ -298,28 +298,26 @@ BOOL STDMETHODCALLTYPE CTraceItemMgr::IsStopped() {
     return NoThrow(TRUE, [this]() -> BOOL { return m_bStop || m_bOutOfMemory; });
 }
 
-BOOL STDMETHODCALLTYPE CTraceItemMgr::AddTraceData(const std::wstring& itemName,
-                                                   const CTraceDataPtr& trace) {
+template <typename Keep>
+BOOL CTraceItemMgr::KeepFound(Keep&& keep) {
     return NoThrow(FALSE, [&]() -> BOOL {
         try {
-            return m_store.AddTrace(itemName, trace);
+            return keep();
         } catch (const std::bad_alloc&) {
-            OnOutOfMemory();
+            OnOutOfMemory();  // not kept: the pass stops rather than go on without it
             return FALSE;
         }
     });
 }
 
+BOOL STDMETHODCALLTYPE CTraceItemMgr::AddTraceData(const std::wstring& itemName,
+                                                   const CTraceDataPtr& trace) {
+    return KeepFound([&] { return m_store.AddTrace(itemName, trace); });
+}
+
 BOOL STDMETHODCALLTYPE CTraceItemMgr::AddTraceBatch(
     const std::wstring& itemName, const std::shared_ptr<CFileTraceBatch>& batch) {
-    return NoThrow(FALSE, [&]() -> BOOL {
-        try {
-            return m_store.AddBatch(itemName, batch);
-        } catch (const std::bad_alloc&) {
-            OnOutOfMemory();
-            return FALSE;
-        }
-    });
+    return KeepFound([&] { return m_store.AddBatch(itemName, batch); });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::AppendBatchTraces(const std::wstring& itemName,

@@ -51,31 +51,36 @@ void TraceItemStore::ResetContents() {
     for (const auto& entry : m_mapTrace) m_mapScanStat[entry.first];
 }
 
-BOOL TraceItemStore::AddTrace(const std::wstring& name, const CTraceDataPtr& trace) {
-    if (!trace) return FALSE;  // a null record would break every later reader
+namespace {
+void AddFoundCounts(TraceStatMap& into, const CTraceDataPtr& trace) {
+    AddStatTotals(into, trace->m_mapNumber);
+}
+void AddFoundCounts(TraceStatMap& into, const std::shared_ptr<CFileTraceBatch>& batch) {
+    batch->AddFoundCounts(into);
+}
+}  // namespace
+
+template <typename Kept>
+BOOL TraceItemStore::AddFound(const std::wstring& name, const Kept& found) {
     CCritSecLock traceLock(m_csTrace);
     TraceList* list = FindList(name);
     if (!list) return FALSE;
-    list->Append(trace);
+    list->Append(found);
     CCritSecLock statLock(m_csScanStat);
     auto totals = m_mapScanStat.find(name);
     if (totals == m_mapScanStat.end()) return FALSE;
-    AddStatTotals(totals->second, trace->m_mapNumber);
+    AddFoundCounts(totals->second, found);
     return TRUE;
+}
+
+BOOL TraceItemStore::AddTrace(const std::wstring& name, const CTraceDataPtr& trace) {
+    if (!trace) return FALSE;  // a null record would break every later reader
+    return AddFound(name, trace);
 }
 
 BOOL TraceItemStore::AddBatch(const std::wstring& name,
                               const std::shared_ptr<CFileTraceBatch>& batch) {
-    if (!batch) return FALSE;
-    CCritSecLock traceLock(m_csTrace);
-    TraceList* list = FindList(name);
-    if (!list) return FALSE;
-    list->Append(batch);
-    CCritSecLock statLock(m_csScanStat);
-    auto totals = m_mapScanStat.find(name);
-    if (totals == m_mapScanStat.end()) return FALSE;
-    batch->AddFoundCounts(totals->second);
-    return TRUE;
+    return batch ? AddFound(name, batch) : FALSE;
 }
 
 BOOL TraceItemStore::SumVisibleTraces(const std::wstring& name, TraceStatMap* out) {

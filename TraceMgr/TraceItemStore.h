@@ -65,6 +65,9 @@ public:
     CRITICAL_SECTION m_csScanStat;  // guards m_mapScanStat
 
 private:
+    // Appends a trace or a batch to the item's list and adds its counts to its scan totals.
+    template <typename Kept>
+    BOOL AddFound(const std::wstring& name, const Kept& found);
     // The item's list or null; m_csTrace must be held.
     TraceList* FindList(const std::wstring& name);
 };
