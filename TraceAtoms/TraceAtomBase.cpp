@@ -125,9 +125,28 @@ BOOL CTraceAtomBase::IsOsMatch() {
 
 BOOL CTraceAtomBase::ParseFilterList(const wchar_t* list) {
     if (!list || !*list) return FALSE;
+    m_bFiltersResolved = false;
     return NoThrow([&] {
         ForEachListName(list, [this](std::wstring name) { m_setFilter.insert(std::move(name)); });
     });
+}
+
+const std::vector<const TraceFilter*>& CTraceAtomBase::ResolvedFilters() {
+    const unsigned long version = TraceFiltersVersion();
+    if (m_bFiltersResolved && version == m_nFilterVersion &&
+        m_vecFilterRef.size() == m_setFilter.size())
+        return m_vecFilterRef;
+    const TraceFilterMap& table = TraceFilters();
+    std::vector<const TraceFilter*> resolved;
+    resolved.reserve(m_setFilter.size());
+    for (const std::wstring& name : m_setFilter) {
+        auto it = table.find(name);
+        resolved.push_back(it == table.end() ? nullptr : &it->second);
+    }
+    m_vecFilterRef.swap(resolved);
+    m_nFilterVersion = version;
+    m_bFiltersResolved = true;
+    return m_vecFilterRef;
 }
 
 BOOL CTraceAtomBase::CheckFilter(const wchar_t* column, const wchar_t* value, BOOL* pass) {
@@ -136,24 +155,23 @@ BOOL CTraceAtomBase::CheckFilter(const wchar_t* column, const wchar_t* value, BO
         *pass = TRUE;
         return TRUE;
     }
-    const TraceFilterMap& table = GetTraceFilters();
-    bool sawInclude = false;  // an including filter judged this column
-    for (const std::wstring& name : m_setFilter) {
-        auto it = table.find(name);
-        if (it == table.end()) return FALSE;
-        const TraceFilter& filter = it->second;
-        if (filter.m_strColumn != column) continue;
-        BOOL matched = FALSE;
-        if (!MatchFilter(filter, value, &matched)) return FALSE;
-        if (filter.m_bInclude) sawInclude = true;
-        if (matched) {
-            *pass = filter.m_bInclude;  // the first matching filter decides
-            return TRUE;
+    return NoThrow(FALSE, [&]() -> BOOL {
+        bool sawInclude = false;  // an including filter judged this column
+        for (const TraceFilter* filter : ResolvedFilters()) {
+            if (!filter) return FALSE;  // a name the rules never declared
+            if (filter->m_strColumn != column) continue;
+            BOOL matched = FALSE;
+            if (!MatchFilter(*filter, value, &matched)) return FALSE;
+            if (filter->m_bInclude) sawInclude = true;
+            if (matched) {
+                *pass = filter->m_bInclude;  // the first matching filter decides
+                return TRUE;
+            }
         }
-    }
-    // No filter matched: an including one on this column keeps the value out.
-    *pass = !sawInclude;
-    return TRUE;
+        // No filter matched: an including one on this column keeps the value out.
+        *pass = !sawInclude;
+        return TRUE;
+    });
 }
 
 void CTraceAtomBase::SaveCleanHistory(CTraceData* trace) {

@@ -15,6 +15,7 @@
 namespace tinyxml2 {
 class XMLElement;
 }
+struct TraceFilter;
 
 enum TraceAtomType {
     TRACE_FILE = 1,
@@ -62,6 +63,14 @@ public:
     std::wstring m_strOs;                 // "all", "xp" or "vista"
     DWORD m_dwProgressTick;               // GetTickCount of the last SetProgress
     TraceStatMap m_mapStat;               // running totals while cleaning
+
+private:
+    // The filters of m_setFilter, in its order, as the table held them when last resolved
+    // (null: a name the table lacks); resolved again whenever the table has changed since.
+    const std::vector<const TraceFilter*>& ResolvedFilters();
+    std::vector<const TraceFilter*> m_vecFilterRef;
+    unsigned long m_nFilterVersion = 0;
+    bool m_bFiltersResolved = false;
 };
 
 // Counted reference to an atom. Interlocked like a trace's, so that no holder has to know

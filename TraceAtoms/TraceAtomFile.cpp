@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <tinyxml2.h>
 
+#include <memory>
 #include <new>
 
 #include "UniqueHandle.h"
@@ -105,7 +106,6 @@ private:
 
 CTraceAtomFile::CTraceAtomFile()
     : m_nLevel(kUnlimitedLevel),
-      m_pszSkipList(nullptr),
       m_bKeyFlag(TRUE),
       m_pListedPath(nullptr),
       m_pListedEntry(nullptr) {
@@ -115,8 +115,6 @@ CTraceAtomFile::CTraceAtomFile()
 
 CTraceAtomFile::~CTraceAtomFile() {
     CloseHiddenDesktops();
-    delete[] m_pszSkipList;
-    m_pszSkipList = nullptr;
     ::DeleteCriticalSection(&m_csSkipList);
 }
 
@@ -151,6 +149,7 @@ BOOL CTraceAtomFile::Scan() {
 BOOL CTraceAtomFile::WalkPass(BOOL view64) {
     if (!CheckContinue()) return TRUE;
     ClearTraces();
+    m_pBatch.reset();
     if (!IsOsMatch()) return TRUE;
     try {
         if (!ExpandTracePath(m_strExpandPath, view64, m_strPath, m_bKeyFlag)) return FALSE;
@@ -164,15 +163,20 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
                 wchar_t combined[kPathChars] = {};
                 if (::PathCombineW(combined, folder.c_str(), name.c_str())) OnFileFound(combined, 0);
             });
-            return TRUE;
-        }
-        if (::PathIsDirectoryW(m_strExpandPath.c_str())) {
+        } else if (::PathIsDirectoryW(m_strExpandPath.c_str())) {
             WalkFolder(m_strExpandPath, m_nLevel);
         } else {
             OnFileFound(m_strExpandPath, 0);
         }
+        HandOnBatch();
     } catch (const std::bad_alloc&) {
-        // Out of memory: what was found so far stays.
+        // What was found so far stays; the pass stops rather than go on dropping traces.
+        if (m_pCallBack) m_pCallBack->OnOutOfMemory();
+        try {
+            HandOnBatch();
+        } catch (const std::bad_alloc&) {
+            m_pBatch.reset();
+        }
     }
     return TRUE;
 }
@@ -184,6 +188,7 @@ void CTraceAtomFile::WalkFolder(const std::wstring& folder, DWORD level) {
     UniqueWyFind find(FindFirst((base + L"*.*").c_str(), &data));
     if (!find) return;
     const DWORD nextLevel = level == kUnlimitedLevel ? kUnlimitedDepth : level - 1;
+    int folderPass = -1;  // the "filepath" judgement, the same for every file of the folder
     do {
         if (!CheckContinue()) break;
         const wchar_t* name = data.cFileName;
@@ -196,7 +201,8 @@ void CTraceAtomFile::WalkFolder(const std::wstring& folder, DWORD level) {
             WalkFolder(base + name, nextLevel);
         } else {
             if (!CheckFilter(L"filename", name, &pass) || !pass) continue;
-            if (!CheckFilter(L"filepath", base.c_str(), &pass) || !pass) continue;
+            if (folderPass < 0) folderPass = CheckFilter(L"filepath", base.c_str(), &pass) && pass;
+            if (!folderPass) continue;
             const unsigned long long size =
                 (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
             const std::wstring path = base + name;
@@ -210,14 +216,34 @@ void CTraceAtomFile::OnFileFound(const std::wstring& path, unsigned long long si
     if (!m_pCallBack) return;
     if (IsProgressDue()) SetProgress(path.c_str());
     if (!IsFileWanted(path)) return;
-    CTraceDataPtr trace(new (std::nothrow) CTraceData);
-    if (!trace) return;
-    trace->m_nType = m_nType;
-    try {
-        if (FillFileTrace(trace.get(), path, size)) AddTrace(trace.get());
-    } catch (const std::bad_alloc&) {
-        // The trace is dropped.
+    // Out of memory goes to the walk, which stops the pass.
+    AddToBatch(path, size != 0 ? size : FileSize32(path.c_str()));
+}
+
+void CTraceAtomFile::AddToBatch(const std::wstring& path, unsigned long long size) {
+    const size_t name = NameStart(path);
+    if (!m_pBatch || !m_pBatch->HoldsFolderOf(path, name)) {
+        HandOnBatch();  // in the order found: the folder's earlier files first
+        m_pBatch = std::make_shared<CFileTraceBatch>(this, m_nType, path.substr(0, name));
     }
+    m_pBatch->Add(path.c_str() + name, path.size() - name, size);
+}
+
+void CTraceAtomFile::HandOnBatch() {
+    std::shared_ptr<CFileTraceBatch> batch = std::move(m_pBatch);
+    m_pBatch.reset();
+    if (!batch || batch->Count() == 0 || !m_pCallBack) return;
+    batch->Seal();
+    if (m_pCallBack->KeepsTraceBatches()) {
+        m_pCallBack->AddTraceBatch(m_strName, batch);
+        return;
+    }
+    for (size_t i = 0; i < batch->Count(); ++i) AddTrace(batch->Trace(i).get());
+}
+
+void CTraceAtomFile::TakeBackBatchTraces() {
+    if (m_pCallBack && m_pCallBack->KeepsTraceBatches())
+        m_pCallBack->AppendBatchTraces(m_strName, this, &m_vecTrace);
 }
 
 BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
@@ -238,11 +264,6 @@ BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
 BOOL CTraceAtomFile::FillFileTrace(CTraceData* trace, const std::wstring& path,
                                    unsigned long long size) {
     if (!trace) return FALSE;
-    const size_t name = NameStart(path);
-    trace->m_mapString[TraceField::kFilePath] = path;
-    trace->m_mapString[TraceField::kDirPath] = name ? path.substr(0, name - 1) : path;
-    trace->m_mapString[TraceField::kFileName] = path.substr(name);
-    trace->m_mapNumber[TraceField::kFileCount] = 1;
-    trace->m_mapNumber[TraceField::kFileSize] = size != 0 ? size : FileSize32(path.c_str());
+    FillFileFields(*trace, path, size != 0 ? size : FileSize32(path.c_str()));
     return TRUE;
 }

@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <unordered_set>
 
+#include "TraceAtoms/FileTraceBatch.h"
 #include "TraceAtoms/TraceAtomBase.h"
 
 class CTraceAtomFile : public CTraceAtomBase {
@@ -26,6 +29,14 @@ protected:
     void WalkFolder(const std::wstring& folder, DWORD level);
     BOOL IsFileWanted(const std::wstring& path);
     BOOL FillFileTrace(CTraceData* trace, const std::wstring& path, unsigned long long size);
+    // Keeps a found file in the batch of its folder; a file of another folder first hands the
+    // batch on (throws std::bad_alloc).
+    void AddToBatch(const std::wstring& path, unsigned long long size);
+    // Hands the batch being filled to the manager: whole where the manager keeps batches, else
+    // trace by trace.
+    void HandOnBatch();
+    // Appends the records of this atom's batches that the manager still lists, for the clean.
+    void TakeBackBatchTraces();
     void LoadSkipList();
     BOOL DeleteTraceFile(const std::wstring& path);
     // Deletes the listed file through one handle; gone counts as deleted. FALSE, with the file
@@ -48,6 +59,8 @@ protected:
     static std::wstring LongPathForm(const std::wstring& path);
     // TRUE when path is one whole entry (a line) of the loaded skip list.
     BOOL IsInSkipList(const std::wstring& path) const;
+    // The lines of a skip-list text, each a whole path; empty lines are no entries.
+    static std::unordered_set<std::wstring> ParseSkipList(const wchar_t* text);
     class ListedEntryScope;
     // Closes the desktops that the history clearing made (process-wide, see RunOnHiddenDesktop).
     static void CloseHiddenDesktops();
@@ -56,7 +69,8 @@ protected:
     std::wstring m_strExpandPath;  // the last successful expansion
     std::wstring m_strFileName;    // "filename": names separated by "|"; empty walks the folder
     DWORD m_nLevel;                // folder levels to list; 0xFFFFFFFF is unlimited
-    wchar_t* m_pszSkipList;        // owned; the skip-list text read at each pass
+    // The skip list as read at the start of each pass: one entry a line, each a whole path.
+    std::unordered_set<std::wstring> m_setSkipList;
     BOOL m_bKeyFlag;               // key flag of ExpandTracePath, TRUE before each scan
     CRITICAL_SECTION m_csSkipList; // serialises appends to the skip-list file
     std::wstring m_strRuleFolder;      // the folder of the last expansion, for the clean
@@ -66,4 +80,5 @@ protected:
     // otherwise.
     const std::wstring* m_pListedPath;
     const WIN32_FIND_DATAW* m_pListedEntry;
+    std::shared_ptr<CFileTraceBatch> m_pBatch;  // the folder being walked, until handed on
 };

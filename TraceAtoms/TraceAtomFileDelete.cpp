@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 #include <winternl.h>
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -150,31 +151,33 @@ void SubtractStat(TraceStatMap& totals, const TraceStatMap& counts, const wchar_
 }  // namespace
 
 BOOL CTraceAtomFile::IsInSkipList(const std::wstring& path) const {
-    if (!m_pszSkipList || path.empty()) return FALSE;
-    const wchar_t* list = m_pszSkipList;
-    for (const wchar_t* hit = wcsstr(list, path.c_str()); hit;
-         hit = wcsstr(hit + 1, path.c_str())) {
-        const wchar_t after = hit[path.size()];
-        const BOOL startsEntry = hit == list || IsLineBreak(hit[-1]);
-        const BOOL endsEntry = after == L'\0' || IsLineBreak(after);
-        if (startsEntry && endsEntry) return TRUE;  // not merely a prefix of a longer path
+    return !path.empty() && m_setSkipList.count(path) ? TRUE : FALSE;
+}
+
+std::unordered_set<std::wstring> CTraceAtomFile::ParseSkipList(const wchar_t* text) {
+    std::unordered_set<std::wstring> entries;
+    for (const wchar_t* line = text; line && *line;) {
+        const wchar_t* end = line;
+        while (*end && !IsLineBreak(*end)) ++end;
+        if (end > line) entries.emplace(line, end);
+        line = *end ? end + 1 : end;
     }
-    return FALSE;
+    return entries;
 }
 
 void CTraceAtomFile::LoadSkipList() {
-    delete[] m_pszSkipList;
-    m_pszSkipList = nullptr;
+    m_setSkipList.clear();
     auto read = WyCommonLib::GetBufFromFileFn();
     if (!read) return;  // without the library the list can be neither read nor judged
     wchar_t work[kPathChars] = {};
     const DWORD length = read(work, kPathChars - 1, nullptr, 0, kSkipListName, TRUE);
     if (length >= 1 && length <= kMaxSkipListChars) {
-        wchar_t* list = new (std::nothrow) wchar_t[length + 1]();
+        std::unique_ptr<wchar_t[]> list(new (std::nothrow) wchar_t[length + 1]());
         if (!list) return;
         wchar_t work2[kPathChars] = {};
-        read(work2, kPathChars - 1, list, length + 1, kSkipListName, TRUE);
-        m_pszSkipList = list;
+        read(work2, kPathChars - 1, list.get(), length + 1, kSkipListName, TRUE);
+        // Parsed once a pass, so that each file is one lookup however long the list grew.
+        m_setSkipList = ParseSkipList(list.get());
         return;
     }
     // Missing, empty or grown too long: start it anew.
@@ -279,7 +282,13 @@ BOOL CTraceAtomFile::Clean(const TraceStatMap& itemTotals) {
     } catch (const std::bad_alloc&) {
         m_strRuleFolder.clear();  // every file is then held to its listed path
     }
-    if (!CTraceAtomBase::Clean(itemTotals)) return FALSE;
+    // The manager holds the traces this atom found in batches: they are taken back for the
+    // clean and let go after it, so that each stays held once.
+    const size_t own = m_vecTrace.size();
+    TakeBackBatchTraces();
+    const BOOL cleaned = CTraceAtomBase::Clean(itemTotals);
+    m_vecTrace.erase(m_vecTrace.begin() + own, m_vecTrace.end());
+    if (!cleaned) return FALSE;
     if (m_strName == kIeHistoryItem) ClearIEHistory();
     return TRUE;
 }

@@ -117,21 +117,37 @@ TraceFilter::TraceFilter(std::wstring column, std::wstring relation, std::wstrin
       m_pRelation(FindRelation(m_strRelation)),
       m_strFoldedValue(FoldAscii(m_strValue)) {}
 
-TraceFilterMap& GetTraceFilters() {
+namespace {
+
+TraceFilterMap& FilterTable() {
     static TraceFilterMap table;
     return table;
 }
+
+volatile LONG g_nFiltersVersion = 0;
+
+}  // namespace
+
+TraceFilterMap& GetTraceFilters() {
+    ::InterlockedIncrement(&g_nFiltersVersion);
+    return FilterTable();
+}
+
+const TraceFilterMap& TraceFilters() { return FilterTable(); }
+
+unsigned long TraceFiltersVersion() { return static_cast<unsigned long>(g_nFiltersVersion); }
 
 BOOL LoadFilters(const tinyxml2::XMLElement* filters) {
     if (!filters) return FALSE;
     const tinyxml2::XMLElement* element = filters->FirstChildElement("filter");
     if (!element) return FALSE;
     try {
+        TraceFilterMap& table = GetTraceFilters();
         for (; element; element = element->NextSiblingElement("filter")) {
             std::wstring name;
             TraceFilter filter;
             if (!ReadFilter(element, &name, &filter)) return FALSE;
-            GetTraceFilters()[name] = std::move(filter);
+            table[name] = std::move(filter);
         }
     } catch (const std::bad_alloc&) {
         return FALSE;

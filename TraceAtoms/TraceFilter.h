@@ -30,8 +30,13 @@ struct TraceFilter {
 
 typedef std::map<std::wstring, TraceFilter> TraceFilterMap;
 
-// The process-wide table, by filter name.
+// The process-wide table, by filter name. Taking it to change counts as a change of the table.
 TraceFilterMap& GetTraceFilters();
+// The same table, to read.
+const TraceFilterMap& TraceFilters();
+// Changes with every change of the table, so that what was resolved from it can be resolved
+// again.
+unsigned long TraceFiltersVersion();
 // Adds the <filter> children of a <filters> element to the table.
 BOOL LoadFilters(const tinyxml2::XMLElement* filters);
 // Applies one filter's relation to a value.

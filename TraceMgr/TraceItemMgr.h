@@ -80,6 +80,12 @@ public:
     void STDMETHODCALLTYPE SetItemCleanResult(const std::wstring& itemName,
                                               const TraceStatMap& totals) override;
     BOOL STDMETHODCALLTYPE CanNotify(const std::wstring& itemName) override;
+    BOOL STDMETHODCALLTYPE KeepsTraceBatches() override { return TRUE; }
+    BOOL STDMETHODCALLTYPE AddTraceBatch(const std::wstring& itemName,
+                                         const std::shared_ptr<CFileTraceBatch>& batch) override;
+    void STDMETHODCALLTYPE AppendBatchTraces(const std::wstring& itemName, const void* owner,
+                                             std::vector<CTraceDataPtr>* out) override;
+    void STDMETHODCALLTYPE OnOutOfMemory() override;
 
     // CBThread
     unsigned ThreadMemberFunc() override;
@@ -119,6 +125,10 @@ private:
     void ResetTraces();
     // The atoms' half of that, wherever the store drops traces; only the worker, or no pass.
     void DropAtomTraces();
+    // Runs keep (which puts found traces in the store); one that runs out of memory stops the
+    // pass.
+    template <typename Keep>
+    BOOL KeepFound(Keep&& keep);
 
     // Results (TraceItemMgrResults.cpp)
     BOOL CopyCurrentPath(wchar_t* buffer, UINT chars);
@@ -148,4 +158,6 @@ private:
     std::set<std::wstring> m_setItemName;
     // A clean was started and has not finished; with m_bScanning it freezes m_lstWork.
     volatile bool m_bCleaning = false;
+    // The pass ran out of memory: it stops as if the host had stopped it.
+    volatile bool m_bOutOfMemory = false;
 };

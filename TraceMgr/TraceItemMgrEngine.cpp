@@ -1,5 +1,7 @@
 // TraceItemMgrEngine.cpp: the scan and clean passes on the worker thread, the host's controls
 // of a pass (start, pause, resume, stop), and the callback the atoms report through.
+#include <new>
+
 #include "Common/CleanHistorySink.h"
 #include "CritSecLock.h"
 #include "Common/TraceReportSink.h"
@@ -78,6 +80,7 @@ BOOL STDMETHODCALLTYPE CTraceItemMgr::StartScan() {
         m_bScanning = true;
         m_nMode = PassMode::kScan;
         m_bCancel = FALSE;
+        m_bOutOfMemory = false;
         if (Start()) return TRUE;
         // No worker will clear it: without this every later scan would be refused.
         m_bScanning = false;
@@ -91,6 +94,7 @@ BOOL STDMETHODCALLTYPE CTraceItemMgr::StartClean() {
         m_bCleaning = true;
         m_nMode = PassMode::kClean;
         m_bCancel = FALSE;
+        m_bOutOfMemory = false;
         if (Start()) return TRUE;
         m_bCleaning = false;
         return FALSE;
@@ -291,12 +295,52 @@ void STDMETHODCALLTYPE CTraceItemMgr::WaitIfPaused() {
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::IsStopped() {
-    return NoThrow(TRUE, [this]() -> BOOL { return m_bStop; });
+    return NoThrow(TRUE, [this]() -> BOOL { return m_bStop || m_bOutOfMemory; });
+}
+
+template <typename Keep>
+BOOL CTraceItemMgr::KeepFound(Keep&& keep) {
+    return NoThrow(FALSE, [&]() -> BOOL {
+        try {
+            return keep();
+        } catch (const std::bad_alloc&) {
+            OnOutOfMemory();  // not kept: the pass stops rather than go on without it
+            return FALSE;
+        }
+    });
 }
 
 BOOL STDMETHODCALLTYPE CTraceItemMgr::AddTraceData(const std::wstring& itemName,
                                                    const CTraceDataPtr& trace) {
-    return NoThrow(FALSE, [&] { return m_store.AddTrace(itemName, trace); });
+    return KeepFound([&] { return m_store.AddTrace(itemName, trace); });
+}
+
+BOOL STDMETHODCALLTYPE CTraceItemMgr::AddTraceBatch(
+    const std::wstring& itemName, const std::shared_ptr<CFileTraceBatch>& batch) {
+    return KeepFound([&] { return m_store.AddBatch(itemName, batch); });
+}
+
+void STDMETHODCALLTYPE CTraceItemMgr::AppendBatchTraces(const std::wstring& itemName,
+                                                        const void* owner,
+                                                        std::vector<CTraceDataPtr>* out) {
+    if (!out) return;
+    NoThrow([&] {
+        try {
+            m_store.AppendBatchTraces(itemName, owner, out);
+        } catch (const std::bad_alloc&) {
+            OnOutOfMemory();  // the clean stops before the traces that could not be made
+        }
+    });
+}
+
+void STDMETHODCALLTYPE CTraceItemMgr::OnOutOfMemory() {
+    NoThrow([this] {
+        if (m_bOutOfMemory) return;
+        m_bOutOfMemory = true;
+        m_bCancel = TRUE;  // the end events tell the host the pass did not run to its end
+        LogTrace(kLogSource, __LINE__, L"CTraceItemMgr::OnOutOfMemory",
+                 L"out of memory: the pass stops with the traces found so far");
+    });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trace) {

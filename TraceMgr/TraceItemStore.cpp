@@ -20,7 +20,7 @@ TraceItemStore::~TraceItemStore() {
     ::DeleteCriticalSection(&m_csTrace);
 }
 
-std::vector<CTraceDataPtr>* TraceItemStore::FindList(const std::wstring& name) {
+TraceList* TraceItemStore::FindList(const std::wstring& name) {
     auto found = m_mapTrace.find(name);
     return found == m_mapTrace.end() ? nullptr : &found->second;
 }
@@ -45,33 +45,51 @@ void TraceItemStore::Clear() {
 
 void TraceItemStore::ResetContents() {
     CCritSecLock traceLock(m_csTrace);
-    for (auto& entry : m_mapTrace) entry.second.clear();
+    for (auto& entry : m_mapTrace) entry.second.Clear();
     CCritSecLock statLock(m_csScanStat);
     for (auto& entry : m_mapScanStat) entry.second.clear();
     for (const auto& entry : m_mapTrace) m_mapScanStat[entry.first];
 }
 
-BOOL TraceItemStore::AddTrace(const std::wstring& name, const CTraceDataPtr& trace) {
-    if (!trace) return FALSE;  // a null record would break every later reader
+namespace {
+void AddFoundCounts(TraceStatMap& into, const CTraceDataPtr& trace) {
+    AddStatTotals(into, trace->m_mapNumber);
+}
+void AddFoundCounts(TraceStatMap& into, const std::shared_ptr<CFileTraceBatch>& batch) {
+    batch->AddFoundCounts(into);
+}
+}  // namespace
+
+template <typename Kept>
+BOOL TraceItemStore::AddFound(const std::wstring& name, const Kept& found) {
     CCritSecLock traceLock(m_csTrace);
-    std::vector<CTraceDataPtr>* list = FindList(name);
+    TraceList* list = FindList(name);
     if (!list) return FALSE;
-    list->push_back(trace);
+    list->Append(found);
     CCritSecLock statLock(m_csScanStat);
     auto totals = m_mapScanStat.find(name);
     if (totals == m_mapScanStat.end()) return FALSE;
-    AddStatTotals(totals->second, trace->m_mapNumber);
+    AddFoundCounts(totals->second, found);
     return TRUE;
+}
+
+BOOL TraceItemStore::AddTrace(const std::wstring& name, const CTraceDataPtr& trace) {
+    if (!trace) return FALSE;  // a null record would break every later reader
+    return AddFound(name, trace);
+}
+
+BOOL TraceItemStore::AddBatch(const std::wstring& name,
+                              const std::shared_ptr<CFileTraceBatch>& batch) {
+    return batch ? AddFound(name, batch) : FALSE;
 }
 
 BOOL TraceItemStore::SumVisibleTraces(const std::wstring& name, TraceStatMap* out) {
     CCritSecLock traceLock(m_csTrace);
     CCritSecLock statLock(m_csScanStat);
-    const std::vector<CTraceDataPtr>* list = FindList(name);
+    const TraceList* list = FindList(name);
     if (!list) return FALSE;
     out->clear();
-    for (const auto& trace : *list)
-        if (!trace->m_bCleaned) AddStatTotals(*out, trace->m_mapNumber);
+    list->AddVisibleCounts(*out);
     return TRUE;
 }
 
@@ -89,53 +107,45 @@ void TraceItemStore::ReplaceScanTotals(const std::map<std::wstring, TraceStatMap
 }
 
 std::set<const CTraceData*> TraceItemStore::ListedTraces(const std::wstring& name) {
-    std::set<const CTraceData*> listed;
     CCritSecLock traceLock(m_csTrace);
-    if (const std::vector<CTraceDataPtr>* list = FindList(name))
-        for (const auto& trace : *list) listed.insert(trace.get());
-    return listed;
+    const TraceList* list = FindList(name);
+    return list ? list->SingleTraces() : std::set<const CTraceData*>();
+}
+
+void TraceItemStore::AppendBatchTraces(const std::wstring& name, const void* owner,
+                                       std::vector<CTraceDataPtr>* out) {
+    CCritSecLock traceLock(m_csTrace);
+    if (TraceList* list = FindList(name)) list->AppendBatchTraces(owner, out);
 }
 
 BOOL TraceItemStore::GetTrace(const std::wstring& name, int index, CTraceDataPtr* out) {
     CCritSecLock traceLock(m_csTrace);
-    const std::vector<CTraceDataPtr>* list = FindList(name);
-    if (!list || index < 0 || static_cast<size_t>(index) >= list->size()) return FALSE;
-    const CTraceDataPtr& trace = (*list)[index];
-    if (trace->m_bCleaned) return FALSE;
-    *out = trace;
+    TraceList* list = FindList(name);
+    if (!list || index < 0 || static_cast<size_t>(index) >= list->Size()) return FALSE;
+    if (list->IsCleaned(index)) return FALSE;
+    *out = list->Trace(index);
     return TRUE;
 }
 
 BOOL TraceItemStore::SetTraceChecked(const std::wstring& name, int index, BOOL checked) {
     CCritSecLock traceLock(m_csTrace);
-    std::vector<CTraceDataPtr>* list = FindList(name);
-    if (!list || index < 0 || static_cast<size_t>(index) >= list->size()) return FALSE;
+    TraceList* list = FindList(name);
+    if (!list || index < 0 || static_cast<size_t>(index) >= list->Size()) return FALSE;
     // Cleaned traces too: the host's index addresses the whole list.
-    (*list)[index]->m_bCheck = checked;
+    list->SetChecked(index, checked);
     return TRUE;
 }
 
 BOOL TraceItemStore::SetAllChecked(const std::wstring& name, BOOL checked) {
     CCritSecLock traceLock(m_csTrace);
-    std::vector<CTraceDataPtr>* list = FindList(name);
+    TraceList* list = FindList(name);
     if (!list) return FALSE;
-    for (auto& trace : *list)
-        if (!trace->m_bCleaned) trace->m_bCheck = checked;
+    list->SetVisibleChecked(checked);
     return TRUE;
 }
 
 int TraceItemStore::GetCheckState(const std::wstring& name) {
     CCritSecLock traceLock(m_csTrace);
-    const std::vector<CTraceDataPtr>* list = FindList(name);
-    if (!list) return kTraceUnchecked;
-    int common = 0;  // state of the first visible trace; 0 while none was seen
-    for (const auto& trace : *list) {
-        if (trace->m_bCleaned) continue;
-        int state = trace->m_bCheck ? kTraceChecked : kTraceUnchecked;
-        if (common == 0)
-            common = state;
-        else if (state != common)
-            return kTraceMixed;
-    }
-    return common == 0 ? kTraceChecked : common;
+    const TraceList* list = FindList(name);
+    return list ? list->CheckState() : kTraceUnchecked;
 }

@@ -9,10 +9,12 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "TraceMgr/TraceList.h"
 #include "WyTraceClear.h"
 
 class TraceItemStore {
@@ -33,6 +35,8 @@ public:
     // Appends the trace to the item's list and adds its counts to the item's scan totals.
     // FALSE when the item has no list (nothing kept) or no totals (the trace stays listed).
     BOOL AddTrace(const std::wstring& name, const CTraceDataPtr& trace);
+    // The same for a folder's file traces at once.
+    BOOL AddBatch(const std::wstring& name, const std::shared_ptr<CFileTraceBatch>& batch);
 
     // Sum of the counts of the item's traces that are not cleaned, checked or not. FALSE for
     // an unknown item, with *out untouched.
@@ -42,8 +46,12 @@ public:
     // Replaces all scan totals.
     void ReplaceScanTotals(const std::map<std::wstring, TraceStatMap>& totals);
 
-    // The traces the item's list holds now (none for an unknown item), to tell them apart.
+    // The single records the item's list holds now (none for an unknown item), to tell them
+    // apart.
     std::set<const CTraceData*> ListedTraces(const std::wstring& name);
+    // Appends the records of the batches that owner found and the item still lists, in order.
+    void AppendBatchTraces(const std::wstring& name, const void* owner,
+                           std::vector<CTraceDataPtr>* out);
 
     BOOL GetTrace(const std::wstring& name, int index, CTraceDataPtr* out);
     BOOL SetTraceChecked(const std::wstring& name, int index, BOOL checked);
@@ -51,14 +59,17 @@ public:
     // 1 none checked (or unknown item), 2 some, 3 all (or nothing visible).
     int GetCheckState(const std::wstring& name);
 
-    std::map<std::wstring, std::vector<CTraceDataPtr>> m_mapTrace;
+    std::map<std::wstring, TraceList> m_mapTrace;
     std::map<std::wstring, TraceStatMap> m_mapScanStat;
     CRITICAL_SECTION m_csTrace;     // guards m_mapTrace and the traces' flags
     CRITICAL_SECTION m_csScanStat;  // guards m_mapScanStat
 
 private:
+    // Appends a trace or a batch to the item's list and adds its counts to its scan totals.
+    template <typename Kept>
+    BOOL AddFound(const std::wstring& name, const Kept& found);
     // The item's list or null; m_csTrace must be held.
-    std::vector<CTraceDataPtr>* FindList(const std::wstring& name);
+    TraceList* FindList(const std::wstring& name);
 };
 
 // Adds every count of from into into, name by name (a missing name starts at 0).

@@ -4,12 +4,16 @@
 //   scan  DIR   the engine's scan of one item whose file atom covers DIR, with peak memory
 //   clean DIR   the engine's scan (not timed) and then its clean of everything found
 //   delete DIR  a bare walk that deletes every file with DeleteFileW, the clean's floor
+//   scan-skiplist DIR  the scan with a skip list of 100 KB of paths outside DIR
+//   scan-filters DIR   the scan with three excluding "filename" filters that match no file
 // Each prints one line of "key=value" fields for the script to read.
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <stdio.h>
+#include <wchar.h>
 
 #include <string>
 
@@ -110,13 +114,55 @@ std::string ToUtf8(const std::wstring& text) {
     return out;
 }
 
-std::string RulesFor(const std::wstring& dir) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><trace><filters>"
-           "<filter name=\"benchunused\" column=\"filename\" relation=\"is\" value=\"x\" "
-           "action=\"exclude\"/></filters><tree><node name=\"bench\" type=\"group\">"
+// The three filters of the filter row: excluding, on the file name, matching none of the tree.
+const char kBenchFilters[] =
+    "<filter name=\"benchunused\" column=\"filename\" relation=\"is\" value=\"x\" "
+    "action=\"exclude\"/>"
+    "<filter name=\"benchtmp\" column=\"filename\" relation=\"is\" value=\"thumbs.db\" "
+    "action=\"exclude\"/>"
+    "<filter name=\"benchlock\" column=\"filename\" relation=\"begin with\" value=\"~$\" "
+    "action=\"exclude\"/>"
+    "<filter name=\"benchbak\" column=\"filename\" relation=\"end with\" value=\".bak\" "
+    "action=\"exclude\"/>";
+
+std::string RulesFor(const std::wstring& dir, bool filtered) {
+    const std::string filter = filtered ? " filter=\"benchtmp|benchlock|benchbak\"" : "";
+    return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><trace><filters>") +
+           kBenchFilters +
+           "</filters><tree><node name=\"bench\" type=\"group\">"
            "<title>Bench</title><iconurl>i.png</iconurl><node name=\"benchfiles\" type=\"item\" "
            "recommend=\"true\"><title>Files</title><iconurl>i.png</iconurl>"
-           "<atom type=\"file\" path=\"" + ToUtf8(dir) + "\"/></node></node></tree></trace>";
+           "<atom type=\"file\" path=\"" + ToUtf8(dir) + "\"" + filter +
+           "/></node></node></tree></trace>";
+}
+
+// The skip-list file as the common library keeps it: UTF-16 with a byte-order mark, a path a
+// line.
+std::wstring SkipListFile() {
+    wchar_t common[MAX_PATH + 1] = {};
+    SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, TRUE);
+    const std::wstring folder = std::wstring(common) + L"\\HALVORN";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\SWEEPKIT").c_str(), nullptr);
+    return folder + L"\\SWEEPKIT\\tracelist.drt";
+}
+
+// 100 KB of paths of files that could not be deleted elsewhere, none of them in the tree.
+bool WriteSkipList() {
+    std::wstring text(1, L'\xFEFF');
+    for (int i = 0; text.size() * sizeof(wchar_t) < 100 * 1024; ++i) {
+        wchar_t line[MAX_PATH];
+        swprintf(line, MAX_PATH, L"C:\\wyelsewhere\\d%04d\\stuck%06d.dat\r\n", i / 1000, i);
+        text += line;
+    }
+    HANDLE file = CreateFileW(SkipListFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    const bool ok = WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes;
+    CloseHandle(file);
+    return ok;
 }
 
 // The previous run's start time would make the recent-file guard hold back the fresh tree.
@@ -132,8 +178,15 @@ PROCESS_MEMORY_COUNTERS Memory() {
     return counters;
 }
 
-int RunEngine(const std::wstring& dir, bool clean) {
+enum class ScanKind { kPlain, kSkipList, kFilters };
+
+int RunEngine(const std::wstring& dir, bool clean, ScanKind kind = ScanKind::kPlain) {
     ForgetLastRun();
+    DeleteFileW(SkipListFile().c_str());
+    if (kind == ScanKind::kSkipList && !WriteSkipList()) {
+        fprintf(stderr, "no skip list\n");
+        return 2;
+    }
     CTraceItemMgr* mgr = new CTraceItemMgr();
     ITraceItemMgr* host = nullptr;
     if (mgr->AsHostInterface()->QueryInterface(IID_ITraceItemMgr,
@@ -143,7 +196,7 @@ int RunEngine(const std::wstring& dir, bool clean) {
     }
     PassSink sink;
     host->SetHostCallBack(&sink);
-    if (!host->LoadRules(RulesFor(dir).c_str())) {
+    if (!host->LoadRules(RulesFor(dir, kind == ScanKind::kFilters).c_str())) {
         fprintf(stderr, "rules refused\n");
         return 2;
     }
@@ -184,6 +237,7 @@ int RunEngine(const std::wstring& dir, bool clean) {
         printf("mode=clean traces=%llu seconds=%.4f left=%llu\n", traces, cleanSeconds, left);
     }
     host->Release();
+    DeleteFileW(SkipListFile().c_str());
     return traces ? 0 : 1;
 }
 
@@ -201,6 +255,8 @@ int main() {
     if (mode == L"scan") return RunEngine(dir, false);
     if (mode == L"clean") return RunEngine(dir, true);
     if (mode == L"delete") return RunDelete(dir);
+    if (mode == L"scan-skiplist") return RunEngine(dir, false, ScanKind::kSkipList);
+    if (mode == L"scan-filters") return RunEngine(dir, false, ScanKind::kFilters);
     fprintf(stderr, "unknown mode\n");
     return 2;
 }

@@ -1,0 +1,114 @@
+// FileTraceBatch.cpp: a folder's file traces, compact until a host or the clean asks for one.
+#include "TraceAtoms/FileTraceBatch.h"
+
+#include <string.h>
+
+#include <new>
+#include <utility>
+
+#include "WyTraceVocabulary.h"
+
+void FillFileFields(CTraceData& trace, const std::wstring& path, unsigned long long size) {
+    const size_t slash = path.rfind(L'\\');
+    const size_t name = slash == std::wstring::npos ? 0 : slash + 1;
+    trace.m_mapString[TraceField::kFilePath] = path;
+    trace.m_mapString[TraceField::kDirPath] = name ? path.substr(0, name - 1) : path;
+    trace.m_mapString[TraceField::kFileName] = path.substr(name);
+    trace.m_mapNumber[TraceField::kFileCount] = 1;
+    trace.m_mapNumber[TraceField::kFileSize] = size;
+}
+
+CFileTraceBatch::CFileTraceBatch(const void* owner, int type, std::wstring folder)
+    : m_pOwner(owner), m_nType(type), m_strFolder(std::move(folder)) {}
+
+bool CFileTraceBatch::HoldsFolderOf(const std::wstring& path, size_t nameStart) const {
+    return nameStart == m_strFolder.size() &&
+           wmemcmp(path.c_str(), m_strFolder.c_str(), nameStart) == 0;
+}
+
+void CFileTraceBatch::Add(const wchar_t* name, size_t nameChars, unsigned long long size) {
+    const size_t offset = m_vecNames.size();
+    if (offset + nameChars + 1 > 0x7FFFFFFF) throw std::bad_alloc();
+    m_vecEntry.push_back(Entry{size, CTraceDataPtr(), static_cast<DWORD>(offset), 1});
+    try {
+        m_vecNames.insert(m_vecNames.end(), name, name + nameChars);
+        m_vecNames.push_back(L'\0');
+    } catch (...) {
+        m_vecEntry.pop_back();
+        m_vecNames.resize(offset);
+        throw;
+    }
+}
+
+void CFileTraceBatch::Seal() {
+    try {
+        m_vecEntry.shrink_to_fit();
+        m_vecNames.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        // Kept as they are: only the spare room stays.
+    }
+}
+
+void CFileTraceBatch::AddFoundCounts(TraceStatMap& into) const {
+    unsigned long long bytes = 0;
+    for (const Entry& entry : m_vecEntry) bytes += entry.size;
+    into[TraceField::kFileCount] += m_vecEntry.size();
+    into[TraceField::kFileSize] += bytes;
+}
+
+std::wstring CFileTraceBatch::PathOf(const Entry& entry) const {
+    return m_strFolder + &m_vecNames[entry.nameOffset];
+}
+
+CTraceDataPtr CFileTraceBatch::Trace(size_t index) {
+    Entry& entry = m_vecEntry.at(index);
+    if (entry.made) return entry.made;
+    CTraceDataPtr trace(new CTraceData);
+    trace->m_nType = m_nType;
+    FillFileFields(*trace, PathOf(entry), entry.size);
+    trace->m_bCheck = entry.check;
+    entry.made = trace;
+    return trace;
+}
+
+BOOL CFileTraceBatch::IsCleaned(size_t index) const {
+    const Entry& entry = m_vecEntry.at(index);
+    return entry.made ? entry.made->m_bCleaned : FALSE;  // only a made record can be cleaned
+}
+
+BOOL CFileTraceBatch::IsChecked(size_t index) const {
+    const Entry& entry = m_vecEntry.at(index);
+    return entry.made ? entry.made->m_bCheck : static_cast<BOOL>(entry.check);
+}
+
+void CFileTraceBatch::SetChecked(size_t index, BOOL checked) {
+    Entry& entry = m_vecEntry.at(index);
+    if (entry.made)
+        entry.made->m_bCheck = checked;
+    else
+        entry.check = checked ? 1 : 0;
+}
+
+void CFileTraceBatch::AddVisibleCounts(TraceStatMap& into) const {
+    for (const Entry& entry : m_vecEntry) {
+        if (!entry.made) {
+            into[TraceField::kFileCount] += 1;
+            into[TraceField::kFileSize] += entry.size;
+        } else if (!entry.made->m_bCleaned) {
+            for (const auto& count : entry.made->m_mapNumber) into[count.first] += count.second;
+        }
+    }
+}
+
+int CFileTraceBatch::VisibleCheckState() const {
+    int common = 0;
+    for (size_t i = 0; i < m_vecEntry.size(); ++i) {
+        if (IsCleaned(i)) continue;
+        const int state = IsChecked(i) ? kTraceChecked : kTraceUnchecked;
+        if (common == 0)
+            common = state;
+        else if (state != common)
+            return kTraceMixed;
+    }
+    return common;
+}

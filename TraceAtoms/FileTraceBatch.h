@@ -1,0 +1,61 @@
+// FileTraceBatch.h: CFileTraceBatch, the file traces one atom found in one folder, in the order
+// found, kept compact: the folder text once, the names one after another, and per trace its
+// size and selection. The CTraceData a host or the clean sees is made from an entry when it is
+// first asked for and then kept, so every later ask gets the same record. The atom fills a
+// batch and hands it on whole; from then on it changes only under its holder's lock.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "WyTraceClear.h"
+
+// Fills a file trace: "filepath", "dirpath" (before the last "\"), "filename" (after it),
+// "filecount" 1 and "filesize".
+void FillFileFields(CTraceData& trace, const std::wstring& path, unsigned long long size);
+
+class CFileTraceBatch {
+public:
+    // folder: the paths' common part, up to and with their last "\" (empty when they have none).
+    CFileTraceBatch(const void* owner, int type, std::wstring folder);
+    CFileTraceBatch(const CFileTraceBatch&) = delete;
+    CFileTraceBatch& operator=(const CFileTraceBatch&) = delete;
+
+    // Whether path, whose name starts at nameStart, lies in this batch's folder.
+    bool HoldsFolderOf(const std::wstring& path, size_t nameStart) const;
+    // Appends one trace (throws std::bad_alloc); then Seal once the folder is done.
+    void Add(const wchar_t* name, size_t nameChars, unsigned long long size);
+    void Seal();
+
+    size_t Count() const { return m_vecEntry.size(); }
+    const void* Owner() const { return m_pOwner; }
+    // The scan totals of every trace, as the traces themselves would sum them.
+    void AddFoundCounts(TraceStatMap& into) const;
+
+    // The record a host sees; made on the first ask (throws std::bad_alloc).
+    CTraceDataPtr Trace(size_t index);
+    BOOL IsCleaned(size_t index) const;
+    BOOL IsChecked(size_t index) const;
+    void SetChecked(size_t index, BOOL checked);
+    // What every trace not yet cleaned adds to its item's totals.
+    void AddVisibleCounts(TraceStatMap& into) const;
+    // Check state of the traces not yet cleaned: 0 when there is none, else as an item's.
+    int VisibleCheckState() const;
+
+private:
+    struct Entry {
+        unsigned long long size;
+        CTraceDataPtr made;       // null until first asked for
+        DWORD nameOffset : 31;    // into m_vecNames, each name null-terminated
+        DWORD check : 1;          // the selection until the record is made
+    };
+    std::wstring PathOf(const Entry& entry) const;
+
+    const void* m_pOwner;           // the atom that found them; compared, never used
+    int m_nType;
+    std::wstring m_strFolder;
+    std::vector<wchar_t> m_vecNames;
+    std::vector<Entry> m_vecEntry;
+};
