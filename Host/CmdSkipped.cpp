@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FinalPath.h"
 #include "UniqueHandle.h"
 #include "HostArgs.h"
 #include "HostCommand.h"
@@ -46,6 +47,22 @@ bool ReadEntries(const std::wstring& path, std::vector<std::wstring>* entries) {
     return true;
 }
 
+// Deletes the list through one checked handle: a link in its place is left, and so is the file
+// it leads to. Empty when the list is gone, otherwise why not.
+std::wstring Clear(const std::wstring& path) {
+    UniqueFile file(WyFinalPath::OpenNoFollow(path, DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::wstring();
+        return L"it cannot be opened (error " + std::to_wstring(error) + L")";
+    }
+    if (!WyFinalPath::FileIsItself(file.get(), path))
+        return L"it is a link to another file; both are left in place";
+    if (!WyFinalPath::MarkForDeletion(file.get()))
+        return L"it cannot be deleted (error " + std::to_wstring(::GetLastError()) + L")";
+    return std::wstring();
+}
+
 }  // namespace
 
 int RunSkipped(const CHostArgs& args) {
@@ -55,10 +72,12 @@ int RunSkipped(const CHostArgs& args) {
         CHostOutput::Err().Line(L"wytrace: cannot read the skip list " + path);
         return kExitFailed;
     }
-    if (args.m_bClear && !entries.empty() && !::DeleteFileW(path.c_str()) &&
-        ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-        CHostOutput::Err().Line(L"wytrace: cannot empty the skip list " + path);
-        return kExitFailed;
+    if (args.m_bClear && !entries.empty()) {
+        const std::wstring error = Clear(path);
+        if (!error.empty()) {
+            CHostOutput::Err().Line(L"wytrace: cannot empty the skip list " + path + L": " + error);
+            return kExitFailed;
+        }
     }
     if (args.m_bJson) {
         CJsonWriter json;

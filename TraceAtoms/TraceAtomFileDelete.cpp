@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CritSecLock.h"
+#include "FinalPath.h"
 #include "Common/SecurityUtils.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
@@ -180,9 +181,9 @@ void CTraceAtomFile::LoadSkipList() {
         m_setSkipList = ParseSkipList(list.get());
         return;
     }
-    // Missing, empty or grown too long: start it anew.
+    // Missing, empty or grown too long: start it anew (a link in its place is left alone).
     const std::wstring file = SkipListFilePath();
-    if (!file.empty()) ::DeleteFileW(file.c_str());
+    if (!file.empty()) WyFinalPath::DeleteFileItself(file);
 }
 
 BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
