@@ -4,6 +4,9 @@
 //   scan  DIR   the engine's scan of one item whose file atom covers DIR, with peak memory
 //   clean DIR   the engine's scan (not timed) and then its clean of everything found
 //   delete DIR  a bare walk that deletes every file with DeleteFileW, the clean's floor
+//   delete-checked DIR  the same walk deleting each file only when it is no link: one open, the
+//               system's final path compared, the delete through that handle (the floor of a
+//               delete that refuses links)
 //   scan-skiplist DIR  the scan with a skip list of 100 KB of paths outside DIR
 //   scan-filters DIR   the scan with three excluding "filename" filters that match no file
 // Each prints one line of "key=value" fields for the script to read.
@@ -70,12 +73,62 @@ void DeleteAll(const std::wstring& folder, unsigned long long* deleted) {
     FindClose(find);
 }
 
-int RunDelete(const std::wstring& dir) {
+// Where the system places an open file, as GetFinalPathNameByHandleW gives it.
+std::wstring FinalPathOf(HANDLE file) {
+    wchar_t path[MAX_PATH + 1];
+    const DWORD chars = GetFinalPathNameByHandleW(file, path, MAX_PATH + 1,
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    return chars > 0 && chars <= MAX_PATH ? std::wstring(path, chars) : std::wstring();
+}
+
+// The least a delete that refuses links must do: open the entry itself, compare where the
+// system places it with its folder's place and its name, and delete through the same handle.
+bool DeleteIfItself(const std::wstring& path, const std::wstring& expected) {
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, share, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    const bool deleted =
+        CompareStringOrdinal(FinalPathOf(file).c_str(), -1, expected.c_str(), -1, TRUE) ==
+            CSTR_EQUAL &&
+        SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition));
+    CloseHandle(file);
+    return deleted;
+}
+
+void DeleteAllChecked(const std::wstring& folder, unsigned long long* deleted) {
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    const std::wstring place = FinalPathOf(handle);  // once a folder, as the engine does
+    CloseHandle(handle);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring path = folder + L"\\" + data.cFileName;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L".."))
+                DeleteAllChecked(path, deleted);
+        } else if (DeleteIfItself(path, place + L"\\" + data.cFileName)) {
+            ++*deleted;
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+int RunDelete(const std::wstring& dir, bool checked) {
     unsigned long long deleted = 0;
     const LARGE_INTEGER start = Now();
-    DeleteAll(dir, &deleted);
+    if (checked)
+        DeleteAllChecked(dir, &deleted);
+    else
+        DeleteAll(dir, &deleted);
     const double seconds = Seconds(start, Now());
-    printf("mode=delete files=%llu seconds=%.4f\n", deleted, seconds);
+    printf("mode=%s files=%llu seconds=%.4f\n", checked ? "delete-checked" : "delete", deleted,
+           seconds);
     return deleted ? 0 : 1;
 }
 
@@ -254,7 +307,8 @@ int main() {
     if (mode == L"walk") return RunWalk(dir);
     if (mode == L"scan") return RunEngine(dir, false);
     if (mode == L"clean") return RunEngine(dir, true);
-    if (mode == L"delete") return RunDelete(dir);
+    if (mode == L"delete") return RunDelete(dir, false);
+    if (mode == L"delete-checked") return RunDelete(dir, true);
     if (mode == L"scan-skiplist") return RunEngine(dir, false, ScanKind::kSkipList);
     if (mode == L"scan-filters") return RunEngine(dir, false, ScanKind::kFilters);
     fprintf(stderr, "unknown mode\n");
