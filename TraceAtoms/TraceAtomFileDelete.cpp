@@ -20,14 +20,16 @@
 
 namespace {
 
+using WyFinalPath::kShareAll;
+using WyFinalPath::MarkForDeletion;
+using WyFinalPath::PlainForm;
+
 const DWORD kPathChars = 261;                   // MAX_PATH and a terminator
 const DWORD kMaxSkipListChars = 0x3FFFFF;       // a longer list is dropped and started anew
 const size_t kLongPathChars = 260;              // from here on the "\\?\" form is needed
-const DWORD kLongestPathChars = 32768;          // the longest path the system takes, terminated
 const wchar_t kSkipListName[] = L"\\tracelist.drt";
 const wchar_t kSkipListFolder[] = L"\\HALVORN\\SWEEPKIT";
 const wchar_t kIeHistoryItem[] = L"iehistory";
-const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Deleting through the handle, and clearing and putting back a read-only file's attributes.
 const DWORD kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 // What a file's basic information takes back; the rest of the bits are the system's.
@@ -52,68 +54,10 @@ std::wstring SkipListFilePath() {
 
 BOOL IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 
-// A path as listings show it: without the "\\?\" form ("\\?\UNC\" gives "\\") and without a
-// trailing "\".
-std::wstring PlainForm(const std::wstring& path) {
-    std::wstring plain = path;
-    if (plain.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
-        plain = L"\\\\" + plain.substr(8);
-    } else if (plain.compare(0, 4, L"\\\\?\\") == 0) {
-        plain = plain.substr(4);
-    }
-    while (!plain.empty() && plain.back() == L'\\') plain.pop_back();
-    return plain;
-}
-
-BOOL IsSamePath(const std::wstring& one, const std::wstring& other) {
-    return ::CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other.c_str(),
-                                  static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
-}
-
-// The kernel's name of an open file when it has the DOS form "\??\C:\..." (as under Wine), in the
-// plain form; empty otherwise.
-std::wstring DosKernelNameOf(HANDLE file) {
-    typedef LONG(NTAPI * QueryObjectFn)(HANDLE, ULONG, void*, ULONG, ULONG*);
-    const ULONG kObjectNameInformation = 1;
-    static const QueryObjectFn query = reinterpret_cast<QueryObjectFn>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
-    if (!query) return std::wstring();
-    std::vector<wchar_t> buffer(sizeof(UNICODE_STRING) / sizeof(wchar_t) + kLongestPathChars);
-    ULONG needed = 0;
-    const ULONG bytes = static_cast<ULONG>(buffer.size() * sizeof(wchar_t));
-    if (query(file, kObjectNameInformation, buffer.data(), bytes, &needed) != 0) {
-        return std::wstring();
-    }
-    const UNICODE_STRING* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
-    const std::wstring text(name->Buffer, name->Length / sizeof(wchar_t));
-    if (text.compare(0, 4, L"\\??\\") != 0) return std::wstring();  // a device's name
-    return PlainForm(L"\\\\?\\" + text.substr(4));
-}
-
-// Where the system places an open file or folder, in the plain form; empty when it cannot say.
-std::wstring FinalPathOf(HANDLE file) {
-    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    for (const DWORD size : {kPathChars, kLongestPathChars}) {
-        std::wstring path(size, L'\0');
-        const DWORD chars = ::GetFinalPathNameByHandleW(file, &path[0], size, flags);
-        if (chars > 0 && chars < size) return PlainForm(path.substr(0, chars));
-        if (chars == 0 && ::GetLastError() != ERROR_MORE_DATA) return std::wstring();
-    }
-    // Wine's GetFinalPathNameByHandleW takes no name longer than MAX_PATH, whatever the buffer;
-    // its kernel names have the DOS form.
-    return DosKernelNameOf(file);
-}
-
 // Opens the listed entry itself: a link at the end of the path is not followed.
 HANDLE OpenListedEntry(const std::wstring& working, DWORD access) {
     return ::CreateFileW(working.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
-BOOL MarkForDeletion(HANDLE file) {
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                        sizeof(disposition));
 }
 
 BOOL SetAttributesOf(HANDLE file, DWORD attributes) {
@@ -237,15 +181,15 @@ void CTraceAtomFile::WipeHistoryIndex(const std::wstring& path,
 }
 
 BOOL CTraceAtomFile::IsListedFileItself(HANDLE file, const std::wstring& path) const {
-    const std::wstring final = FinalPathOf(file);
-    return !final.empty() && IsSamePath(final, ExpectedFinalPath(path));
+    const std::wstring final = WyFinalPath::Of(file);
+    return !final.empty() && WyFinalPath::IsSame(final, ExpectedFinalPath(path));
 }
 
 std::wstring CTraceAtomFile::ExpectedFinalPath(const std::wstring& path) const {
     const std::wstring listed = PlainForm(path);
     const size_t folder = m_strRuleFolder.size();
     if (folder && listed.size() > folder && listed[folder] == L'\\' &&
-        IsSamePath(listed.substr(0, folder), m_strRuleFolder)) {
+        WyFinalPath::IsSame(listed.substr(0, folder), m_strRuleFolder)) {
         return m_strRuleFolderFinal + listed.substr(folder);
     }
     return listed;
@@ -263,7 +207,7 @@ void CTraceAtomFile::ResolveRuleFolder() {
                                     FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return;
-    const std::wstring final = FinalPathOf(handle.get());
+    const std::wstring final = WyFinalPath::Of(handle.get());
     if (final.empty()) return;
     m_strRuleFolder = PlainForm(folder);
     m_strRuleFolderFinal = final;

@@ -57,22 +57,6 @@ void Walk(const std::wstring& folder, unsigned long long* files, unsigned long l
     FindClose(find);
 }
 
-void DeleteAll(const std::wstring& folder, unsigned long long* deleted) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring path = folder + L"\\" + data.cFileName;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L".."))
-                DeleteAll(path, deleted);
-        } else if (DeleteFileW(path.c_str())) {
-            ++*deleted;
-        }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
-
 // Where the system places an open file, as GetFinalPathNameByHandleW gives it.
 std::wstring FinalPathOf(HANDLE file) {
     wchar_t path[MAX_PATH + 1];
@@ -97,13 +81,21 @@ bool DeleteIfItself(const std::wstring& path, const std::wstring& expected) {
     return deleted;
 }
 
-void DeleteAllChecked(const std::wstring& folder, unsigned long long* deleted) {
+std::wstring FolderPlace(const std::wstring& folder) {
     HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return;
-    const std::wstring place = FinalPathOf(handle);  // once a folder, as the engine does
+    if (handle == INVALID_HANDLE_VALUE) return std::wstring();
+    const std::wstring place = FinalPathOf(handle);
     CloseHandle(handle);
+    return place;
+}
+
+// Deletes every file below folder: by name, or (checked) only when it is no link, with the
+// folder's place asked once a folder as the engine does.
+void DeleteAll(const std::wstring& folder, bool checked, unsigned long long* deleted) {
+    const std::wstring place = checked ? FolderPlace(folder) : std::wstring();
+    if (checked && place.empty()) return;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return;
@@ -111,8 +103,9 @@ void DeleteAllChecked(const std::wstring& folder, unsigned long long* deleted) {
         const std::wstring path = folder + L"\\" + data.cFileName;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L".."))
-                DeleteAllChecked(path, deleted);
-        } else if (DeleteIfItself(path, place + L"\\" + data.cFileName)) {
+                DeleteAll(path, checked, deleted);
+        } else if (checked ? DeleteIfItself(path, place + L"\\" + data.cFileName)
+                           : DeleteFileW(path.c_str()) != FALSE) {
             ++*deleted;
         }
     } while (FindNextFileW(find, &data));
@@ -122,10 +115,7 @@ void DeleteAllChecked(const std::wstring& folder, unsigned long long* deleted) {
 int RunDelete(const std::wstring& dir, bool checked) {
     unsigned long long deleted = 0;
     const LARGE_INTEGER start = Now();
-    if (checked)
-        DeleteAllChecked(dir, &deleted);
-    else
-        DeleteAll(dir, &deleted);
+    DeleteAll(dir, checked, &deleted);
     const double seconds = Seconds(start, Now());
     printf("mode=%s files=%llu seconds=%.4f\n", checked ? "delete-checked" : "delete", deleted,
            seconds);

@@ -1,5 +1,5 @@
 // RulesFileTest.cpp: the default rules file in the suite's data folder, through a register
-// module of the test's own that points the data folder at a temporary one.
+// module of the test's own that points the data folder at a temporary one; a link in its place.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include "Common/WyCommonlib/WyCommon.h"
 #include "IWyRegisterModule.h"
 #include "RulesTestKit.h"
+#include "support/ScopedUnixLink.h"
 #include "support/TestSupport.h"
 
 using namespace RulesTest;
@@ -139,4 +140,20 @@ TEST_F(RulesFileTest, WithoutTheFolderMakerNothingIsKnown) {
 TEST_F(RulesFileTest, WithoutARegisterModuleNothingIsKnown) {
     WyCommonLib::ScopedExportOverride noRegister("WyRegisterGetModule", nullptr);
     ExpectNoRulesFile();
+}
+
+// A rules file whose name is a Unix link to a file elsewhere: the link and its target stay, and
+// the manager says the file was not deleted.
+TEST_F(RulesFileTest, ARulesFileThatIsALinkIsLeftWithItsTarget) {
+    WyTest::TempDir outside(L"victim");
+    const std::wstring victim = outside / L"victim.xml";
+    ASSERT_TRUE(WyTest::WriteFileBytes(victim, "<victim/>"));
+    m_register.m_strDataDir = m_dir.path();
+    WyTest::ScopedUnixLink link(RulesPath(), victim);
+    ASSERT_TRUE(link.made());
+    ManagerHolder<> mgr;
+    EXPECT_FALSE(mgr->DeleteRulesFile());
+    mgr.Release();
+    EXPECT_TRUE(WyTest::FileExists(victim));
+    EXPECT_TRUE(link.IsIntact());
 }
