@@ -181,14 +181,17 @@ std::string RulesFor(const std::wstring& dir, bool filtered) {
 
 // The skip-list file as the common library keeps it: UTF-16 with a byte-order mark, a path a
 // line.
-std::wstring SkipListFile() {
+// A file of the product's data folder, which is made when missing.
+std::wstring ProductDataFile(const wchar_t* name) {
     wchar_t common[MAX_PATH + 1] = {};
     SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, TRUE);
     const std::wstring folder = std::wstring(common) + L"\\HALVORN";
     CreateDirectoryW(folder.c_str(), nullptr);
     CreateDirectoryW((folder + L"\\SWEEPKIT").c_str(), nullptr);
-    return folder + L"\\SWEEPKIT\\tracelist.drt";
+    return folder + L"\\SWEEPKIT\\" + name;
 }
+
+std::wstring SkipListFile() { return ProductDataFile(L"tracelist.drt"); }
 
 // 100 KB of paths of files that could not be deleted elsewhere, none of them in the tree.
 bool WriteSkipList() {
@@ -226,6 +229,9 @@ enum class ScanKind { kPlain, kSkipList, kFilters };
 int RunEngine(const std::wstring& dir, bool clean, ScanKind kind = ScanKind::kPlain) {
     ForgetLastRun();
     DeleteFileW(SkipListFile().c_str());
+    // Each clean starts from an empty history, not from the rows of the runs before it (the
+    // history keeps four days of rows, and its purge reads them all at every clean).
+    DeleteFileW(ProductDataFile(L"Tracecleanlist.dat").c_str());
     if (kind == ScanKind::kSkipList && !WriteSkipList()) {
         fprintf(stderr, "no skip list\n");
         return 2;
