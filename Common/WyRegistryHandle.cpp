@@ -217,7 +217,14 @@ LONG CWyRegistryHandle::EnumValue(DWORD index, wchar_t* name, DWORD* chars, DWOR
 
 LONG CWyRegistryHandle::DeleteSubKey(const wchar_t* subKey) {
     if (!subKey || !*subKey) return ERROR_INVALID_PARAMETER;
-    return RegDeleteKeyW(m_hKey, subKey);
+    // Opened as a link where it is one and deleted through that handle: deleting by name
+    // would follow a link key to its target and delete that.
+    HKEY opened = nullptr;
+    const LONG rc = RegOpenKeyExW(m_hKey, subKey, REG_OPTION_OPEN_LINK, DELETE, &opened);
+    if (rc != ERROR_SUCCESS) return rc;
+    CWyRegistryHandle key;
+    key.Attach(opened);
+    return DeleteOpenKey(key.GetHandle());
 }
 
 BOOL CWyRegistryHandle::IsLinkKey(HKEY key) {

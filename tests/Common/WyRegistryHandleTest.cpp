@@ -160,3 +160,37 @@ TEST_F(RegistryHandleTest, TreeDeletionRemovesALinkButNotItsTargetAndStopsAtALoc
 }
 
 }  // namespace
+
+// Each deletion takes only what it names: a sub-key that is a link goes itself, with its target
+// left; a value goes from the key and view the handle has open, and a value of the same name in
+// the other view, in a sub-key, or a name that merely begins the same, stays.
+TEST_F(RegistryHandleTest, DeletionsTakeOnlyWhatTheyName) {
+    WyTest::ScratchKey target(L"handletarget");
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, target.subKey(), L"V", L"victim"));
+    ASSERT_TRUE(RegTest::CreateLinkKey(HKEY_CURRENT_USER, Sub(L"Link"),
+                                       RegTest::KernelPathOfUserKey(target.subKey())));
+    ASSERT_EQ(ERROR_SUCCESS, m_handle.Open(HKEY_CURRENT_USER, m_key.subKey().c_str()));
+    EXPECT_EQ(ERROR_SUCCESS, m_handle.DeleteSubKey(L"Link"));
+    EXPECT_FALSE(RegTest::KeyExists(HKEY_CURRENT_USER, Sub(L"Link")));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, target.subKey(), L"V"));
+    ASSERT_TRUE(RegTest::CreateKey(HKEY_CURRENT_USER, Sub(L"Full\\Inner")));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, m_handle.DeleteSubKey(L"Full"));  // not a tree deletion
+    EXPECT_TRUE(RegTest::KeyExists(HKEY_CURRENT_USER, Sub(L"Full\\Inner")));
+    EXPECT_EQ(ERROR_SUCCESS, m_handle.Close());
+
+    RegTest::ViewScratchKey native(L"handle64", KEY_WOW64_64KEY);
+    RegTest::ViewScratchKey redirected(native, KEY_WOW64_32KEY);
+    const std::wstring sub = native.subKey();  // the same path names both
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
+        ASSERT_TRUE(RegTest::SetString(HKEY_LOCAL_MACHINE, sub, L"V", L"v", view));
+    ASSERT_TRUE(RegTest::SetString(HKEY_LOCAL_MACHINE, sub, L"V2", L"v", KEY_WOW64_32KEY));
+    ASSERT_TRUE(RegTest::SetString(HKEY_LOCAL_MACHINE, sub + L"\\Sub", L"V", L"v", KEY_WOW64_32KEY));
+    ASSERT_EQ(ERROR_SUCCESS,
+              m_handle.Open(HKEY_LOCAL_MACHINE, sub.c_str(), KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+    EXPECT_EQ(ERROR_SUCCESS, m_handle.DeleteValue(L"V"));
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_LOCAL_MACHINE, sub, L"V", KEY_WOW64_32KEY));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_LOCAL_MACHINE, sub, L"V", KEY_WOW64_64KEY));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_LOCAL_MACHINE, sub, L"V2", KEY_WOW64_32KEY));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_LOCAL_MACHINE, sub + L"\\Sub", L"V", KEY_WOW64_32KEY));
+    EXPECT_EQ(ERROR_SUCCESS, m_handle.Close());
+}
