@@ -9,6 +9,7 @@
 #include "HexText.h"
 #include "ProductRegistry.h"
 #include "Common/ProcessUtils.h"
+#include "FinalPath.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "Common/WyLog.h"
@@ -417,9 +418,12 @@ void CReportManager::WritePreview(unsigned short number, GateVerdict verdict,
                        " header=" + WyHex::Encode(header.data(), header.size()) +
                        " block1=" + WyHex::Encode(common.data(), common.size()) +
                        " block2=" + WyHex::Encode(report.data(), report.size()) + "\r\n";
-    UniqueFile file(CreateFileW(m_strPreviewFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
+    // A link in the file's place takes no line, and no file is made where it points.
+    if (!WyFinalPath::EnsureFileItself(m_strPreviewFile)) return;
+    UniqueFile file(WyFinalPath::OpenNoFollow(m_strPreviewFile,
+                                              FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                              OPEN_EXISTING, FILE_SHARE_READ));
+    if (!file || !WyFinalPath::FileIsItself(file.get(), m_strPreviewFile)) return;
     DWORD written = 0;
     WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

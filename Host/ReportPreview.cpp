@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "FinalPath.h"
 #include "HostOutput.h"
 
 namespace {
@@ -140,7 +141,8 @@ void PrintOne(CHostOutput& out, const std::string& line) {
 }  // namespace
 
 CReportPreview::~CReportPreview() {
-    if (!m_strFile.empty()) DeleteFileW(m_strFile.c_str());
+    // Through one checked handle: a link put in its place goes neither itself nor its target.
+    if (!m_strFile.empty()) WyFinalPath::DeleteFileItself(m_strFile);
 }
 
 bool CReportPreview::Start() {

@@ -10,6 +10,7 @@
 #include "UniqueHandle.h"
 #include "Common/WyReportMgr.h"
 #include "support/PredefKeyOverride.h"
+#include "support/ScopedUnixLink.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -240,6 +241,30 @@ TEST_F(ReportGate, APreviewWritesEachOfferedReportWithItsVerdictAndSendsNothing)
     EXPECT_NE(text.find("report 5327 verdict=retired", second), std::string::npos) << text;
     EXPECT_NE(text.find("header=5cd8000001009419"), std::string::npos);
     EXPECT_NE(text.find(" block1=0021"), std::string::npos) << "the machine description is shown";
+}
+
+// A preview file whose name is a link takes no line: neither the file it leads to, nor a file
+// made where a dangling one points.
+TEST_F(ReportGate, APreviewFileThatIsALinkTakesNoLine) {
+    Enable({6548});
+    WyTest::TempDir dir(L"preview"), outside(L"victim");
+    const std::wstring victim = outside / L"victim.txt", missing = outside / L"missing.txt";
+    ASSERT_TRUE(WyTest::WriteFileBytes(victim, "victim"));
+    for (const std::wstring& target : {victim, missing}) {
+        SCOPED_TRACE(WyTest::ToUtf8(target));
+        const std::wstring file = dir / WyTest::UniqueName(L"reports");
+        WyTest::ScopedUnixLink link(file, target);
+        ASSERT_TRUE(link.made());
+        CReportManager mgr;
+        mgr.SetPreviewFileForTest(file);
+        Start(mgr);
+        WyReports::StatisticsRecord record = {};
+        EXPECT_FALSE(mgr.SendStatisticsReport(record));
+        std::string text;
+        EXPECT_TRUE(WyTest::ReadFileBytes(victim, &text) && text == "victim") << text;
+        EXPECT_FALSE(WyTest::FileExists(missing));
+        EXPECT_TRUE(link.IsIntact());
+    }
 }
 
 TEST_F(ReportGate, MessengerAccountDigitsAreReadInsideTheirRecordOnly) {
