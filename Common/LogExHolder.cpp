@@ -49,10 +49,8 @@ bool RenewExceptionStamp(const wchar_t* folder, LONGLONG now) {
     wchar_t path[MAX_PATH];
     if (!JoinPath(folder, kExceptionStamp, path)) return false;
     // A stamp that is a link to another file is not ours to write: the fault counts as handled.
-    if (!WyFinalPath::EnsureFileItself(path)) return false;
-    UniqueFile file(WyFinalPath::OpenNoFollow(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS,
-                                              FILE_SHARE_READ));
-    if (!file || !WyFinalPath::FileIsItself(file.get(), path)) return false;
+    UniqueFile file(WyFinalPath::OpenFileItself(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ));
+    if (!file) return false;
     LONGLONG stamp = 0;
     DWORD read = 0;
     if (!ReadFile(file.get(), &stamp, sizeof(stamp), &read, nullptr) || read != sizeof(stamp))

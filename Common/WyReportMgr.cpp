@@ -419,11 +419,8 @@ void CReportManager::WritePreview(unsigned short number, GateVerdict verdict,
                        " block1=" + WyHex::Encode(common.data(), common.size()) +
                        " block2=" + WyHex::Encode(report.data(), report.size()) + "\r\n";
     // A link in the file's place takes no line, and no file is made where it points.
-    if (!WyFinalPath::EnsureFileItself(m_strPreviewFile)) return;
-    UniqueFile file(WyFinalPath::OpenNoFollow(m_strPreviewFile,
-                                              FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                                              OPEN_EXISTING, FILE_SHARE_READ));
-    if (!file || !WyFinalPath::FileIsItself(file.get(), m_strPreviewFile)) return;
+    UniqueFile file(WyFinalPath::OpenFileItself(m_strPreviewFile, FILE_APPEND_DATA, FILE_SHARE_READ));
+    if (!file) return;
     DWORD written = 0;
     WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

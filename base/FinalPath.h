@@ -129,6 +129,20 @@ inline BOOL EnsureFileItself(const std::wstring& path) {
     return itself;
 }
 
+// Opens the file the path names for access, making it when missing (only as a new name, so a
+// link whose target is missing makes nothing); INVALID_HANDLE_VALUE for a link. What it opens
+// is checked through the handle it returns, so one open serves the check and the work.
+inline HANDLE OpenFileItself(const std::wstring& path, DWORD access, DWORD share = kShareAll) {
+    access |= FILE_READ_ATTRIBUTES;  // FileIsItself reads them
+    HANDLE file = OpenNoFollow(path, access, OPEN_EXISTING, share);
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND)
+        file = OpenNoFollow(path, access, CREATE_NEW, share);
+    if (file == INVALID_HANDLE_VALUE || FileIsItself(file, path)) return file;
+    ::CloseHandle(file);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+}
+
 // Deletes the file the path names through one checked handle; a missing file counts as
 // deleted. FALSE, leaving everything as it was, for a link or a file that cannot be deleted.
 inline BOOL DeleteFileItself(const std::wstring& path) {

@@ -108,15 +108,9 @@ bool CRegBackupFile::Start() {
     // Opened without emptying it, checked, then emptied through the same handle: a link's target
     // is not the backup to replace.
     // (No delete access: readers share only reading and writing.)
-    if (!WyFinalPath::EnsureFileItself(path)) return false;
-    m_file.reset(WyFinalPath::OpenNoFollow(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_ALWAYS,
-                                           FILE_SHARE_READ));
+    m_file.reset(WyFinalPath::OpenFileItself(path, GENERIC_WRITE, FILE_SHARE_READ));
     if (!m_file) return false;
     LARGE_INTEGER zero = {};
-    if (!WyFinalPath::FileIsItself(m_file.get(), path)) {
-        m_file.Close();
-        return false;
-    }
     if (!SetFilePointerEx(m_file.get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(m_file.get())) {
         m_file.Close();
         return false;

@@ -131,10 +131,8 @@ bool CTextListFile::Append(const wchar_t* text) {
     if (!lock.owns()) return false;
     const std::wstring working = WyPath::ToLongForm(full);
     // A link: what it leads to takes no line, and no file is made where it points.
-    if (!WyFinalPath::EnsureFileItself(working)) return false;
-    UniqueFile file(WyFinalPath::OpenNoFollow(working, GENERIC_READ | GENERIC_WRITE,
-                                              OPEN_EXISTING));
-    if (!file || !WyFinalPath::FileIsItself(file.get(), working)) return false;
+    UniqueFile file(WyFinalPath::OpenFileItself(working, GENERIC_READ | GENERIC_WRITE));
+    if (!file) return false;
     std::string bytes;
     if (!LeadBytes(file.get(), &bytes)) return false;
     bytes.append(reinterpret_cast<const char*>(text), wcslen(text) * sizeof(wchar_t));

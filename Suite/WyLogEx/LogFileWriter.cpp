@@ -47,13 +47,8 @@ void CLogFileWriter::Close() {
 
 HANDLE CLogFileWriter::OpenForAppend() const {
     // Shared for deletion too, so that another process can rotate the file while we hold it.
-    if (!WyFinalPath::EnsureFileItself(m_strPath)) return INVALID_HANDLE_VALUE;
-    UniqueFile file(WyFinalPath::OpenNoFollow(m_strPath, FILE_APPEND_DATA | SYNCHRONIZE |
-                                                             FILE_READ_ATTRIBUTES,
-                                              OPEN_ALWAYS));
     // A log name that is a link to another file takes no line.
-    if (!file || !WyFinalPath::FileIsItself(file.get(), m_strPath)) return INVALID_HANDLE_VALUE;
-    return file.release();
+    return WyFinalPath::OpenFileItself(m_strPath, FILE_APPEND_DATA | SYNCHRONIZE);
 }
 
 bool CLogFileWriter::Append(const std::string& line) {
