@@ -87,7 +87,7 @@ bool IsDatabaseItself(sqlite3* db, const std::wstring& file) {
 CWyTraceSqlite3Log::CWyTraceSqlite3Log() : CWyTraceSqlite3Log(std::wstring()) {}
 
 CWyTraceSqlite3Log::CWyTraceSqlite3Log(const std::wstring& file)
-    : m_bOpened(false), m_pDb(nullptr), m_dwVersion(0), m_strFile(file) {
+    : m_bOpened(false), m_pDb(nullptr), m_pInsert(nullptr), m_dwVersion(0), m_strFile(file) {
     ::InitializeCriticalSection(&m_cs);
 }
 
@@ -153,25 +153,30 @@ BOOL CWyTraceSqlite3Log::AddCleanRecord(const std::string& type, const std::wstr
     CCritSecLock lock(m_cs);
     if (!m_bOpened && !Open()) return FALSE;
     if (!m_pDb) return FALSE;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare16_v2(m_pDb, kInsert, kInsertBytes, &stmt, nullptr) != SQLITE_OK) {
+    // Prepared once a clean: a clean adds a row for every trace it handles.
+    if (!m_pInsert &&
+        sqlite3_prepare16_v2(m_pDb, kInsert, kInsertBytes, &m_pInsert, nullptr) != SQLITE_OK) {
+        m_pInsert = nullptr;
         return FALSE;
     }
     // The texts outlive the step: no copies.
-    sqlite3_bind_text(stmt, 1, type.c_str(), static_cast<int>(type.size()), SQLITE_STATIC);
-    sqlite3_bind_text16(stmt, 2, path.c_str(), static_cast<int>(path.size() * sizeof(wchar_t)),
-                        SQLITE_STATIC);
-    sqlite3_bind_int64(stmt, 3, fileSize);
-    sqlite3_bind_int(stmt, 4, static_cast<int>(m_dwVersion));
-    const int code = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
+    sqlite3_bind_text(m_pInsert, 1, type.c_str(), static_cast<int>(type.size()), SQLITE_STATIC);
+    sqlite3_bind_text16(m_pInsert, 2, path.c_str(),
+                        static_cast<int>(path.size() * sizeof(wchar_t)), SQLITE_STATIC);
+    sqlite3_bind_int64(m_pInsert, 3, fileSize);
+    sqlite3_bind_int(m_pInsert, 4, static_cast<int>(m_dwVersion));
+    const int code = sqlite3_step(m_pInsert);
+    sqlite3_reset(m_pInsert);
+    sqlite3_clear_bindings(m_pInsert);
     return code == SQLITE_DONE;
 }
 
 bool CWyTraceSqlite3Log::Close() {
     CCritSecLock lock(m_cs);
     if (m_pDb) {
-        sqlite3_close(m_pDb);  // every statement is finalized; an open transaction rolls back
+        sqlite3_finalize(m_pInsert);  // a statement left would keep the file open
+        m_pInsert = nullptr;
+        sqlite3_close(m_pDb);  // an open transaction rolls back
         m_pDb = nullptr;
     }
     m_bOpened = false;

@@ -15,6 +15,7 @@
 #include "Common/Singleton.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class CWyTraceSqlite3Log : public WyUtils::CSingleton<CWyTraceSqlite3Log>,
                            public ICleanHistorySink {
@@ -46,6 +47,7 @@ private:
 
     bool m_bOpened;           // an open was attempted since construction or the last Close
     sqlite3* m_pDb;           // null while closed
+    sqlite3_stmt* m_pInsert;  // the row statement, prepared at the first row after an open
     DWORD m_dwVersion;        // the product build number, read at each open
     CRITICAL_SECTION m_cs;    // recursive; guards the above
     std::wstring m_strFile;   // empty: MachineDatabasePath()
