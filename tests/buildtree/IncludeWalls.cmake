@@ -41,7 +41,8 @@ set(rows
   "WyTraceEngine|Suite/Shared/NamedMutex.h|walled"
   "WyTraceEngine|JsonWriter.h|walled"
   "WyTraceEngine|Host/JsonWriter.h|walled"
-  # The suite's libraries: their own folder, the shared library, base/ and Suite/include.
+  # The suite's libraries (vq.dll among them): their own folder, the shared library, base/ and
+  # Suite/include.
   "WyCommon|RegisterModule.h|found"
   "WyCommon|NamedMutex.h|found"
   "WyCommon|ComRefCount.h|found"
@@ -56,6 +57,11 @@ set(rows
   "WyLogEx|TraceAtoms/TraceAtomBase.h|walled"
   "WyLogEx|Common/LogExHolder.h|walled"
   "WyLogEx|RegisterModule.h|walled"
+  "vq|ReportClient.h|found"
+  "vq|NamedMutex.h|found"
+  "vq|RegisterModule.h|walled"
+  "vq|TraceMgr/TraceItemMgr.h|walled"
+  "vq|Common/WyReportMgr.h|walled"
   "WySuiteShared|NamedMutex.h|found"
   "WySuiteShared|RegisterModule.h|walled"
   "WySuiteShared|LogEx.h|walled"
