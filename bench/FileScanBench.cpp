@@ -20,6 +20,7 @@
 
 #include <string>
 
+#include "FinalPath.h"
 #include "ProductRegistry.h"
 #include "TraceMgr/TraceItemMgr.h"
 
@@ -57,36 +58,23 @@ void Walk(const std::wstring& folder, unsigned long long* files, unsigned long l
     FindClose(find);
 }
 
-// Where the system places an open file, as GetFinalPathNameByHandleW gives it.
-std::wstring FinalPathOf(HANDLE file) {
-    wchar_t path[MAX_PATH + 1];
-    const DWORD chars = GetFinalPathNameByHandleW(file, path, MAX_PATH + 1,
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    return chars > 0 && chars <= MAX_PATH ? std::wstring(path, chars) : std::wstring();
-}
-
-// The least a delete that refuses links must do: open the entry itself, compare where the
-// system places it with its folder's place and its name, and delete through the same handle.
+// The least a delete that refuses links must do, as the engine's link check does it: open the
+// entry itself, compare where the system places it with its folder's place and its name, and
+// delete through the same handle.
 bool DeleteIfItself(const std::wstring& path, const std::wstring& expected) {
-    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, share, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file = WyFinalPath::OpenNoFollow(path, DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return false;
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    const bool deleted =
-        CompareStringOrdinal(FinalPathOf(file).c_str(), -1, expected.c_str(), -1, TRUE) ==
-            CSTR_EQUAL &&
-        SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition));
+    const bool deleted = WyFinalPath::IsSame(WyFinalPath::Of(file), expected) &&
+                         WyFinalPath::MarkForDeletion(file);
     CloseHandle(file);
     return deleted;
 }
 
 std::wstring FolderPlace(const std::wstring& folder) {
-    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, WyFinalPath::kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::wstring();
-    const std::wstring place = FinalPathOf(handle);
+    const std::wstring place = WyFinalPath::Of(handle);
     CloseHandle(handle);
     return place;
 }
@@ -179,8 +167,6 @@ std::string RulesFor(const std::wstring& dir, bool filtered) {
            "/></node></node></tree></trace>";
 }
 
-// The skip-list file as the common library keeps it: UTF-16 with a byte-order mark, a path a
-// line.
 // A file of the product's data folder, which is made when missing.
 std::wstring ProductDataFile(const wchar_t* name) {
     wchar_t common[MAX_PATH + 1] = {};
@@ -193,7 +179,8 @@ std::wstring ProductDataFile(const wchar_t* name) {
 
 std::wstring SkipListFile() { return ProductDataFile(L"tracelist.drt"); }
 
-// 100 KB of paths of files that could not be deleted elsewhere, none of them in the tree.
+// The skip-list file as the common library keeps it (UTF-16 with a byte-order mark, a path a
+// line): 100 KB of paths of files that could not be deleted elsewhere, none of them in the tree.
 bool WriteSkipList() {
     std::wstring text(1, L'\xFEFF');
     for (int i = 0; text.size() * sizeof(wchar_t) < 100 * 1024; ++i) {
@@ -201,12 +188,12 @@ bool WriteSkipList() {
         swprintf(line, MAX_PATH, L"C:\\wyelsewhere\\d%04d\\stuck%06d.dat\r\n", i / 1000, i);
         text += line;
     }
-    HANDLE file = CreateFileW(SkipListFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = WyFinalPath::OpenFileItself(SkipListFile(), GENERIC_WRITE, 0);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    const bool ok = WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes;
+    const bool ok = SetEndOfFile(file) &&
+                    WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes;
     CloseHandle(file);
     return ok;
 }
@@ -228,10 +215,10 @@ enum class ScanKind { kPlain, kSkipList, kFilters };
 
 int RunEngine(const std::wstring& dir, bool clean, ScanKind kind = ScanKind::kPlain) {
     ForgetLastRun();
-    DeleteFileW(SkipListFile().c_str());
+    WyFinalPath::DeleteFileItself(SkipListFile());
     // Each clean starts from an empty history, not from the rows of the runs before it (the
     // history keeps four days of rows, and its purge reads them all at every clean).
-    DeleteFileW(ProductDataFile(L"Tracecleanlist.dat").c_str());
+    WyFinalPath::DeleteFileItself(ProductDataFile(L"Tracecleanlist.dat"));
     if (kind == ScanKind::kSkipList && !WriteSkipList()) {
         fprintf(stderr, "no skip list\n");
         return 2;
@@ -286,7 +273,7 @@ int RunEngine(const std::wstring& dir, bool clean, ScanKind kind = ScanKind::kPl
         printf("mode=clean traces=%llu seconds=%.4f left=%llu\n", traces, cleanSeconds, left);
     }
     host->Release();
-    DeleteFileW(SkipListFile().c_str());
+    WyFinalPath::DeleteFileItself(SkipListFile());
     return traces ? 0 : 1;
 }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <string>
 
+#include "FinalPath.h"
 #include "Common/SqliteMemory.h"
 #include "Common/WyTraceSqlite3Log.h"
 
@@ -39,8 +40,8 @@ std::wstring RowPath(int i) {
 }
 
 void RemoveDb(const std::wstring& file) {
-    DeleteFileW(file.c_str());
-    DeleteFileW((file + L"-journal").c_str());
+    WyFinalPath::DeleteFileItself(file);
+    WyFinalPath::DeleteFileItself(file + L"-journal");
 }
 
 struct Timing {
