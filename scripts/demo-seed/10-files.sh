@@ -4,30 +4,10 @@
 # Every file gets access and change times two hours back, past the recent-file guard.
 set -euo pipefail
 
-# The prefix's own folders, as Windows names them, turned into Unix paths.
-folders="$(wine cmd /c 'echo %TEMP%&echo %APPDATA%&echo %LOCALAPPDATA%&echo %USERPROFILE%&echo %SystemRoot%' </dev/null 2>/dev/null | tr -d '\r')"
-shell="$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
-         </dev/null 2>/dev/null | tr -d '\r')"
-shell_folder() { awk -v name="$1" '$1 == name && $2 == "REG_SZ" { sub(/^.*REG_SZ[ \t]+/, ""); print; exit }' <<<"$shell"; }
-unix() { local p; p="$(winepath -u "$1" 2>/dev/null)"; [ -n "$p" ] && realpath -m "$p"; }
-
-temp="$(unix "$(sed -n 1p <<<"$folders")")"
-appdata="$(unix "$(sed -n 2p <<<"$folders")")"
-local_appdata="$(unix "$(sed -n 3p <<<"$folders")")"
-profile="$(unix "$(sed -n 4p <<<"$folders")")"
-windows="$(unix "$(sed -n 5p <<<"$folders")")"
-cache="$(unix "$(shell_folder Cache)")"
-cookies="$(unix "$(shell_folder Cookies)")"
-history="$(unix "$(shell_folder History)")"
-# Each must be a folder of the prefix's own drive: nothing is written anywhere else.
-drive="$(cd "$WINEPREFIX/drive_c" && pwd -P)"
-for folder in "$temp" "$appdata" "$local_appdata" "$profile" "$windows" "$cache" "$cookies" \
-              "$history"; do
-  case "$folder" in
-    "$drive"/*) ;;
-    *) echo "10-files.sh: [$folder] is not a folder of the prefix $WINEPREFIX" >&2; exit 1 ;;
-  esac
-done
+# The prefix's folders, resolved and checked by scripts/demo.
+temp="$DEMO_TEMP" appdata="$DEMO_APPDATA" local_appdata="$DEMO_LOCAL_APPDATA"
+profile="$DEMO_PROFILE" windows="$DEMO_WINDOWS" cache="$DEMO_CACHE" cookies="$DEMO_COOKIES"
+history="$DEMO_HISTORY"
 
 # seed FILE BYTES: a file of that many bytes, aged.
 seed() {

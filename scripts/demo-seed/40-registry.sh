@@ -23,9 +23,7 @@ add "$applets\\Paint\\Recent File List" File1 REG_SZ 'C:\Users\Public\Pictures\h
 add 'HKCU\Software\Microsoft\MediaPlayer\Player\RecentFileList' File0 REG_SZ 'C:\Users\Public\Music\song.mp3'
 add 'HKCU\Software\Microsoft\MediaPlayer\Player\RecentURLList' URL0 REG_SZ 'http://example.invalid/stream'
 
-appdata_win="$(wine cmd /c echo %APPDATA% 2>>"$log" | tr -d '\r')"
-appdata="$(winepath -u "$appdata_win" 2>>"$log")" || fail "no APPDATA folder"
-[ -n "$appdata" ] || fail "no APPDATA folder"
+appdata="$DEMO_APPDATA"  # resolved and checked by scripts/demo
 
 mkdir -p "$appdata/vlc" "$appdata/Notepad++"
 printf '[General]\r\nqt-privacy-ask=false\r\n[RecentsMRU]\r\nlist=file:///C:/Users/Public/Videos/trip.mkv\r\ntimes=0\r\n' \

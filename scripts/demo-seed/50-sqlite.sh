@@ -6,15 +6,9 @@ set -euo pipefail
 
 command -v sqlite3 >/dev/null || { echo "50-sqlite.sh: sqlite3 is missing (scripts/setup installs it)" >&2; exit 1; }
 
-# A Windows folder of the prefix's user as a Unix path.
-unix_folder() {
-  local win
-  win=$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')
-  wine winepath -u "$win" 2>/dev/null | tr -d '\r'
-}
-local_appdata=$(unix_folder LOCALAPPDATA)
-roaming_appdata=$(unix_folder APPDATA)
-[ -n "$local_appdata" ] && [ -n "$roaming_appdata" ] || { echo "50-sqlite.sh: no profile folders in $WINEPREFIX" >&2; exit 1; }
+# The prefix's folders, resolved and checked by scripts/demo.
+local_appdata="$DEMO_LOCAL_APPDATA"
+roaming_appdata="$DEMO_APPDATA"
 
 # Chrome time: microseconds since 1601.
 chrome_now=$(( ($(date +%s) + 11644473600) * 1000000 ))
