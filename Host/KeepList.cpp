@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "FinalPath.h"
 #include "UniqueHandle.h"
+#include "HostFiles.h"
 #include "HostOutput.h"
 
 namespace WyKeepList {
@@ -71,28 +71,10 @@ bool Save(const std::vector<CKeepPattern>& rules, std::wstring* error) {
     }
     std::string bytes;
     for (const CKeepPattern& rule : rules) bytes += ToUtf8(rule.Text()) + "\r\n";
-    // Written beside and moved over, so that a failed write leaves the old list whole. A
-    // leftover copy goes first, through a checked handle, and the copy is made only as a new
-    // name: a link in its place is neither written through nor deleted through.
-    const std::wstring path = Path(), temporary = Path() + L".new";
-    if (!WyFinalPath::DeleteFileItself(temporary)) {
-        *error = L"cannot replace " + temporary + L" (a link or a file in use)";
-        return false;
-    }
-    UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    const bool opened = static_cast<bool>(file);
-    DWORD done = 0;
-    const bool written =
-        opened && ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-                            nullptr) && done == bytes.size();
-    file.Close();
-    if (!written || !::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        if (opened) WyFinalPath::DeleteFileItself(temporary);
-        *error = L"cannot write " + path;
-        return false;
-    }
-    return true;
+    std::wstring why;
+    if (WyHostFiles::WriteFileReplacing(Path(), bytes, &why)) return true;
+    *error = L"cannot write " + Path() + L": " + why;
+    return false;
 }
 
 }  // namespace WyKeepList

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "UniqueHandle.h"
+#include "HostFiles.h"
 #include "HostOutput.h"
 #include "JsonReader.h"
 #include "JsonWriter.h"
@@ -48,14 +49,11 @@ bool ReadFileText(const std::wstring& path, std::string* text, std::wstring* err
     return true;
 }
 
+// Moved over the old plan, so that a link at its name is replaced, never written through.
 bool WriteFileText(const std::wstring& path, const std::string& text, std::wstring* error) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD done = 0;
-    if (file && ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &done,
-                            nullptr) && done == text.size())
-        return true;
-    *error = L"cannot write the plan " + path;
+    std::wstring why;
+    if (WyHostFiles::WriteFileReplacing(path, text, &why)) return true;
+    *error = L"cannot write the plan " + path + L": " + why;
     return false;
 }
 
