@@ -1,7 +1,6 @@
 // CmdSkipped.cpp: "wytrace skipped [--clear]": the engine's skip list, the files it could not
 // delete and therefore passes over in every later scan, and a way to empty it.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -11,18 +10,14 @@
 #include "HostArgs.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
+#include "HostPaths.h"
 #include "JsonWriter.h"
 
 namespace {
 
-// Where the common library keeps it: UTF-16LE text, a byte-order mark, one path a line.
-std::wstring SkipListPath() {
-    wchar_t common[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                                  common)))
-        return std::wstring();
-    return std::wstring(common) + L"\\HALVORN\\SWEEPKIT\\tracelist.drt";
-}
+// The common library keeps it in the data folder: UTF-16LE text, a byte-order mark, one path a
+// line.
+const wchar_t kSkipListName[] = L"tracelist.drt";
 
 bool ReadEntries(const std::wstring& path, std::vector<std::wstring>* entries) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -66,7 +61,7 @@ std::wstring Clear(const std::wstring& path) {
 }  // namespace
 
 int RunSkipped(const CHostArgs& args) {
-    const std::wstring path = SkipListPath();
+    const std::wstring path = WyHostPaths::DataFile(kSkipListName);
     std::vector<std::wstring> entries;
     if (path.empty() || !ReadEntries(path, &entries)) {
         CHostOutput::Err().Line(L"wytrace: cannot read the skip list " + path);

@@ -7,20 +7,13 @@
 #include "UniqueHandle.h"
 #include "HostFiles.h"
 #include "HostOutput.h"
+#include "HostPaths.h"
 
 namespace WyKeepList {
 
 namespace {
 
-const wchar_t kFolder[] = L"\\Halvorn\\Sweepkit";
 const wchar_t kFileName[] = L"\\wytrace-keep.txt";
-
-std::wstring Folder() {
-    wchar_t appData[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
-        return std::wstring();
-    return std::wstring(appData) + kFolder;
-}
 
 bool ReadAll(const std::wstring& path, std::string* bytes) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -36,7 +29,7 @@ bool ReadAll(const std::wstring& path, std::string* bytes) {
 }  // namespace
 
 std::wstring Path() {
-    const std::wstring folder = Folder();
+    const std::wstring folder = WyHostPaths::UserDataFolder();
     return folder.empty() ? folder : folder + kFileName;
 }
 
@@ -59,7 +52,7 @@ std::vector<CKeepPattern> Load() {
 }
 
 bool Save(const std::vector<CKeepPattern>& rules, std::wstring* error) {
-    const std::wstring folder = Folder();
+    const std::wstring folder = WyHostPaths::UserDataFolder();
     if (folder.empty()) {
         *error = L"the application-data folder is unknown";
         return false;
