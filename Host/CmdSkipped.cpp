@@ -9,6 +9,7 @@
 #include "UniqueHandle.h"
 #include "HostArgs.h"
 #include "HostCommand.h"
+#include "HostFiles.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
 #include "JsonWriter.h"
@@ -20,15 +21,10 @@ namespace {
 const wchar_t kSkipListName[] = L"tracelist.drt";
 
 bool ReadEntries(const std::wstring& path, std::vector<std::wstring>* entries) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return ::GetLastError() == ERROR_FILE_NOT_FOUND ||
-                      ::GetLastError() == ERROR_PATH_NOT_FOUND;
     std::string bytes;
-    char buffer[4096];
-    DWORD done = 0;
-    while (::ReadFile(file.get(), buffer, sizeof(buffer), &done, nullptr) && done)
-        bytes.append(buffer, done);
+    DWORD error = ERROR_SUCCESS;
+    if (!WyHostFiles::ReadWholeFile(path, &bytes, &error))
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     std::wstring text(bytes.size() / 2, L'\0');
     if (!text.empty()) memcpy(&text[0], bytes.data(), text.size() * 2);
     if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);

@@ -8,6 +8,32 @@
 
 namespace WyHostFiles {
 
+bool ReadWholeFile(const std::wstring& path, std::string* bytes, DWORD* error,
+                   unsigned long long limit) {
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (!file || !::GetFileSizeEx(file.get(), &size)) {
+        *error = ::GetLastError();
+        return false;
+    }
+    *error = ERROR_FILE_TOO_LARGE;
+    if (static_cast<unsigned long long>(size.QuadPart) > limit) return false;
+    bytes->clear();
+    char buffer[65536];
+    DWORD done = 0;
+    while (::ReadFile(file.get(), buffer, sizeof(buffer), &done, nullptr)) {
+        if (done == 0) {
+            *error = ERROR_SUCCESS;
+            return true;
+        }
+        if (bytes->size() + done > limit) return false;  // it grew past the limit meanwhile
+        bytes->append(buffer, done);
+    }
+    *error = ::GetLastError();
+    return false;
+}
+
 bool WriteFileReplacing(const std::wstring& path, const std::string& bytes, std::wstring* why) {
     const std::wstring temporary = path + L".new";
     if (!WyFinalPath::DeleteFileItself(temporary)) {

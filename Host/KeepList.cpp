@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "UniqueHandle.h"
 #include "HostFiles.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
@@ -14,17 +13,6 @@ namespace WyKeepList {
 namespace {
 
 const wchar_t kFileName[] = L"\\wytrace-keep.txt";
-
-bool ReadAll(const std::wstring& path, std::string* bytes) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    if (!file) return false;
-    char buffer[4096];
-    DWORD done = 0;
-    while (::ReadFile(file.get(), buffer, sizeof(buffer), &done, nullptr) && done)
-        bytes->append(buffer, done);
-    return true;
-}
 
 }  // namespace
 
@@ -36,7 +24,8 @@ std::wstring Path() {
 std::vector<CKeepPattern> Load() {
     std::vector<CKeepPattern> rules;
     std::string bytes;
-    if (Path().empty() || !ReadAll(Path(), &bytes)) return rules;
+    DWORD error = ERROR_SUCCESS;
+    if (Path().empty() || !WyHostFiles::ReadWholeFile(Path(), &bytes, &error)) return rules;
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
