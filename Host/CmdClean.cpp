@@ -117,7 +117,7 @@ void PrintGoneAlready(const CleanRun& run, Detail detail) {
              L" traces of the plan are gone already:");
     if (detail == Detail::kQuiet) return;
     for (size_t i = 0; i < run.goneAlready.size(); ++i) {
-        if (detail == Detail::kFirstTen && i == 10) {
+        if (detail == Detail::kFirstTen && i == WyTraceResults::kFirstTraces) {
             out.Line(L"  \x2026 and " + std::to_wstring(run.goneAlready.size() - i) + L" more");
             break;
         }

@@ -23,9 +23,10 @@ std::wstring Path() {
 
 std::vector<CKeepPattern> Load() {
     std::vector<CKeepPattern> rules;
+    const std::wstring path = Path();
     std::string bytes;
     DWORD error = ERROR_SUCCESS;
-    if (Path().empty() || !WyHostFiles::ReadWholeFile(Path(), &bytes, &error)) return rules;
+    if (path.empty() || !WyHostFiles::ReadWholeFile(path, &bytes, &error)) return rules;
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
