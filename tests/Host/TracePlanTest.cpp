@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HostFixture.h"
 #include "TracePlan.h"
 #include "support/ScopedUnixLink.h"
 #include "support/TestSupport.h"
@@ -14,21 +15,17 @@ namespace {
 
 TEST(TracePlan, SaveReplacesALinkAtItsNameAndLeavesWhatItLeadsTo) {
     WyTest::TempDir dir(L"plan");
-    WyTest::TempDir outside(L"victim");
-    const std::string kVictimText = "victim's own text";
+    WyHostTest::LinkTargets targets;
+    ASSERT_TRUE(targets.made);
     const std::wstring plan = dir / L"plan.json";
-    const std::wstring victim = outside / L"victim.json", missing = outside / L"missing.json";
-    ASSERT_TRUE(WyTest::WriteFileBytes(victim, kVictimText));
-    for (const std::wstring& target : {victim, missing}) {
+    for (const std::wstring& target : targets.Both()) {
         SCOPED_TRACE(WyTest::ToUtf8(target));
         WyTest::ScopedUnixLink link(plan, target);
         ASSERT_TRUE(link.made());
         std::wstring error;
         ASSERT_TRUE(WyTracePlan::Save(plan, L"rules.xml", {}, &error)) << WyTest::ToUtf8(error);
         EXPECT_FALSE(link.IsIntact());
-        std::string text;
-        EXPECT_TRUE(WyTest::ReadFileBytes(victim, &text) && text == kVictimText) << text;
-        EXPECT_FALSE(WyTest::FileExists(missing));
+        EXPECT_TRUE(targets.Untouched());
         EXPECT_FALSE(WyTest::FileExists(plan + L".new"));
         WyTracePlan::Plan read;
         EXPECT_TRUE(WyTracePlan::Load(plan, &read, &error)) << WyTest::ToUtf8(error);
