@@ -7,6 +7,7 @@
 
 #include "EngineHandle.h"
 #include "HostArgs.h"
+#include "HostAsk.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "JsonWriter.h"
@@ -17,35 +18,6 @@
 #include "WyTraceVocabulary.h"
 
 namespace {
-
-// One line of the user's answer from stdin (console or pipe); empty at end of input.
-std::wstring ReadAnswer() {
-    HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0, done = 0;
-    if (::GetConsoleMode(in, &mode)) {
-        wchar_t buffer[64] = {};
-        if (!::ReadConsoleW(in, buffer, 63, &done, nullptr)) return std::wstring();
-        return std::wstring(buffer, done);
-    }
-    std::string line;
-    char c = 0;
-    while (line.size() < 64 && ::ReadFile(in, &c, 1, &done, nullptr) && done == 1 && c != '\n')
-        line.push_back(c);
-    return FromUtf8(line);
-}
-
-bool Confirmed(size_t count) {
-    CHostOutput::Err().Write(L"Remove the " + std::to_wstring(count) +
-                             L" selected traces? [y/N] ");
-    std::wstring answer = ReadAnswer();
-    DWORD mode = 0;
-    // A piped answer is not echoed: end the prompt's line ourselves.
-    if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode)) CHostOutput::Err().Write(L"\n");
-    while (!answer.empty() && (answer.back() == L'\r' || answer.back() == L'\n' ||
-                               answer.back() == L' '))
-        answer.pop_back();
-    return answer == L"y" || answer == L"Y" || answer == L"yes" || answer == L"YES";
-}
 
 // What the run knows beyond the scan: the plan's traces that are gone already.
 struct CleanRun {
@@ -145,7 +117,7 @@ void PrintGoneAlready(const CleanRun& run, Detail detail) {
              L" traces of the plan are gone already:");
     if (detail == Detail::kQuiet) return;
     for (size_t i = 0; i < run.goneAlready.size(); ++i) {
-        if (detail == Detail::kFirstTen && i == 10) {
+        if (detail == Detail::kFirstTen && i == WyTraceResults::kFirstTraces) {
             out.Line(L"  \x2026 and " + std::to_wstring(run.goneAlready.size() - i) + L" more");
             break;
         }
@@ -196,7 +168,8 @@ int RunClean(const CHostArgs& args) {
         if (args.m_bDetails) WyTraceResults::PrintTraces(scan.results, Detail::kAll);
         CHostOutput::Out().Line(std::to_wstring(selected) + L" traces selected");
     }
-    if (selected == 0 || (!args.m_bYes && !Confirmed(selected))) {
+    const std::wstring question = L"Remove the " + std::to_wstring(selected) + L" selected traces?";
+    if (selected == 0 || (!args.m_bYes && !WyHostAsk::AskYes(question))) {
         CHostOutput::Err().Line(selected == 0 ? L"nothing to remove" : L"nothing removed");
         if (args.m_bJson) WriteJson(run, false, false);
         return selected == 0 ? kExitOk : kExitFailed;

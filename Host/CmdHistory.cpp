@@ -1,7 +1,6 @@
 // CmdHistory.cpp: "wytrace history": the newest rows of the clean-history database, read-only.
 // The file names no item: a row shows its number, date, kind, where the trace was and its size.
 #include <windows.h>
-#include <shlobj.h>
 #include <sqlite3.h>
 
 #include <cwchar>
@@ -10,11 +9,13 @@
 
 #include "HostCommand.h"
 #include "HostOutput.h"
+#include "HostPaths.h"
 #include "JsonWriter.h"
 #include "TraceFormat.h"
 
 namespace {
 
+const wchar_t kDatabaseName[] = L"Tracecleanlist.dat";  // in the data folder
 const int kDefaultLimit = 50;
 const int kBusyTimeoutMs = 5000;  // the engine holds the file only while a clean commits
 const char kNewestRows[] =
@@ -27,15 +28,6 @@ struct HistoryRow {
     long long size = 0;
     long long version = 0;
 };
-
-std::wstring DatabasePath() {
-    wchar_t folder[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                                  folder))) {
-        return std::wstring();
-    }
-    return std::wstring(folder) + L"\\Halvorn\\Sweepkit\\Tracecleanlist.dat";
-}
 
 bool ParseLimit(const std::wstring& text, int* limit) {
     if (text.empty()) {
@@ -152,7 +144,7 @@ int RunHistory(const CHostArgs& args) {
                                 args.m_strLimit);
         return kExitUsage;
     }
-    const std::wstring file = DatabasePath();
+    const std::wstring file = WyHostPaths::DataFile(kDatabaseName);
     const DWORD attributes = file.empty() ? INVALID_FILE_ATTRIBUTES
                                           : ::GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -8,6 +8,7 @@
 
 #include "CommonLibrary.h"
 #include "HostArgs.h"
+#include "HostAsk.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
@@ -44,20 +45,6 @@ const wchar_t* ResultText(DWORD result) {
 }
 
 std::wstring NameText(const std::wstring& name) { return name.empty() ? L"(default)" : name; }
-
-// A "y" or "yes" line on stdin.
-bool AnswerIsYes(size_t count) {
-    CHostOutput::Err().Write(L"Write back the " + std::to_wstring(count) +
-                             L" values absent now? [y/N] ");
-    std::string line;
-    char c = 0;
-    DWORD got = 0;
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    while (line.size() < 16 && ReadFile(in, &c, 1, &got, nullptr) && got == 1 && c != '\n')
-        if (c != '\r' && c != ' ') line.push_back(c);
-    CHostOutput::Err().Write(L"\n");
-    return line == "y" || line == "Y" || line == "yes" || line == "YES";
-}
 
 struct Outcome {
     DWORD result;
@@ -113,7 +100,9 @@ int RunRestore(const CHostArgs& args) {
             out.Line(L"  " + entry.strPath + L" : " + NameText(entry.strName) + L"  (" +
                      TypeText(entry.dwType) + L", " + ViewText(entry.dwView) + L" view)");
     }
-    if (entries.empty() || (!args.m_bYes && !AnswerIsYes(entries.size()))) {
+    const std::wstring question =
+        L"Write back the " + std::to_wstring(entries.size()) + L" values absent now?";
+    if (entries.empty() || (!args.m_bYes && !WyHostAsk::AskYes(question))) {
         CHostOutput::Err().Line(entries.empty() ? L"nothing to restore" : L"nothing restored");
         if (args.m_bJson) WriteJson(backup, entries, {}, false);
         return entries.empty() ? kExitOk : kExitFailed;

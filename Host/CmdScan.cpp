@@ -31,13 +31,6 @@ void WriteJson(const ScanOutcome& scan, const std::wstring& plan) {
     CHostOutput::Out().Line(FromUtf8(json.Text()));
 }
 
-size_t KeptCount(const std::vector<ItemResult>& results) {
-    size_t kept = 0;
-    for (const ItemResult& item : results)
-        for (const TraceEntry& entry : item.traces) kept += entry.kept ? 1 : 0;
-    return kept;
-}
-
 void PrintText(const ScanOutcome& scan, const CHostArgs& args) {
     CHostOutput& out = CHostOutput::Out();
     WyScanFlow::PrintNotices(scan);
@@ -47,12 +40,11 @@ void PrintText(const ScanOutcome& scan, const CHostArgs& args) {
         out.Line(L"Traces (clean --keep ITEM:INDEX or ITEM:GLOB leaves one in place):");
         WyTraceResults::PrintTraces(scan.results, args.ListingDetail());
     }
-    size_t traces = 0;
-    for (const ItemResult& item : scan.results) traces += item.traces.size();
+    const size_t traces = WyTraceResults::TraceCount(scan.results);
     const TraceStatMap total = WyTraceResults::Total(scan.results);
     std::wstring summary = L"Found " + std::to_wstring(traces) + L" traces, " +
                            WyTraceFormat::HumanSize(WyTraceFormat::Get(total, TraceField::kFileSize));
-    const size_t kept = KeptCount(scan.results);
+    const size_t kept = WyTraceResults::KeptCount(scan.results);
     if (kept) summary += L"; " + std::to_wstring(kept) + L" kept by the keep list";
     out.Line(summary + L".");
     if (!args.m_strSave.empty())

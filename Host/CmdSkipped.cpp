@@ -1,7 +1,6 @@
 // CmdSkipped.cpp: "wytrace skipped [--clear]": the engine's skip list, the files it could not
 // delete and therefore passes over in every later scan, and a way to empty it.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -10,30 +9,22 @@
 #include "UniqueHandle.h"
 #include "HostArgs.h"
 #include "HostCommand.h"
+#include "HostFiles.h"
 #include "HostOutput.h"
+#include "HostPaths.h"
 #include "JsonWriter.h"
 
 namespace {
 
-// Where the common library keeps it: UTF-16LE text, a byte-order mark, one path a line.
-std::wstring SkipListPath() {
-    wchar_t common[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                                  common)))
-        return std::wstring();
-    return std::wstring(common) + L"\\HALVORN\\SWEEPKIT\\tracelist.drt";
-}
+// The common library keeps it in the data folder: UTF-16LE text, a byte-order mark, one path a
+// line.
+const wchar_t kSkipListName[] = L"tracelist.drt";
 
 bool ReadEntries(const std::wstring& path, std::vector<std::wstring>* entries) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return ::GetLastError() == ERROR_FILE_NOT_FOUND ||
-                      ::GetLastError() == ERROR_PATH_NOT_FOUND;
     std::string bytes;
-    char buffer[4096];
-    DWORD done = 0;
-    while (::ReadFile(file.get(), buffer, sizeof(buffer), &done, nullptr) && done)
-        bytes.append(buffer, done);
+    DWORD error = ERROR_SUCCESS;
+    if (!WyHostFiles::ReadWholeFile(path, &bytes, &error))
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     std::wstring text(bytes.size() / 2, L'\0');
     if (!text.empty()) memcpy(&text[0], bytes.data(), text.size() * 2);
     if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
@@ -66,7 +57,7 @@ std::wstring Clear(const std::wstring& path) {
 }  // namespace
 
 int RunSkipped(const CHostArgs& args) {
-    const std::wstring path = SkipListPath();
+    const std::wstring path = WyHostPaths::DataFile(kSkipListName);
     std::vector<std::wstring> entries;
     if (path.empty() || !ReadEntries(path, &entries)) {
         CHostOutput::Err().Line(L"wytrace: cannot read the skip list " + path);

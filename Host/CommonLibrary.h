@@ -12,7 +12,6 @@ public:
     CCommonLibrary(const CCommonLibrary&) = delete;
     CCommonLibrary& operator=(const CCommonLibrary&) = delete;
 
-    bool loaded() const { return m_module.valid(); }
     // The export, or null when the library or the export is missing.
     template <typename Fn>
     Fn* Get(const char* name) const {

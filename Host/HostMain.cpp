@@ -11,6 +11,8 @@
 namespace {
 
 const wchar_t kVersion[] = L"wytrace 1.0";
+const wchar_t kExitCodes[] =
+    L"Exit codes: 0 done, 1 failed, 2 usage, 3 stopped, 4 partial (something left in place).";
 
 const HostCommand kCommands[] = {
     {L"info", RunInfo, kOptJson, L"[--json]",
@@ -111,7 +113,7 @@ void PrintUsage(bool toErr) {
     out.Line(L"wytrace help COMMAND (or COMMAND --help) tells more; wytrace --version.");
     out.Line(L"Without --rules, the rules file in the suite's data folder is used when it exists,");
     out.Line(L"else TraceClearReg.xml beside wytrace.exe. Ctrl+C stops a scan or a clean.");
-    out.Line(L"Exit codes: 0 done, 1 failed, 2 usage, 3 stopped, 4 partial (something left in place).");
+    out.Line(kExitCodes);
 }
 
 void PrintCommandHelp(const HostCommand& command, bool toErr) {
@@ -130,7 +132,8 @@ void PrintCommandHelp(const HostCommand& command, bool toErr) {
         header = true;
         out.Line(L"  " + std::wstring(option.text));
     }
-    out.Line(L"\nExit codes: 0 done, 1 failed, 2 usage, 3 stopped, 4 partial.");
+    out.Line(L"");
+    out.Line(kExitCodes);
 }
 
 int RunHelp(const CHostArgs& args) {

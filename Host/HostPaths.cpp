@@ -12,6 +12,7 @@ namespace WyHostPaths {
 namespace {
 
 const wchar_t kRulesName[] = L"TraceClearReg.xml";
+const wchar_t kProductFolder[] = L"Halvorn\\Sweepkit";
 
 bool FileThere(const std::wstring& path) {
     DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -23,6 +24,14 @@ std::wstring Join(const std::wstring& folder, const wchar_t* name) {
     std::wstring path = folder;
     if (path.back() != L'\\') path += L'\\';
     return path + name;
+}
+
+// The product's folder under the shell folder csidl; empty if that cannot be had.
+std::wstring ProductFolderIn(int csidl) {
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)))
+        return std::wstring();
+    return Join(folder, kProductFolder);
 }
 
 }  // namespace
@@ -42,12 +51,16 @@ std::wstring ExeFolder() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+std::wstring DataFile(const wchar_t* name) {
+    return Join(ProductFolderIn(CSIDL_COMMON_APPDATA), name);
+}
+
+std::wstring UserDataFolder() {
+    return ProductFolderIn(CSIDL_APPDATA);
+}
+
 std::wstring DataRulesPath() {
-    wchar_t folder[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                                  folder)))
-        return std::wstring();
-    return Join(Join(folder, L"Halvorn\\Sweepkit"), kRulesName);
+    return DataFile(kRulesName);
 }
 
 std::wstring DefaultRulesPath() {

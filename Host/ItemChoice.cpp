@@ -52,6 +52,27 @@ std::vector<WyHostRules::TreeEntry> Matching(const std::vector<WyHostRules::Tree
     return out;
 }
 
+// Item and group names close to name (by spelling, or holding it), best first.
+std::vector<std::wstring> NearNames(const TraceNode& root, const std::wstring& name) {
+    std::vector<std::pair<size_t, std::wstring>> scored;
+    const std::wstring folded = WyWildcard::Fold(name);
+    const size_t reach = std::max<size_t>(2, name.size() / 3);
+    for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(root)) {
+        const std::wstring& candidate = entry.node->m_strName;
+        const size_t distance = Distance(name, candidate);
+        const bool holds = folded.size() >= 2 &&
+                           WyWildcard::Fold(candidate).find(folded) != std::wstring::npos;
+        if (distance <= reach || holds) scored.emplace_back(holds ? 0 : distance, candidate);
+    }
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::wstring> nearby;
+    for (const auto& entry : scored)
+        if (nearby.size() < kMaxNear && std::find(nearby.begin(), nearby.end(), entry.second) == nearby.end())
+            nearby.push_back(entry.second);
+    return nearby;
+}
+
 std::wstring DidYouMean(const TraceNode& root, const std::wstring& name) {
     std::wstring text = L"no item or group named " + name + L" in the rules";
     const std::vector<std::wstring> nearby = NearNames(root, name);
@@ -102,26 +123,6 @@ bool SelectExact(const TraceNode& root, const std::vector<std::wstring>& names, 
         out->items.push_back(*found);
     }
     return true;
-}
-
-std::vector<std::wstring> NearNames(const TraceNode& root, const std::wstring& name) {
-    std::vector<std::pair<size_t, std::wstring>> scored;
-    const std::wstring folded = WyWildcard::Fold(name);
-    const size_t reach = std::max<size_t>(2, name.size() / 3);
-    for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(root)) {
-        const std::wstring& candidate = entry.node->m_strName;
-        const size_t distance = Distance(name, candidate);
-        const bool holds = folded.size() >= 2 &&
-                           WyWildcard::Fold(candidate).find(folded) != std::wstring::npos;
-        if (distance <= reach || holds) scored.emplace_back(holds ? 0 : distance, candidate);
-    }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::wstring> nearby;
-    for (const auto& entry : scored)
-        if (nearby.size() < kMaxNear && std::find(nearby.begin(), nearby.end(), entry.second) == nearby.end())
-            nearby.push_back(entry.second);
-    return nearby;
 }
 
 }  // namespace WyItemChoice

@@ -23,7 +23,4 @@ bool Select(const TraceNode& root, const std::vector<std::wstring>& names, bool 
 bool SelectExact(const TraceNode& root, const std::vector<std::wstring>& names, Choice* out,
                  std::wstring* error);
 
-// Item and group names close to name (by spelling, or holding it), best first.
-std::vector<std::wstring> NearNames(const TraceNode& root, const std::wstring& name);
-
 }  // namespace WyItemChoice

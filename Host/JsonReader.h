@@ -13,7 +13,6 @@ public:
     // Parses a whole document; false (with *error naming the offset) on malformed text.
     static bool Parse(const std::string& utf8, CJsonValue* out, std::wstring* error);
 
-    Kind kind() const { return m_kind; }
     bool IsObject() const { return m_kind == kObject; }
     bool IsArray() const { return m_kind == kArray; }
     bool IsString() const { return m_kind == kString; }

@@ -14,8 +14,6 @@ public:
                       std::wstring* error);
 
     bool IsIndex() const { return m_nIndex >= 0; }
-    int Index() const { return m_nIndex; }
-    const std::wstring& Item() const { return m_strItem; }
     const std::wstring& Text() const { return m_strText; }
     // Whether the trace at index of the item falls under this rule.
     bool Matches(const std::wstring& item, int index, const CTraceData& trace) const;

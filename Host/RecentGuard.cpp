@@ -7,15 +7,16 @@
 #include <ctime>
 #include <cwchar>
 
+#include "ProductRegistry.h"
 #include "UniqueHandle.h"
 
 namespace WyRecentGuard {
 
 namespace {
 
-const wchar_t kKey[] = L"Software\\Halvorn\\Sweepkit\\SystemOptimize";
-const wchar_t kValue[] = L"TraceLastCleanStartTime";
-const long long kGuardSeconds = 360;  // the engine's 0.1 hour
+const wchar_t* const kKey = WyRegistry::kSystemOptimizeKey;
+const wchar_t* const kValue = WyRegistry::kTraceLastCleanStartTime;
+const long long kGuardSeconds = WyRegistry::kTraceLastCleanMinUpdateSeconds;
 
 // The stored start of the previous run, seconds since 1970; 0 when there is none.
 long long PreviousRunStart() {

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "UniqueHandle.h"
+#include "HostFiles.h"
 #include "HostOutput.h"
 
 namespace WyRulesChecker {
@@ -228,19 +228,13 @@ private:
 };
 
 bool ReadFile(const std::wstring& path, std::string* bytes, std::vector<Problem>* problems) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        const DWORD error = ::GetLastError();
+    DWORD error = ERROR_SUCCESS;
+    if (!WyHostFiles::ReadWholeFile(path, bytes, &error)) {
         problems->push_back({0, true, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                                           ? L"not found"
                                           : L"cannot be read (error " + std::to_wstring(error) + L")"});
         return false;
     }
-    char buffer[65536];
-    DWORD done = 0;
-    while (::ReadFile(file.get(), buffer, sizeof(buffer), &done, nullptr) && done)
-        bytes->append(buffer, done);
     if (bytes->empty()) {
         problems->push_back({0, true, L"is empty"});
         return false;

@@ -9,12 +9,8 @@ namespace WyTraceFormat {
 
 namespace {
 
-std::wstring Text(const CTraceData& trace, const wchar_t* name) {
-    auto found = trace.m_mapString.find(name);
-    return found == trace.m_mapString.end() ? std::wstring() : found->second;
-}
-
-// Per trace type: the text fields that say where it is, and what joins them.
+// Per trace type: the text fields that say where it is, and what joins them. Types 6 to 8 say
+// no place or one of their own: kFixedText and DescribeAddress word them.
 struct DescribeRule {
     int type;
     const wchar_t* fields[4];
@@ -28,9 +24,6 @@ const DescribeRule kDescribe[] = {
     {4, {TraceField::kFilePath, TraceField::kTableName}, L" | "},
     {5, {TraceField::kFilePath, TraceField::kNodePath, TraceField::kAttribute, TraceField::kValue},
      L" | "},
-    {6, {TraceField::kExist}, L""},
-    {7, {TraceField::kExist}, L""},
-    {8, {TraceField::kUrl}, L""},
 };
 
 // Traces that say nothing of a place: the clipboard, the saved form entries.
@@ -43,7 +36,7 @@ const FixedText kFixedText[] = {{6, L"clipboard holds data"}, {7, L"saved form e
 // A browser address, with where it was found: its typed value or its history entry.
 std::wstring DescribeAddress(const CTraceData& trace) {
     const bool typed = trace.m_mapString.count(TraceField::kValueName) != 0;
-    return Text(trace, TraceField::kUrl) + (typed ? L"  (typed)" : L"  (visited)");
+    return Field(trace, TraceField::kUrl) + (typed ? L"  (typed)" : L"  (visited)");
 }
 
 }  // namespace
@@ -51,6 +44,11 @@ std::wstring DescribeAddress(const CTraceData& trace) {
 unsigned long long Get(const TraceStatMap& stat, const wchar_t* name) {
     auto found = stat.find(name);
     return found == stat.end() ? 0 : found->second;
+}
+
+std::wstring Field(const CTraceData& trace, const wchar_t* name) {
+    auto found = trace.m_mapString.find(name);
+    return found == trace.m_mapString.end() ? std::wstring() : found->second;
 }
 
 void AddInto(const TraceStatMap& from, TraceStatMap* to) {
@@ -87,15 +85,16 @@ std::wstring Describe(const CTraceData& trace) {
         std::wstring text;
         for (const wchar_t* field : rule.fields) {
             if (!field) break;
-            std::wstring value = Text(trace, field);
+            std::wstring value = Field(trace, field);
             // A key's unnamed value, which an empty name would hide.
-            if (value.empty() && trace.m_nType == 2 && wcscmp(field, L"regvalue") == 0)
+            if (value.empty() && trace.m_nType == 2 && wcscmp(field, TraceField::kRegValue) == 0)
                 value = L"(default)";
             if (value.empty()) continue;
             if (!text.empty()) text += rule.joint;
             text += value;
         }
-        if (trace.m_nType == 2 && Get(trace.m_mapNumber, L"x64native") == 1) text += L" (64-bit view)";
+        if (trace.m_nType == 2 && Get(trace.m_mapNumber, TraceField::kX64Native) == 1)
+            text += L" (64-bit view)";
         return text;
     }
     // An unknown type: every text field as name=value.

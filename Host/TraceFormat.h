@@ -9,6 +9,8 @@ namespace WyTraceFormat {
 
 // The count of name, 0 when absent (without adding it, unlike operator[]).
 unsigned long long Get(const TraceStatMap& stat, const wchar_t* name);
+// The trace's text field of that name, empty when absent.
+std::wstring Field(const CTraceData& trace, const wchar_t* name);
 // Adds every count of from into *to.
 void AddInto(const TraceStatMap& from, TraceStatMap* to);
 // 512 B, 1.5 KB, 3.2 MB, ... (1024 based).

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "CommonLibrary.h"
+#include "TraceFormat.h"
 #include "UniqueHandle.h"
 #include "WyCommonApi.h"
 #include "WyTraceVocabulary.h"
@@ -12,11 +13,6 @@
 namespace WyTraceKinds {
 
 namespace {
-
-std::wstring Text(const CTraceData& trace, const wchar_t* name) {
-    auto found = trace.m_mapString.find(name);
-    return found == trace.m_mapString.end() ? std::wstring() : found->second;
-}
 
 // Why a file that should be gone is not: asked the way a deletion would ask.
 std::wstring WhyFileStays(const std::wstring& path, DWORD attributes) {
@@ -31,7 +27,7 @@ std::wstring WhyFileStays(const std::wstring& path, DWORD attributes) {
 
 DiskCheck CheckFile(const CTraceData& trace) {
     DiskCheck check;
-    std::wstring path = Text(trace, TraceField::kFilePath);
+    std::wstring path = WyTraceFormat::Field(trace, TraceField::kFilePath);
     if (path.empty()) return check;
     if (path.size() >= MAX_PATH && path.compare(0, 4, L"\\\\?\\") != 0) path = L"\\\\?\\" + path;
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -47,15 +43,23 @@ DiskCheck CheckFile(const CTraceData& trace) {
     return check;
 }
 
+typedef decltype(WyIsValueExist) IsValueExistFn;
+
+// The library's check for a registry value, resolved once; null when it is missing.
+IsValueExistFn* ValueExistsCall() {
+    static const CCommonLibrary library;
+    static IsValueExistFn* const exists = library.Get<IsValueExistFn>("WyIsValueExist");
+    return exists;
+}
+
 // A registry value is asked for in the view it was found in, through the same library call the
 // engine's registry atom uses.
 DiskCheck CheckRegValue(const CTraceData& trace) {
     DiskCheck check;
-    const std::wstring path = Text(trace, TraceField::kRegPath);
+    const std::wstring path = WyTraceFormat::Field(trace, TraceField::kRegPath);
     auto value = trace.m_mapString.find(TraceField::kRegValue);
     if (path.empty() || value == trace.m_mapString.end()) return check;
-    static const CCommonLibrary library;
-    auto exists = library.Get<decltype(WyIsValueExist)>("WyIsValueExist");
+    IsValueExistFn* const exists = ValueExistsCall();
     if (!exists) return check;
     auto native = trace.m_mapNumber.find(TraceField::kX64Native);
     BOOL view64 = native != trace.m_mapNumber.end() && native->second == 1;

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "UniqueHandle.h"
+#include "HostFiles.h"
 #include "HostOutput.h"
 #include "JsonReader.h"
 #include "JsonWriter.h"
@@ -27,35 +27,18 @@ std::wstring IdentityOf(const std::wstring& item, int type,
 }
 
 bool ReadFileText(const std::wstring& path, std::string* text, std::wstring* error) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file || !::GetFileSizeEx(file.get(), &size)) {
-        *error = L"cannot read the plan " + path;
-        return false;
-    }
-    if (size.QuadPart > kMaxPlanBytes) {
-        *error = path + L" is too large to be a plan";
-        return false;
-    }
-    text->resize(static_cast<size_t>(size.QuadPart));
-    DWORD done = 0;
-    if (!text->empty() && (!::ReadFile(file.get(), &(*text)[0], static_cast<DWORD>(text->size()),
-                                       &done, nullptr) || done != text->size())) {
-        *error = L"cannot read the plan " + path;
-        return false;
-    }
-    return true;
+    DWORD why = ERROR_SUCCESS;
+    if (WyHostFiles::ReadWholeFile(path, text, &why, kMaxPlanBytes)) return true;
+    *error = why == ERROR_FILE_TOO_LARGE ? path + L" is too large to be a plan"
+                                         : L"cannot read the plan " + path;
+    return false;
 }
 
+// Moved over the old plan, so that a link at its name is replaced, never written through.
 bool WriteFileText(const std::wstring& path, const std::string& text, std::wstring* error) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD done = 0;
-    if (file && ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &done,
-                            nullptr) && done == text.size())
-        return true;
-    *error = L"cannot write the plan " + path;
+    std::wstring why;
+    if (WyHostFiles::WriteFileReplacing(path, text, &why)) return true;
+    *error = L"cannot write the plan " + path + L": " + why;
     return false;
 }
 

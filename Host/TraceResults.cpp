@@ -16,8 +16,6 @@ namespace {
 
 using WyTraceFormat::Get;
 
-const size_t kFirstTraces = 10;  // listed per item unless --details
-
 std::wstring Title(const ItemResult& item) {
     return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
 }
@@ -59,12 +57,6 @@ std::wstring Note(const TraceEntry& entry) {
 std::wstring SizeText(const CTraceData& trace) {
     if (Get(trace.m_mapNumber, TraceField::kFileCount) == 0) return std::wstring();
     return WyTraceFormat::HumanSize(Get(trace.m_mapNumber, TraceField::kFileSize));
-}
-
-size_t TraceCount(const std::vector<ItemResult>& items) {
-    size_t count = 0;
-    for (const ItemResult& item : items) count += item.traces.size();
-    return count;
 }
 
 // "(in use)" when every trace left in place gives one reason, else "(2 in use, 1 read-only)".
@@ -151,6 +143,20 @@ size_t SelectedCount(const std::vector<ItemResult>& items) {
     for (const ItemResult& item : items)
         for (const TraceEntry& entry : item.traces)
             if (entry.trace->m_bCheck) ++count;
+    return count;
+}
+
+size_t TraceCount(const std::vector<ItemResult>& items) {
+    size_t count = 0;
+    for (const ItemResult& item : items) count += item.traces.size();
+    return count;
+}
+
+size_t KeptCount(const std::vector<ItemResult>& items) {
+    size_t count = 0;
+    for (const ItemResult& item : items)
+        for (const TraceEntry& entry : item.traces)
+            if (entry.kept) ++count;
     return count;
 }
 

@@ -36,6 +36,8 @@ enum class Detail { kQuiet, kFirstTen, kAll };
 
 namespace WyTraceResults {
 
+const size_t kFirstTraces = 10;  // traces listed of each list under Detail::kFirstTen
+
 // After a scan: every item's scan totals and its traces.
 std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
                                 const std::vector<WyHostRules::TreeEntry>& items);
@@ -47,6 +49,9 @@ std::vector<ItemResult> WithFate(const std::vector<ItemResult>& items, TraceFate
 TraceStatMap Total(const std::vector<ItemResult>& items);
 size_t Count(const std::vector<ItemResult>& items, TraceFate fate);
 size_t SelectedCount(const std::vector<ItemResult>& items);
+// Every trace of the items; those a keep rule or the plan deselected.
+size_t TraceCount(const std::vector<ItemResult>& items);
+size_t KeptCount(const std::vector<ItemResult>& items);
 // "Freed 1.5 MB: 14 files removed, 3 kept, 2 left in place (in use)."
 std::wstring CleanSummary(const std::vector<ItemResult>& items);
 

@@ -25,4 +25,8 @@ constexpr wchar_t kDebugMode[] = L"DebugMode";  // REG_DWORD: non-zero in debug 
 // Value of the system-optimisation key: the start of the latest clean, seconds since 1970.
 constexpr wchar_t kTraceLastCleanStartTime[] = L"TraceLastCleanStartTime";
 
+// The stored start moves on only for a clean that starts at least this many seconds after it;
+// until then the files used around the previous run are held back.
+constexpr long long kTraceLastCleanMinUpdateSeconds = 360;
+
 }  // namespace WyRegistry

@@ -67,6 +67,27 @@ struct ScanFixture {
     bool ok = true;
 };
 
+// Where a link that the code under test must not act through leads: a file with text of its
+// own, and a name where nothing is, in a folder of their own.
+struct LinkTargets {
+    LinkTargets()
+        : outside(L"victim"), victim(outside / L"victim.txt"), missing(outside / L"missing.txt") {
+        made = WyTest::WriteFileBytes(victim, kVictimText);
+    }
+    // The victim still holds its own text, and nothing stands at the missing name.
+    bool Untouched() const {
+        std::string text;
+        return WyTest::ReadFileBytes(victim, &text) && text == kVictimText &&
+               !WyTest::FileExists(missing);
+    }
+    std::vector<std::wstring> Both() const { return {victim, missing}; }
+
+    static constexpr const char* kVictimText = "victim's own text";
+    WyTest::TempDir outside;
+    std::wstring victim, missing;
+    bool made = false;
+};
+
 // A path as it must appear inside a JSON string: UTF-8, backslashes doubled.
 inline std::string JsonPath(const std::wstring& path) {
     std::string out;

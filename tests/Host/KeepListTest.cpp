@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HostFixture.h"
 #include "KeepList.h"
 #include "support/ScopedUnixLink.h"
 #include "support/TestSupport.h"
@@ -41,20 +42,16 @@ TEST(KeepList, ACopyInTheWayThatIsALinkLeavesItsTargetAlone) {
     std::wstring error;
     ASSERT_TRUE(WyKeepList::Save({}, &error)) << WyTest::ToUtf8(error);  // the folder exists
     KeepListAside aside;
-    WyTest::TempDir outside(L"victim");
+    WyHostTest::LinkTargets targets;
+    ASSERT_TRUE(targets.made);
     const std::wstring copy = WyKeepList::Path() + L".new";
-    const std::string kVictimText = "victim's own text";
-    const std::wstring victim = outside / L"victim.txt", missing = outside / L"missing.txt";
-    ASSERT_TRUE(WyTest::WriteFileBytes(victim, kVictimText));
-    for (const std::wstring& target : {victim, missing}) {
+    for (const std::wstring& target : targets.Both()) {
         SCOPED_TRACE(WyTest::ToUtf8(target));
         WyTest::ScopedUnixLink link(copy, target);
         ASSERT_TRUE(link.made());
         EXPECT_FALSE(WyKeepList::Save(OneRule(), &error));
         EXPECT_TRUE(link.IsIntact());
-        EXPECT_FALSE(WyTest::FileExists(missing));
-        std::string text;
-        EXPECT_TRUE(WyTest::ReadFileBytes(victim, &text) && text == kVictimText) << text;
+        EXPECT_TRUE(targets.Untouched());
         EXPECT_TRUE(WyKeepList::Load().empty());
     }
     ASSERT_TRUE(WyTest::WriteFileBytes(copy, "left by a crash"));
