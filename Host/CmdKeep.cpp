@@ -30,7 +30,10 @@ bool Holds(const std::vector<CKeepPattern>& rules, const std::wstring& text) {
 int RunKeep(const CHostArgs& args) {
     const std::vector<std::wstring>& words = args.m_vecItems;
     const std::wstring verb = words.empty() ? std::wstring() : words[0];
-    std::vector<CKeepPattern> rules = WyKeepList::Load();
+    std::vector<CKeepPattern> rules;
+    std::wstring error;
+    // A list that cannot be read is not rewritten: that would lose the rules it holds.
+    if (!WyKeepList::Load(&rules, &error)) return Fail(error, kExitFailed);
     if (verb == L"list" && words.size() == 1) {
         for (const CKeepPattern& rule : rules) CHostOutput::Out().Line(rule.Text());
         if (rules.empty()) CHostOutput::Err().Line(L"the keep list is empty");
@@ -47,7 +50,6 @@ int RunKeep(const CHostArgs& args) {
         return Save(rules, L"removed from the keep list: " + text);
     }
     CKeepPattern rule;
-    std::wstring error;
     if (!CKeepPattern::Parse(text, false, &rule, &error)) return Fail(error, kExitUsage);
     if (Holds(rules, text)) {
         CHostOutput::Out().Line(L"already on the keep list: " + text);

@@ -21,12 +21,17 @@ std::wstring Path() {
     return folder.empty() ? folder : folder + kFileName;
 }
 
-std::vector<CKeepPattern> Load() {
-    std::vector<CKeepPattern> rules;
+bool Load(std::vector<CKeepPattern>* rules, std::wstring* error) {
+    rules->clear();
     const std::wstring path = Path();
+    if (path.empty()) return true;  // no application-data folder: nothing was ever kept there
     std::string bytes;
-    DWORD error = ERROR_SUCCESS;
-    if (path.empty() || !WyHostFiles::ReadWholeFile(path, &bytes, &error)) return rules;
+    DWORD code = ERROR_SUCCESS;
+    if (!WyHostFiles::ReadWholeFile(path, &bytes, &code)) {
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+        *error = L"cannot read the keep list " + path + L" (error " + std::to_wstring(code) + L")";
+        return false;
+    }
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
@@ -34,11 +39,12 @@ std::vector<CKeepPattern> Load() {
         std::wstring line = FromUtf8(bytes.substr(start, end - start));
         while (!line.empty() && (line.back() == L'\r' || line.back() == L' ')) line.pop_back();
         CKeepPattern rule;
-        std::wstring error;
-        if (!line.empty() && CKeepPattern::Parse(line, false, &rule, &error)) rules.push_back(rule);
+        std::wstring unused;
+        if (!line.empty() && CKeepPattern::Parse(line, false, &rule, &unused))
+            rules->push_back(rule);
         start = end + 1;
     }
-    return rules;
+    return true;
 }
 
 bool Save(const std::vector<CKeepPattern>& rules, std::wstring* error) {

@@ -10,9 +10,10 @@
 namespace WyKeepList {
 
 std::wstring Path();
-// The rules in the file, in order; a line that is not a rule is passed over. A missing file is
-// an empty list.
-std::vector<CKeepPattern> Load();
+// The rules in the file, in order, in *rules; a line that is not a rule is passed over. A
+// missing file is an empty list. false with *error when the file is there but cannot be read:
+// a clean must not go on as if the user had kept nothing.
+bool Load(std::vector<CKeepPattern>* rules, std::wstring* error);
 // Rewrites the file with the rules' texts; false with *error when it cannot be written.
 bool Save(const std::vector<CKeepPattern>& rules, std::wstring* error);
 

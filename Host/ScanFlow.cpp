@@ -38,6 +38,12 @@ int LoadAndScan(CEngineHandle& engine, const CHostArgs& args, ScanOutcome* out,
     out->items = choice.items;
     out->leftOut = choice.leftOut;
     out->heldBack = WyRecentGuard::HeldBackNotice();
+    // Read before anything is scanned: a clean must not go on without the user's keep rules.
+    std::vector<CKeepPattern> keeps;
+    if (!WyKeepList::Load(&keeps, &error)) {
+        CHostOutput::Err().Line(L"wytrace: " + error + L"; nothing was scanned or removed");
+        return kExitFailed;
+    }
 
     CScanSession session(mgr);
     if (!session.Run(CScanSession::kScan, Names(out->items))) {
@@ -46,7 +52,7 @@ int LoadAndScan(CEngineHandle& engine, const CHostArgs& args, ScanOutcome* out,
     }
     out->stopped = session.Stopped();
     out->results = WyTraceResults::Collect(mgr, out->items);
-    ApplyKeeps(mgr, WyKeepList::Load(), &out->results);
+    ApplyKeeps(mgr, keeps, &out->results);
     return kExitOk;
 }
 

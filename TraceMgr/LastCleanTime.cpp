@@ -15,10 +15,6 @@ double g_dTraceHoursSinceLastClean = 0.0;
 
 namespace {
 
-const wchar_t* const kKeyPath = WyRegistry::kSystemOptimizeKey;
-const wchar_t* const kValueName = WyRegistry::kTraceLastCleanStartTime;
-// A start less than this many seconds after the stored one keeps the stored one.
-const long long kMinUpdateSeconds = 360;
 
 // The whole text as a decimal 64-bit number, or 0 when it is not one (empty included).
 long long ParseStoredTime(const wchar_t* text) {
@@ -42,7 +38,7 @@ std::wstring ReadStoredText(HKEY key, LONG* status) {
     wchar_t buffer[260] = {};
     // 260 bytes offered, and the last character never written, so the text is always ended.
     DWORD bytes = 260;
-    *status = ::RegQueryValueExW(key, kValueName, nullptr, nullptr,
+    *status = ::RegQueryValueExW(key, WyRegistry::kTraceLastCleanStartTime, nullptr, nullptr,
                                  reinterpret_cast<BYTE*>(buffer), &bytes);
     return *status == ERROR_SUCCESS ? std::wstring(buffer) : std::wstring(L"0");
 }
@@ -54,11 +50,12 @@ LONG UpdateLastCleanTime() {
     const long long now = _time64(nullptr);
 
     UniqueKey key;
-    LONG status = ::RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_ALL_ACCESS, key.put());
+    LONG status = ::RegOpenKeyExW(HKEY_CURRENT_USER, WyRegistry::kSystemOptimizeKey, 0,
+                                  KEY_ALL_ACCESS, key.put());
     if (status == ERROR_SUCCESS) {
         text = ReadStoredText(key.get(), &status);
     } else {
-        status = ::RegCreateKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, nullptr,
+        status = ::RegCreateKeyExW(HKEY_CURRENT_USER, WyRegistry::kSystemOptimizeKey, 0, nullptr,
                                    REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(),
                                    nullptr);
     }
@@ -68,9 +65,9 @@ LONG UpdateLastCleanTime() {
     g_llTraceLastCleanTime = previous;
 
     // A negative difference (the clock went back) keeps the stored time too.
-    if (key && now - previous >= kMinUpdateSeconds) {
+    if (key && now - previous >= WyRegistry::kTraceLastCleanMinUpdateSeconds) {
         std::wstring nowText = std::to_wstring(now);
-        status = ::RegSetValueExW(key.get(), kValueName, 0, REG_SZ,
+        status = ::RegSetValueExW(key.get(), WyRegistry::kTraceLastCleanStartTime, 0, REG_SZ,
                                   reinterpret_cast<const BYTE*>(nowText.c_str()),
                                   static_cast<DWORD>((nowText.size() + 1) * sizeof(wchar_t)));
     }
