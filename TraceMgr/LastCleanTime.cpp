@@ -15,7 +15,6 @@ double g_dTraceHoursSinceLastClean = 0.0;
 
 namespace {
 
-
 // The whole text as a decimal 64-bit number, or 0 when it is not one (empty included).
 long long ParseStoredTime(const wchar_t* text) {
     const wchar_t* p = text;
