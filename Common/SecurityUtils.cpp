@@ -7,6 +7,7 @@
 
 #include "Common/KeyDaclRecord.h"
 #include "FinalPath.h"
+#include "RegistryLink.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -31,11 +32,6 @@ BOOL GetNtMajorVersion(DWORD* major) {
     if (info->dwPlatformId != VER_PLATFORM_WIN32_NT) return FALSE;
     *major = info->dwMajorVersion;
     return TRUE;
-}
-
-// A link key is opened itself, so that nothing done to the tree reaches the link's target.
-LONG OpenKeyItself(HKEY root, const wchar_t* subKey, REGSAM access, UniqueKey* key) {
-    return ::RegOpenKeyExW(root, subKey, REG_OPTION_OPEN_LINK, access, key->put());
 }
 
 // Sets the DACL on each direct sub-key of key, and below them.
@@ -210,11 +206,13 @@ BOOL BuildAllAccessDescriptor(PSID user, PSECURITY_DESCRIPTOR descriptor, PACL* 
 BOOL SetKeySecurityTree(HKEY root, const wchar_t* subKey, PSECURITY_DESCRIPTOR descriptor,
                         BOOL recurse, CKeyDaclRecord* record) {
     if (!root || !subKey || !*subKey || !descriptor) return FALSE;
+    // A link key is opened itself, so that nothing done to the tree reaches the link's target.
     UniqueKey key;
-    if (OpenKeyItself(root, subKey, WRITE_DAC, &key) != ERROR_SUCCESS) return FALSE;
+    if (WyRegistryLink::OpenAsLink(root, subKey, WRITE_DAC, &key) != ERROR_SUCCESS) return FALSE;
     if (record) {
         UniqueKey kept;
-        if (OpenKeyItself(root, subKey, READ_CONTROL | WRITE_DAC, &kept) != ERROR_SUCCESS ||
+        if (WyRegistryLink::OpenAsLink(root, subKey, READ_CONTROL | WRITE_DAC, &kept) !=
+                ERROR_SUCCESS ||
             !record->Save(std::move(kept)))
             return FALSE;  // what cannot be put back is not changed
     }
@@ -222,6 +220,7 @@ BOOL SetKeySecurityTree(HKEY root, const wchar_t* subKey, PSECURITY_DESCRIPTOR d
         return FALSE;
     if (!recurse) return TRUE;
     UniqueKey listing;
-    if (OpenKeyItself(root, subKey, KEY_READ, &listing) != ERROR_SUCCESS) return FALSE;
+    if (WyRegistryLink::OpenAsLink(root, subKey, KEY_READ, &listing) != ERROR_SUCCESS)
+        return FALSE;
     return SetSubKeysSecurity(listing.get(), descriptor, record);
 }

@@ -7,9 +7,9 @@
 #include <new>
 
 #include "Common/Basic/CommonDllInclude/WyWin64Helper.h"
+#include "RegistryLink.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
-#include "Common/WyRegistryHandle.h"
 #include "TraceAtoms/EnumRegValueNames.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
@@ -30,11 +30,9 @@ BOOL IsWholeKeyPath(const std::wstring& path) {
 
 // A symbolic-link key leads to another place of the registry, outside the rule's key.
 BOOL IsLinkSubKey(HKEY parent, const std::wstring& name, BOOL win64) {
-    UniqueKey link;
-    if (RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK,
-                      KEY_QUERY_VALUE | (win64 ? KEY_WOW64_64KEY : 0), link.put()) != ERROR_SUCCESS)
-        return FALSE;
-    return WyRegisterUtils::CWyRegistryHandle::IsLinkKey(link.get());
+    bool link = false;
+    WyRegistryLink::OpenKeyItself(parent, name.c_str(), win64 ? KEY_WOW64_64KEY : 0, &link);
+    return link ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -193,19 +191,12 @@ BOOL CTraceAtomReg::OpenCleanKey(const std::wstring& keyPath, BOOL flag, UniqueK
     auto open = WyCommonLib::WyRegSmartOpenKeyFn();
     UniqueKey key;
     if (!open || !open(m_strKeyPath.c_str(), kWalkAccess | view, key.put()) || !key) return FALSE;
-    for (size_t start = ruleChars + 1; below && start <= keyPath.size();) {
-        size_t end = keyPath.find(L'\\', start);
-        if (end == std::wstring::npos) end = keyPath.size();
-        UniqueKey next;
-        if (RegOpenKeyExW(key.get(), keyPath.substr(start, end - start).c_str(),
-                          REG_OPTION_OPEN_LINK, kWalkAccess | view, next.put()) != ERROR_SUCCESS)
-            return FALSE;
-        if (WyRegisterUtils::CWyRegistryHandle::IsLinkKey(next.get())) {
-            *link = TRUE;
-            return FALSE;
-        }
-        key = std::move(next);
-        start = end + 1;
+    if (below) {
+        bool isLink = false;
+        key = WyRegistryLink::OpenPathItself(key.get(), keyPath.substr(ruleChars + 1),
+                                             kWalkAccess | view, &isLink);
+        *link = isLink ? TRUE : FALSE;
+        if (!key) return FALSE;
     }
     *out = std::move(key);
     return TRUE;
