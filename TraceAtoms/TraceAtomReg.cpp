@@ -177,25 +177,19 @@ BOOL CTraceAtomReg::Clean(const TraceStatMap& itemTotals) {
     return result;
 }
 
-BOOL CTraceAtomReg::OpenCleanKey(const std::wstring& keyPath, BOOL flag, UniqueKey* out,
-                                 BOOL* link) {
-    *link = FALSE;
-    const REGSAM view = flag ? KEY_WOW64_64KEY : 0;
+BOOL CTraceAtomReg::OpenCleanKey(const std::wstring& keyPath, BOOL flag, UniqueKey* out) {
+    // What the link check and the value's deletion need, no more: a key that grants only
+    // these is still cleaned.
+    const REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE | (flag ? KEY_WOW64_64KEY : 0);
     const size_t ruleChars = m_strKeyPath.size();
     const BOOL below = keyPath.size() > ruleChars + 1 && keyPath[ruleChars] == L'\\' &&
                        keyPath.compare(0, ruleChars, m_strKeyPath) == 0;
-    if (!below && keyPath != m_strKeyPath) {
-        *link = TRUE;  // not a key of this rule at all
-        return FALSE;
-    }
+    if (!below && keyPath != m_strKeyPath) return FALSE;  // not a key of this rule at all
     auto open = WyCommonLib::WyRegSmartOpenKeyFn();
     UniqueKey key;
-    if (!open || !open(m_strKeyPath.c_str(), kWalkAccess | view, key.put()) || !key) return FALSE;
+    if (!open || !open(m_strKeyPath.c_str(), access, key.put()) || !key) return FALSE;
     if (below) {
-        bool isLink = false;
-        key = WyRegistryLink::OpenPathItself(key.get(), keyPath.substr(ruleChars + 1),
-                                             kWalkAccess | view, &isLink);
-        *link = isLink ? TRUE : FALSE;
+        key = WyRegistryLink::OpenPathItself(key.get(), keyPath.substr(ruleChars + 1), access);
         if (!key) return FALSE;
     }
     *out = std::move(key);
@@ -205,20 +199,13 @@ BOOL CTraceAtomReg::OpenCleanKey(const std::wstring& keyPath, BOOL flag, UniqueK
 void CTraceAtomReg::DeleteValue(const std::wstring& keyPath, const std::wstring& valueName,
                                 BOOL flag) {
     if (!m_cleanKey || m_strCleanKeyPath != keyPath || m_bCleanKeyView != flag) {
+        m_cleanKey.Close();
         m_strCleanKeyPath.clear();
-        BOOL link = FALSE;
-        if (OpenCleanKey(keyPath, flag, &m_cleanKey, &link)) {
-            m_strCleanKeyPath = keyPath;
-            m_bCleanKeyView = flag;
-        } else if (link) {
-            return;  // nor through the library, which would follow the link
-        }
+        // A key that cannot be opened here, name by name, is left: opening its path by name
+        // again would follow any link key on the way.
+        if (!OpenCleanKey(keyPath, flag, &m_cleanKey)) return;
+        m_strCleanKeyPath = keyPath;
+        m_bCleanKeyView = flag;
     }
-    if (!m_strCleanKeyPath.empty()) {
-        RegDeleteValueW(m_cleanKey.get(), valueName.c_str());
-        return;
-    }
-    // The key could not be opened here: the library's own deletion is the last word.
-    auto deleteValue = WyCommonLib::WyRegValueDelFn();
-    if (deleteValue) deleteValue(keyPath.c_str(), valueName.c_str(), &flag);
+    RegDeleteValueW(m_cleanKey.get(), valueName.c_str());
 }
