@@ -28,12 +28,7 @@ BOOL IsWholeKeyPath(const std::wstring& path) {
     return path.find(L"\\\\") == std::wstring::npos;
 }
 
-// A symbolic-link key leads to another place of the registry, outside the rule's key.
-BOOL IsLinkSubKey(HKEY parent, const std::wstring& name, BOOL win64) {
-    bool link = false;
-    WyRegistryLink::OpenKeyItself(parent, name.c_str(), win64 ? KEY_WOW64_64KEY : 0, &link);
-    return link ? TRUE : FALSE;
-}
+REGSAM WalkAccess(BOOL win64) { return kWalkAccess | (win64 ? KEY_WOW64_64KEY : 0); }
 
 }  // namespace
 
@@ -83,24 +78,23 @@ BOOL CTraceAtomReg::ScanPass(BOOL* flag) {
     if (!CheckContinue() || !IsOsMatch()) return 0;
     auto keyExists = WyCommonLib::WyIsKeyExistFn();
     if (!keyExists || !keyExists(m_strKeyPath.c_str(), flag)) return 0;
-    if (m_strValueName.empty()) return WalkKey(m_strKeyPath, flag);
+    if (m_strValueName.empty()) {
+        auto open = WyCommonLib::WyRegSmartOpenKeyFn();
+        UniqueKey key;
+        if (!open || !open(m_strKeyPath.c_str(), WalkAccess(*flag), key.put()) || !key) return 0;
+        return WalkKey(key.get(), m_strKeyPath, flag);
+    }
     auto valueExists = WyCommonLib::WyIsValueExistFn();
     if (!valueExists || !valueExists(m_strKeyPath.c_str(), m_strValueName.c_str(), flag)) return 0;
     MakeTrace(m_strKeyPath, m_strValueName, *flag);
     return 1;
 }
 
-BOOL CTraceAtomReg::WalkKey(const std::wstring& keyPath, BOOL* flag) {
-    auto open = WyCommonLib::WyRegSmartOpenKeyFn();
-    UniqueKey key;
-    if (!open || !open(keyPath.c_str(), *flag ? (kWalkAccess | KEY_WOW64_64KEY) : kWalkAccess,
-                       key.put()) || !key)
-        return 0;
-
+BOOL CTraceAtomReg::WalkKey(HKEY key, const std::wstring& keyPath, BOOL* flag) {
     BOOL subKeysDone = FALSE;
     auto enumSubKeys = WyCommonLib::WyRegEnumSubKeysFn();
     std::list<std::wstring> names;
-    if (enumSubKeys && enumSubKeys(key.get(), &names)) {
+    if (enumSubKeys && enumSubKeys(key, &names)) {
         subKeysDone = TRUE;
         for (const std::wstring& name : names) {
             BOOL pass = FALSE;
@@ -108,8 +102,14 @@ BOOL CTraceAtomReg::WalkKey(const std::wstring& keyPath, BOOL* flag) {
                 subKeysDone = FALSE;
                 break;
             }
-            if (!pass || IsLinkSubKey(key.get(), name, *flag)) continue;
-            if (!WalkKey(keyPath + L"\\" + name, flag)) {
+            if (!pass) continue;
+            // Each sub-key is opened once, as itself: a link key leads to another place of the
+            // registry, outside the rule's key, and is passed over.
+            bool link = false;
+            UniqueKey child = WyRegistryLink::OpenKeyItself(key, name.c_str(), WalkAccess(*flag),
+                                                            &link);
+            if (link) continue;
+            if (!child || !WalkKey(child.get(), keyPath + L"\\" + name, flag)) {
                 subKeysDone = FALSE;
                 break;
             }
@@ -119,7 +119,7 @@ BOOL CTraceAtomReg::WalkKey(const std::wstring& keyPath, BOOL* flag) {
     BOOL valuesDone = FALSE;
     BOOL pass = FALSE;
     if (CheckFilter(L"regpath", keyPath.c_str(), &pass) && pass) {
-        EnumRegValueNames(key.get(), &names);
+        EnumRegValueNames(key, &names);
         valuesDone = TRUE;
         for (const std::wstring& name : names) {
             if (!CheckContinue()) {

@@ -23,8 +23,9 @@ public:
 protected:
     // One pass in the view *flag names (0 default, 1 the 64-bit one); appends its traces.
     BOOL ScanPass(BOOL* flag);
-    // Depth first over keyPath; 1 when its sub-keys or its values were all looked at.
-    BOOL WalkKey(const std::wstring& keyPath, BOOL* flag);
+    // Depth first over key, open with the walk's access, whose path is keyPath; 1 when its
+    // sub-keys or its values were all looked at.
+    BOOL WalkKey(HKEY key, const std::wstring& keyPath, BOOL* flag);
     void MakeTrace(const std::wstring& keyPath, const std::wstring& valueName, BOOL flag);
     // Deletes exactly the named value in the view; consecutive values of one key share one
     // open handle, which saves two registry calls per value.
