@@ -8,6 +8,7 @@
 #include <wchar.h>
 
 #include "Common/SehGuard.h"
+#include "ProductRegistry.h"
 #include "UniqueHandle.h"
 #include "Common/WyLog.h"
 
@@ -20,8 +21,6 @@ const long long kSwitchLifetimeSeconds = 43200;  // a "ResMon" switch holds for 
 const unsigned kMaxWaitRounds = 1000000000u;
 const DWORD kMaxResMonBytes = 518;
 const wchar_t kRtpModule[] = L"SwkRTP.exe";
-const wchar_t kResMonValue[] = L"ResMon";
-const wchar_t kPublishedValue[] = L"ResInRTP_Sqllite";
 const LONG kSwitchUnknown = 0, kSwitchBusy = 1, kSwitchOff = 2, kSwitchOn = 3;
 
 BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
@@ -66,7 +65,7 @@ CSqliteMemoryAccount::CSqliteMemoryAccount(const Environment& environment)
 CSqliteMemoryAccount& CSqliteMemoryAccount::Process() {
     static CSqliteMemoryAccount account(Environment{::GetTickCount, UnixNow, HostModulePath(),
                                                     HKEY_LOCAL_MACHINE,
-                                                    L"SOFTWARE\\Halvorn\\Sweepkit"});
+                                                    WyRegistry::kProductKey});
     return account;
 }
 
@@ -157,7 +156,7 @@ bool CSqliteMemoryAccount::EvaluateSwitch() {
     }
     wchar_t text[kMaxResMonBytes / sizeof(wchar_t) + 1] = {};
     DWORD bytes = kMaxResMonBytes;
-    if (::RegQueryValueExW(key.get(), kResMonValue, nullptr, nullptr,
+    if (::RegQueryValueExW(key.get(), WyRegistry::kResMon, nullptr, nullptr,
                            reinterpret_cast<BYTE*>(text), &bytes) != ERROR_SUCCESS) {
         return false;
     }
@@ -177,7 +176,8 @@ void CSqliteMemoryAccount::Publish() {
         ERROR_SUCCESS) {
         return;
     }
-    ::RegSetValueExW(key.get(), kPublishedValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+    ::RegSetValueExW(key.get(), WyRegistry::kResInRtpSqlite, 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(text),
                      static_cast<DWORD>(chars * sizeof(wchar_t)));
 }
 
