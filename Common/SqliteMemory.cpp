@@ -108,23 +108,19 @@ void* CSqliteMemoryAccount::Reallocate(void* block, int bytes) {
 
 int CSqliteMemoryAccount::Size(void* block) { return static_cast<int>(ReadHeader(block)); }
 
-DWORD CSqliteMemoryAccount::Elapsed() {
-    const DWORD now = m_env.tick();
+DWORD CSqliteMemoryAccount::ElapsedAt(DWORD now) const {
     const DWORD first = static_cast<DWORD>(m_dwFirstTick);
     return now >= first ? now - first : now - first - 1;
 }
 
 void CSqliteMemoryAccount::Count(LONG delta) {
     if (delta == 0) return;
-    LONG seen = m_nBytes;
-    for (;;) {
-        const LONG was = ::InterlockedCompareExchange(&m_nBytes, seen + delta, seen);
-        if (was == seen) break;
-        seen = was;
-    }
-    ::InterlockedCompareExchange(&m_dwFirstTick, static_cast<LONG>(m_env.tick()), 0);
-    if (Elapsed() - m_dwLastWrite > kPublishEveryMs && IsSwitchOn()) {
-        m_dwLastWrite = Elapsed();
+    ::InterlockedExchangeAdd(&m_nBytes, delta);
+    const DWORD now = m_env.tick();  // one reading serves the first tick and the publication
+    ::InterlockedCompareExchange(&m_dwFirstTick, static_cast<LONG>(now), 0);
+    const DWORD elapsed = ElapsedAt(now);
+    if (elapsed - m_dwLastWrite > kPublishEveryMs && IsSwitchOn()) {
+        m_dwLastWrite = elapsed;
         Publish();
     }
 }
