@@ -22,16 +22,17 @@ const BYTE kInheritToSubKeys = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 // The major version of an NT system; FALSE on any other platform or when it cannot be asked.
 BOOL GetNtMajorVersion(DWORD* major) {
-    OSVERSIONINFOEXW extended = {};
-    extended.dwOSVersionInfoSize = sizeof(extended);
-    OSVERSIONINFOW* info = reinterpret_cast<OSVERSIONINFOW*>(&extended);
-    if (!::GetVersionExW(info)) {
-        info->dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-        if (!::GetVersionExW(info)) return FALSE;
-    }
-    if (info->dwPlatformId != VER_PLATFORM_WIN32_NT) return FALSE;
-    *major = info->dwMajorVersion;
+    OSVERSIONINFOEXW info;
+    if (!GetSystemVersion(&info) || info.dwPlatformId != VER_PLATFORM_WIN32_NT) return FALSE;
+    *major = info.dwMajorVersion;
     return TRUE;
+}
+
+// GetVersionExW into a fresh record of the size given.
+BOOL AskGetVersionEx(OSVERSIONINFOEXW* info, DWORD size) {
+    *info = {};
+    info->dwOSVersionInfoSize = size;
+    return ::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(info));
 }
 
 // Sets the DACL on each direct sub-key of key, and below them.
@@ -138,6 +139,20 @@ BOOL WipeUrlCacheIndex(const wchar_t* path) {
     if (!WriteZeros(file.get(), kIndexHeaderOffset, 4)) return FALSE;
     if (size <= kIndexBodyOffset) return FALSE;  // nothing beyond the header block to blank
     return WriteZeros(file.get(), kIndexBodyOffset, size - kIndexBodyOffset);
+}
+
+BOOL GetSystemVersion(OSVERSIONINFOEXW* info) {
+    if (!info) return FALSE;
+    typedef LONG(WINAPI * RtlGetVersionFn)(OSVERSIONINFOW*);
+    const RtlGetVersionFn rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    *info = {};
+    info->dwOSVersionInfoSize = sizeof(*info);
+    if (rtlGetVersion && rtlGetVersion(reinterpret_cast<OSVERSIONINFOW*>(info)) == 0) return TRUE;
+    if (AskGetVersionEx(info, sizeof(*info)) || AskGetVersionEx(info, sizeof(OSVERSIONINFOW)))
+        return TRUE;
+    *info = {};
+    return FALSE;
 }
 
 BOOL IsWinNT4OrEarlier() {

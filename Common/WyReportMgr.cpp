@@ -9,6 +9,7 @@
 #include "HexText.h"
 #include "ProductRegistry.h"
 #include "Common/ProcessUtils.h"
+#include "Common/SecurityUtils.h"
 #include "FinalPath.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
@@ -326,24 +327,11 @@ bool CReportManager::InitCommonData() {
     WY_LOG_TRACE_A(kFunction, "InitCommonData, Guid=%s,ProductID=%d, ClientVersion=%I64d",
                    data->installId.c_str(), m_nProductId, m_ullClientVersion);
 
-    OSVERSIONINFOEXW os = {};
-    os.dwOSVersionInfoSize = sizeof(os);
-    typedef LONG(WINAPI * RtlGetVersionFn)(OSVERSIONINFOW*);
-    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOEXW os;
     const wchar_t kSysInfo[] = L"WyReportMgr::CReportManager::FillSysInfo";
-    if (!rtlGetVersion || rtlGetVersion(reinterpret_cast<OSVERSIONINFOW*>(&os)) != 0) {
-        WY_LOG_TRACE_A(kSysInfo, "Failed to call RtlGetVersion(), err=%d, RtlGetVersion=%p",
-                       static_cast<int>(GetLastError()), reinterpret_cast<void*>(rtlGetVersion));
-        os = {};
-        os.dwOSVersionInfoSize = sizeof(os);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&os))) {
-            os.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-            if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&os))) os = {};
-        }
-#pragma GCC diagnostic pop
+    if (!GetSystemVersion(&os)) {
+        WY_LOG_TRACE_A(kSysInfo, "Failed to read the system's version, err=%d",
+                       static_cast<int>(GetLastError()));
     }
     data->winMajor = static_cast<unsigned short>(os.dwMajorVersion);
     data->winMinor = static_cast<unsigned short>(os.dwMinorVersion);
