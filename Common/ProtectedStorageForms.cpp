@@ -1,67 +1,45 @@
 // ProtectedStorageForms.cpp: CleanProtectedStorageForms (see ProtectedStorageForms.h).
 #include "Common/ProtectedStorageForms.h"
 
-#include <new>
-#include <string>
-
 #include "Common/KeyDaclRecord.h"
 #include "Common/SecurityUtils.h"
+#include "RegistryLink.h"
 #include "UniqueHandle.h"
-#include "Common/WyCommonlib/WyCommon.h"
 
 namespace {
 
-const wchar_t kStoreKey[] = L"Software\\Microsoft\\Protected Storage System Provider\\";
-const wchar_t kDataKey[] = L"\\Data";
-const wchar_t kFormsKey[] = L"\\e161255a-37c3-11d2-bcaa-00c04fd929db";
-const wchar_t kUserRoot[] = L"HKEY_CURRENT_USER\\";
+const wchar_t kStoreParent[] = L"Software\\Microsoft\\Protected Storage System Provider";
+const wchar_t kDataKey[] = L"Data";
+const wchar_t kFormsKey[] = L"e161255a-37c3-11d2-bcaa-00c04fd929db";
 
-struct StoreKeys {
-    std::wstring store;  // K
-    std::wstring data;   // K\Data
-    std::wstring forms;  // K\Data\<form-data key>
-};
-
-BOOL MakeStoreKeys(StoreKeys* keys) {
-    wchar_t sid[261];
-    if (!GetCurrentUserSidString(sid)) return FALSE;
-    try {
-        keys->store = std::wstring(kStoreKey) + sid;
-        keys->data = keys->store + kDataKey;
-        keys->forms = keys->data + kFormsKey;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL FormsKeyExists(const std::wstring& forms) {
-    auto isKeyExist = WyCommonLib::WyIsKeyExistFn();
-    if (!isKeyExist) return FALSE;
-    try {
-        BOOL win64 = FALSE;
-        return isKeyExist((kUserRoot + forms).c_str(), &win64) ? TRUE : FALSE;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-}
-
-void DeleteFormsKey(const std::wstring& forms) {
-    if (auto delSubKey = WyCommonLib::WyDelSubKeyFn()) delSubKey(HKEY_CURRENT_USER, forms.c_str());
+// One key of the store on the way down: parent\name opened to the user (its DACL kept in the
+// record first), then opened as itself; null when it cannot be or is a link key, whose DACL
+// alone was changed and is put back with the others.
+UniqueKey OpenStoreKey(HKEY parent, const wchar_t* name, PSECURITY_DESCRIPTOR allAccess,
+                       CKeyDaclRecord* record) {
+    SetKeySecurityTree(parent, name, allAccess, FALSE, record);
+    return WyRegistryLink::OpenKeyItself(parent, name, KEY_READ);
 }
 
 // Opens the store to the user, looks or deletes, and puts every replaced DACL back.
-void WorkOnOpenedStore(const StoreKeys& keys, PSID user, BOOL scanOnly, BOOL* exists) {
+void WorkOnOpenedStore(HKEY parent, const wchar_t* sid, PSID user, BOOL scanOnly, BOOL* exists) {
     SECURITY_DESCRIPTOR allAccess;
     PACL acl = nullptr;
     if (!BuildAllAccessDescriptor(user, &allAccess, &acl)) return;
     UniqueHeapBlock aclBlock(acl);
     CKeyDaclRecord record;  // restores on every way out of this function
-    SetKeySecurityTree(HKEY_CURRENT_USER, keys.store.c_str(), &allAccess, FALSE, &record);
-    SetKeySecurityTree(HKEY_CURRENT_USER, keys.data.c_str(), &allAccess, FALSE, &record);
-    SetKeySecurityTree(HKEY_CURRENT_USER, keys.forms.c_str(), &allAccess, TRUE, &record);
-    if (scanOnly) *exists = FormsKeyExists(keys.forms);
-    else DeleteFormsKey(keys.forms);
+    UniqueKey store = OpenStoreKey(parent, sid, &allAccess, &record);
+    if (!store) return;
+    UniqueKey data = OpenStoreKey(store.get(), kDataKey, &allAccess, &record);
+    if (!data) return;
+    SetKeySecurityTree(data.get(), kFormsKey, &allAccess, TRUE, &record);
+    if (scanOnly) {
+        UniqueKey forms;
+        *exists = WyRegistryLink::OpenAsLink(data.get(), kFormsKey, KEY_QUERY_VALUE, &forms) ==
+                  ERROR_SUCCESS;
+    } else {
+        WyRegistryLink::DeleteTreeItself(data.get(), kFormsKey, 0);
+    }
     record.RestoreAll();
 }
 
@@ -73,14 +51,17 @@ BOOL CleanProtectedStorageForms(BOOL scanOnly, BOOL* exists) {
     PSID sid = nullptr;
     if (!GetCurrentUserSid(&sid)) return FALSE;
     UniqueHeapBlock user(sid);
-    StoreKeys keys;
-    if (!MakeStoreKeys(&keys)) return FALSE;
-    PSECURITY_DESCRIPTOR saved = nullptr;
-    // The store's own key must be readable by its owner; without it there is no store.
-    if (!GetUserKeySecurity(keys.store.c_str(), &saved)) return FALSE;
-    UniqueHeapBlock savedBlock(saved);
+    wchar_t sidText[261];
+    if (!GetCurrentUserSidString(sidText)) return FALSE;
+    // The store's own key must be there for its owner to read; without it there is no store.
+    UniqueKey parent = WyRegistryLink::OpenPathItself(HKEY_CURRENT_USER, kStoreParent, 0);
+    UniqueKey store;
+    if (!parent ||
+        WyRegistryLink::OpenAsLink(parent.get(), sidText, READ_CONTROL, &store) != ERROR_SUCCESS)
+        return FALSE;
+    store.Close();
     BOOL found = FALSE;
-    WorkOnOpenedStore(keys, user.get(), scanOnly, &found);
+    WorkOnOpenedStore(parent.get(), sidText, user.get(), scanOnly, &found);
     if (exists) *exists = found;
     return TRUE;
 }

@@ -7,6 +7,7 @@
 
 #include "Common/KeyDaclRecord.h"
 #include "FinalPath.h"
+#include "RegistryLink.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -21,21 +22,17 @@ const BYTE kInheritToSubKeys = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 // The major version of an NT system; FALSE on any other platform or when it cannot be asked.
 BOOL GetNtMajorVersion(DWORD* major) {
-    OSVERSIONINFOEXW extended = {};
-    extended.dwOSVersionInfoSize = sizeof(extended);
-    OSVERSIONINFOW* info = reinterpret_cast<OSVERSIONINFOW*>(&extended);
-    if (!::GetVersionExW(info)) {
-        info->dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-        if (!::GetVersionExW(info)) return FALSE;
-    }
-    if (info->dwPlatformId != VER_PLATFORM_WIN32_NT) return FALSE;
-    *major = info->dwMajorVersion;
+    OSVERSIONINFOEXW info;
+    if (!GetSystemVersion(&info) || info.dwPlatformId != VER_PLATFORM_WIN32_NT) return FALSE;
+    *major = info.dwMajorVersion;
     return TRUE;
 }
 
-// A link key is opened itself, so that nothing done to the tree reaches the link's target.
-LONG OpenKeyItself(HKEY root, const wchar_t* subKey, REGSAM access, UniqueKey* key) {
-    return ::RegOpenKeyExW(root, subKey, REG_OPTION_OPEN_LINK, access, key->put());
+// GetVersionExW into a fresh record of the size given.
+BOOL AskGetVersionEx(OSVERSIONINFOEXW* info, DWORD size) {
+    *info = {};
+    info->dwOSVersionInfoSize = size;
+    return ::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(info));
 }
 
 // Sets the DACL on each direct sub-key of key, and below them.
@@ -144,6 +141,20 @@ BOOL WipeUrlCacheIndex(const wchar_t* path) {
     return WriteZeros(file.get(), kIndexBodyOffset, size - kIndexBodyOffset);
 }
 
+BOOL GetSystemVersion(OSVERSIONINFOEXW* info) {
+    if (!info) return FALSE;
+    typedef LONG(WINAPI * RtlGetVersionFn)(OSVERSIONINFOW*);
+    const RtlGetVersionFn rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    *info = {};
+    info->dwOSVersionInfoSize = sizeof(*info);
+    if (rtlGetVersion && rtlGetVersion(reinterpret_cast<OSVERSIONINFOW*>(info)) == 0) return TRUE;
+    if (AskGetVersionEx(info, sizeof(*info)) || AskGetVersionEx(info, sizeof(OSVERSIONINFOW)))
+        return TRUE;
+    *info = {};
+    return FALSE;
+}
+
 BOOL IsWinNT4OrEarlier() {
     DWORD major = 0;
     return GetNtMajorVersion(&major) && major < 5;
@@ -210,11 +221,13 @@ BOOL BuildAllAccessDescriptor(PSID user, PSECURITY_DESCRIPTOR descriptor, PACL* 
 BOOL SetKeySecurityTree(HKEY root, const wchar_t* subKey, PSECURITY_DESCRIPTOR descriptor,
                         BOOL recurse, CKeyDaclRecord* record) {
     if (!root || !subKey || !*subKey || !descriptor) return FALSE;
+    // A link key is opened itself, so that nothing done to the tree reaches the link's target.
     UniqueKey key;
-    if (OpenKeyItself(root, subKey, WRITE_DAC, &key) != ERROR_SUCCESS) return FALSE;
+    if (WyRegistryLink::OpenAsLink(root, subKey, WRITE_DAC, &key) != ERROR_SUCCESS) return FALSE;
     if (record) {
         UniqueKey kept;
-        if (OpenKeyItself(root, subKey, READ_CONTROL | WRITE_DAC, &kept) != ERROR_SUCCESS ||
+        if (WyRegistryLink::OpenAsLink(root, subKey, READ_CONTROL | WRITE_DAC, &kept) !=
+                ERROR_SUCCESS ||
             !record->Save(std::move(kept)))
             return FALSE;  // what cannot be put back is not changed
     }
@@ -222,6 +235,7 @@ BOOL SetKeySecurityTree(HKEY root, const wchar_t* subKey, PSECURITY_DESCRIPTOR d
         return FALSE;
     if (!recurse) return TRUE;
     UniqueKey listing;
-    if (OpenKeyItself(root, subKey, KEY_READ, &listing) != ERROR_SUCCESS) return FALSE;
+    if (WyRegistryLink::OpenAsLink(root, subKey, KEY_READ, &listing) != ERROR_SUCCESS)
+        return FALSE;
     return SetSubKeysSecurity(listing.get(), descriptor, record);
 }

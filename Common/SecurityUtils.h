@@ -17,6 +17,10 @@ BOOL GetCurrentUserSid(PSID* sid);
 // the file is no longer than 16384 bytes, or is a link (the file it leads to is left as it was).
 BOOL WipeUrlCacheIndex(const wchar_t* path);
 
+// The system's version as ntdll reports it (GetVersionExW, which answers what a program's
+// compatibility manifest allows, only where ntdll cannot say); zeroed and FALSE when neither
+// answers.
+BOOL GetSystemVersion(OSVERSIONINFOEXW* info);
 // Windows NT with a major version below 5 / of 5 or more; FALSE on any other platform.
 BOOL IsWinNT4OrEarlier();
 BOOL IsWin2000OrLater();

@@ -8,6 +8,7 @@
 #include <wchar.h>
 
 #include "Common/SehGuard.h"
+#include "ProductRegistry.h"
 #include "UniqueHandle.h"
 #include "Common/WyLog.h"
 
@@ -20,8 +21,6 @@ const long long kSwitchLifetimeSeconds = 43200;  // a "ResMon" switch holds for 
 const unsigned kMaxWaitRounds = 1000000000u;
 const DWORD kMaxResMonBytes = 518;
 const wchar_t kRtpModule[] = L"SwkRTP.exe";
-const wchar_t kResMonValue[] = L"ResMon";
-const wchar_t kPublishedValue[] = L"ResInRTP_Sqllite";
 const LONG kSwitchUnknown = 0, kSwitchBusy = 1, kSwitchOff = 2, kSwitchOn = 3;
 
 BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
@@ -66,7 +65,7 @@ CSqliteMemoryAccount::CSqliteMemoryAccount(const Environment& environment)
 CSqliteMemoryAccount& CSqliteMemoryAccount::Process() {
     static CSqliteMemoryAccount account(Environment{::GetTickCount, UnixNow, HostModulePath(),
                                                     HKEY_LOCAL_MACHINE,
-                                                    L"SOFTWARE\\Halvorn\\Sweepkit"});
+                                                    WyRegistry::kProductKey});
     return account;
 }
 
@@ -109,23 +108,19 @@ void* CSqliteMemoryAccount::Reallocate(void* block, int bytes) {
 
 int CSqliteMemoryAccount::Size(void* block) { return static_cast<int>(ReadHeader(block)); }
 
-DWORD CSqliteMemoryAccount::Elapsed() {
-    const DWORD now = m_env.tick();
+DWORD CSqliteMemoryAccount::ElapsedAt(DWORD now) const {
     const DWORD first = static_cast<DWORD>(m_dwFirstTick);
     return now >= first ? now - first : now - first - 1;
 }
 
 void CSqliteMemoryAccount::Count(LONG delta) {
     if (delta == 0) return;
-    LONG seen = m_nBytes;
-    for (;;) {
-        const LONG was = ::InterlockedCompareExchange(&m_nBytes, seen + delta, seen);
-        if (was == seen) break;
-        seen = was;
-    }
-    ::InterlockedCompareExchange(&m_dwFirstTick, static_cast<LONG>(m_env.tick()), 0);
-    if (Elapsed() - m_dwLastWrite > kPublishEveryMs && IsSwitchOn()) {
-        m_dwLastWrite = Elapsed();
+    ::InterlockedExchangeAdd(&m_nBytes, delta);
+    const DWORD now = m_env.tick();  // one reading serves the first tick and the publication
+    ::InterlockedCompareExchange(&m_dwFirstTick, static_cast<LONG>(now), 0);
+    const DWORD elapsed = ElapsedAt(now);
+    if (elapsed - m_dwLastWrite > kPublishEveryMs && IsSwitchOn()) {
+        m_dwLastWrite = elapsed;
         Publish();
     }
 }
@@ -157,7 +152,7 @@ bool CSqliteMemoryAccount::EvaluateSwitch() {
     }
     wchar_t text[kMaxResMonBytes / sizeof(wchar_t) + 1] = {};
     DWORD bytes = kMaxResMonBytes;
-    if (::RegQueryValueExW(key.get(), kResMonValue, nullptr, nullptr,
+    if (::RegQueryValueExW(key.get(), WyRegistry::kResMon, nullptr, nullptr,
                            reinterpret_cast<BYTE*>(text), &bytes) != ERROR_SUCCESS) {
         return false;
     }
@@ -177,7 +172,8 @@ void CSqliteMemoryAccount::Publish() {
         ERROR_SUCCESS) {
         return;
     }
-    ::RegSetValueExW(key.get(), kPublishedValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+    ::RegSetValueExW(key.get(), WyRegistry::kResInRtpSqlite, 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(text),
                      static_cast<DWORD>(chars * sizeof(wchar_t)));
 }
 

@@ -40,10 +40,11 @@ private:
     bool IsSwitchOn();
     bool EvaluateSwitch();
     void Publish();
-    DWORD Elapsed();
+    // Milliseconds from the first counted change to the tick now.
+    DWORD ElapsedAt(DWORD now) const;
 
     const Environment m_env;
-    volatile LONG m_nBytes;        // changed only by compare-exchange
+    volatile LONG m_nBytes;        // changed only by interlocked addition
     volatile LONG m_dwFirstTick;   // tick of the first counted change, set once
     volatile DWORD m_dwLastWrite;  // elapsed milliseconds at the last publication
     volatile LONG m_nSwitch;       // 0 not evaluated, 1 being evaluated, 2 off, 3 on

@@ -3,14 +3,13 @@
 
 #include <cwchar>
 
+#include "RegistryLink.h"
+
 namespace WyRegisterUtils {
 
 namespace {
 
-typedef LONG(NTAPI* NtDeleteKeyFn)(HANDLE);
-
 const REGSAM kTreeAccess = KEY_READ | KEY_WRITE;  // 0x2001F
-const DWORD kKeyNameChars = 256;                  // a key name has at most 255 characters
 
 DWORD StringBytes(const wchar_t* text) {
     return static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
@@ -219,46 +218,13 @@ LONG CWyRegistryHandle::DeleteSubKey(const wchar_t* subKey) {
     if (!subKey || !*subKey) return ERROR_INVALID_PARAMETER;
     // Opened as a link where it is one and deleted through that handle: deleting by name
     // would follow a link key to its target and delete that.
-    HKEY opened = nullptr;
-    const LONG rc = RegOpenKeyExW(m_hKey, subKey, REG_OPTION_OPEN_LINK, DELETE, &opened);
-    if (rc != ERROR_SUCCESS) return rc;
-    CWyRegistryHandle key;
-    key.Attach(opened);
-    return DeleteOpenKey(key.GetHandle());
-}
-
-BOOL CWyRegistryHandle::IsLinkKey(HKEY key) {
-    DWORD type = REG_NONE;
-    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
-               ERROR_SUCCESS &&
-           type == REG_LINK;
-}
-
-LONG CWyRegistryHandle::DeleteOpenKey(HKEY key) {
-    static NtDeleteKeyFn ntDeleteKey = reinterpret_cast<NtDeleteKeyFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
-    if (!ntDeleteKey) return ERROR_PROC_NOT_FOUND;
-    return ntDeleteKey(key) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    UniqueKey key;
+    const LONG rc = WyRegistryLink::OpenAsLink(m_hKey, subKey, DELETE, &key);
+    return rc != ERROR_SUCCESS ? rc : WyRegistryLink::DeleteOpenKey(key.get());
 }
 
 LONG CWyRegistryHandle::RecurseDeleteKey(const wchar_t* subKey) {
-    if (!subKey || !*subKey) return ERROR_INVALID_PARAMETER;
-    // Opened as a link where it is one: deleting by name again would follow it to the target.
-    HKEY opened = nullptr;
-    LONG rc = RegOpenKeyExW(m_hKey, subKey, REG_OPTION_OPEN_LINK, kTreeAccess | DELETE, &opened);
-    if (rc != ERROR_SUCCESS) return rc;
-    CWyRegistryHandle key;
-    key.Attach(opened);
-    if (IsLinkKey(key.GetHandle())) return DeleteOpenKey(key.GetHandle());
-    wchar_t name[kKeyNameChars];
-    for (;;) {
-        DWORD chars = kKeyNameChars;
-        if (key.EnumKey(0, name, &chars) != ERROR_SUCCESS) break;
-        rc = key.RecurseDeleteKey(name);
-        if (rc != ERROR_SUCCESS) return rc;
-    }
-    // Through the handle whose key was checked and emptied, not by its name again.
-    return DeleteOpenKey(key.GetHandle());
+    return WyRegistryLink::DeleteTreeItself(m_hKey, subKey, 0);
 }
 
 LONG CWyRegistryHandle::DeleteValue(const wchar_t* name) { return RegDeleteValueW(m_hKey, name); }

@@ -115,11 +115,6 @@ public:
                       FILETIME* lastWrite) override;
     HKEY GetHandle() override;
 
-    // TRUE when key (opened with REG_OPTION_OPEN_LINK) is a symbolic-link key.
-    static BOOL IsLinkKey(HKEY key);
-    // Deletes the open key itself (a link key too, not its target); it must have no sub-keys.
-    static LONG DeleteOpenKey(HKEY key);
-
 private:
     // What a text query accepts and how its text must end.
     struct TextKind {

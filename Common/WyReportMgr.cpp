@@ -9,6 +9,7 @@
 #include "HexText.h"
 #include "ProductRegistry.h"
 #include "Common/ProcessUtils.h"
+#include "Common/SecurityUtils.h"
 #include "FinalPath.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
@@ -131,8 +132,7 @@ bool IsRetiredReport(unsigned number) {
 
 CReportManager::CReportManager()
     : m_ullClientVersion(0), m_ullAccount(0), m_dwSupplyId(0), m_nProductId(0),
-      m_client(), m_bClientLoaded(false), m_bInitDone(true), m_bCommonReady(false),
-      m_bRefreshAccount(false), m_nInitCount(0), m_bShutdown(false),
+      m_client(), m_bClientLoaded(false), m_bShutdown(false),
       m_strServerHost(kDefaultServer), m_nServerPort(kDefaultReportPort),
       m_strPreviewFile(ReadPreviewVariable()), m_strLockName(kSharedLockName),
       m_strDataName(kSharedDataName) {
@@ -205,22 +205,17 @@ bool CReportManager::LoadClientLibrary(const std::wstring& path) {
     client.init(1);
     m_client = client;
     m_bClientLoaded = true;
-    m_bInitDone = true;
     return true;
 }
 
 bool CReportManager::Init(const wchar_t* path) {
     CCritSecLock lock(m_cs);
     if (m_bShutdown) return false;
-    if (m_bClientLoaded) {
-        InterlockedIncrement(&m_nInitCount);
-        return true;
-    }
+    if (m_bClientLoaded) return true;
     std::wstring library = ChooseLibrary(path);
     if (!library.empty()) LoadClientLibrary(library);
     ReadVersionAndSupplyId();
     ReadSettings();
-    InterlockedIncrement(&m_nInitCount);
     return m_bClientLoaded;
 }
 
@@ -280,9 +275,9 @@ bool CReportManager::SharedSwitchAllows(unsigned number) const {
     UniqueView dataView(MapViewOfFile(dataBlock.get(), FILE_MAP_READ, 0, 0,
                                       static_cast<SIZE_T>(size)));
     if (!dataView) return true;
-    std::vector<BYTE> copy(static_cast<const BYTE*>(dataView.get()),
-                           static_cast<const BYTE*>(dataView.get()) + size);
-    return v / 8 < copy.size() && (copy[v / 8] >> (v % 8)) & 1;
+    if (v / 8 >= static_cast<unsigned>(size)) return false;
+    const BYTE switches = static_cast<const volatile BYTE*>(dataView.get())[v / 8];
+    return (switches >> (v % 8)) & 1;
 }
 
 bool CReportManager::IsReportEnabled(unsigned number) {
@@ -299,21 +294,10 @@ GateVerdict CReportManager::Gate(unsigned number) {
     else if (IsRetiredReport(number)) verdict = GateVerdict::kRetired;
     else if (!SharedSwitchAllows(number)) verdict = GateVerdict::kSharedSwitch;
     // The machine is described only for a report that may go (or is only being shown).
-    if (verdict == GateVerdict::kSend || preview) EnsureCommonData();
+    if (verdict == GateVerdict::kSend || preview) InitCommonData();
     if (!m_bClientLoaded) return GateVerdict::kNoLibrary;
     if (verdict == GateVerdict::kSend && !m_pCommon) return GateVerdict::kNoCommonData;
     return verdict;
-}
-
-void CReportManager::EnsureCommonData() {
-    if (m_bCommonReady) return;
-    if (m_bRefreshAccount) {
-        std::list<unsigned long long> accounts;
-        auto enumAccounts = WyCommonLib::WyEnumLoginYmFn();
-        if (enumAccounts && enumAccounts(&accounts) && !accounts.empty())
-            m_ullAccount = accounts.front();
-    }
-    if (InitCommonData()) m_bCommonReady = true;
 }
 
 bool CReportManager::InitCommonData() {
@@ -343,24 +327,11 @@ bool CReportManager::InitCommonData() {
     WY_LOG_TRACE_A(kFunction, "InitCommonData, Guid=%s,ProductID=%d, ClientVersion=%I64d",
                    data->installId.c_str(), m_nProductId, m_ullClientVersion);
 
-    OSVERSIONINFOEXW os = {};
-    os.dwOSVersionInfoSize = sizeof(os);
-    typedef LONG(WINAPI * RtlGetVersionFn)(OSVERSIONINFOW*);
-    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOEXW os;
     const wchar_t kSysInfo[] = L"WyReportMgr::CReportManager::FillSysInfo";
-    if (!rtlGetVersion || rtlGetVersion(reinterpret_cast<OSVERSIONINFOW*>(&os)) != 0) {
-        WY_LOG_TRACE_A(kSysInfo, "Failed to call RtlGetVersion(), err=%d, RtlGetVersion=%p",
-                       static_cast<int>(GetLastError()), reinterpret_cast<void*>(rtlGetVersion));
-        os = {};
-        os.dwOSVersionInfoSize = sizeof(os);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&os))) {
-            os.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-            if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&os))) os = {};
-        }
-#pragma GCC diagnostic pop
+    if (!GetSystemVersion(&os)) {
+        WY_LOG_TRACE_A(kSysInfo, "Failed to read the system's version, err=%d",
+                       static_cast<int>(GetLastError()));
     }
     data->winMajor = static_cast<unsigned short>(os.dwMajorVersion);
     data->winMinor = static_cast<unsigned short>(os.dwMinorVersion);
@@ -426,7 +397,6 @@ void CReportManager::WritePreview(unsigned short number, GateVerdict verdict,
 }
 
 bool CReportManager::Offer(unsigned short number, const std::vector<unsigned char>& report) {
-    if (m_bShutdown) return false;
     CCritSecLock lock(m_cs);
     GateVerdict verdict = Gate(number);
     if (m_pCommon) RefreshPrivateBytes();

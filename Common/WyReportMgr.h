@@ -81,7 +81,7 @@ private:
     bool SwitchAllows(unsigned number) const;
     bool SharedSwitchAllows(unsigned number) const;
     GateVerdict Gate(unsigned number);
-    void EnsureCommonData();
+    // Gathers the machine description once; true when it is there.
     bool InitCommonData();
     void RefreshPrivateBytes();
     bool Deliver(unsigned short number, const std::vector<unsigned char>& report);
@@ -97,10 +97,6 @@ private:
     ClientLibrary m_client;
     bool m_bClientLoaded;
     std::vector<BYTE> m_vecSwitch;   // bit k of byte j enables report 5000 + 8j + k
-    bool m_bInitDone;
-    bool m_bCommonReady;
-    bool m_bRefreshAccount;          // never set here
-    volatile LONG m_nInitCount;
     CRITICAL_SECTION m_cs;
     volatile bool m_bShutdown;
     std::string m_strServerHost;

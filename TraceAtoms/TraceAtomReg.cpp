@@ -7,9 +7,9 @@
 #include <new>
 
 #include "Common/Basic/CommonDllInclude/WyWin64Helper.h"
+#include "RegistryLink.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
-#include "Common/WyRegistryHandle.h"
 #include "TraceAtoms/EnumRegValueNames.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
@@ -28,14 +28,7 @@ BOOL IsWholeKeyPath(const std::wstring& path) {
     return path.find(L"\\\\") == std::wstring::npos;
 }
 
-// A symbolic-link key leads to another place of the registry, outside the rule's key.
-BOOL IsLinkSubKey(HKEY parent, const std::wstring& name, BOOL win64) {
-    UniqueKey link;
-    if (RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK,
-                      KEY_QUERY_VALUE | (win64 ? KEY_WOW64_64KEY : 0), link.put()) != ERROR_SUCCESS)
-        return FALSE;
-    return WyRegisterUtils::CWyRegistryHandle::IsLinkKey(link.get());
-}
+REGSAM WalkAccess(BOOL win64) { return kWalkAccess | (win64 ? KEY_WOW64_64KEY : 0); }
 
 }  // namespace
 
@@ -85,24 +78,23 @@ BOOL CTraceAtomReg::ScanPass(BOOL* flag) {
     if (!CheckContinue() || !IsOsMatch()) return 0;
     auto keyExists = WyCommonLib::WyIsKeyExistFn();
     if (!keyExists || !keyExists(m_strKeyPath.c_str(), flag)) return 0;
-    if (m_strValueName.empty()) return WalkKey(m_strKeyPath, flag);
+    if (m_strValueName.empty()) {
+        auto open = WyCommonLib::WyRegSmartOpenKeyFn();
+        UniqueKey key;
+        if (!open || !open(m_strKeyPath.c_str(), WalkAccess(*flag), key.put()) || !key) return 0;
+        return WalkKey(key.get(), m_strKeyPath, flag);
+    }
     auto valueExists = WyCommonLib::WyIsValueExistFn();
     if (!valueExists || !valueExists(m_strKeyPath.c_str(), m_strValueName.c_str(), flag)) return 0;
     MakeTrace(m_strKeyPath, m_strValueName, *flag);
     return 1;
 }
 
-BOOL CTraceAtomReg::WalkKey(const std::wstring& keyPath, BOOL* flag) {
-    auto open = WyCommonLib::WyRegSmartOpenKeyFn();
-    UniqueKey key;
-    if (!open || !open(keyPath.c_str(), *flag ? (kWalkAccess | KEY_WOW64_64KEY) : kWalkAccess,
-                       key.put()) || !key)
-        return 0;
-
+BOOL CTraceAtomReg::WalkKey(HKEY key, const std::wstring& keyPath, BOOL* flag) {
     BOOL subKeysDone = FALSE;
     auto enumSubKeys = WyCommonLib::WyRegEnumSubKeysFn();
     std::list<std::wstring> names;
-    if (enumSubKeys && enumSubKeys(key.get(), &names)) {
+    if (enumSubKeys && enumSubKeys(key, &names)) {
         subKeysDone = TRUE;
         for (const std::wstring& name : names) {
             BOOL pass = FALSE;
@@ -110,8 +102,14 @@ BOOL CTraceAtomReg::WalkKey(const std::wstring& keyPath, BOOL* flag) {
                 subKeysDone = FALSE;
                 break;
             }
-            if (!pass || IsLinkSubKey(key.get(), name, *flag)) continue;
-            if (!WalkKey(keyPath + L"\\" + name, flag)) {
+            if (!pass) continue;
+            // Each sub-key is opened once, as itself: a link key leads to another place of the
+            // registry, outside the rule's key, and is passed over.
+            bool link = false;
+            UniqueKey child = WyRegistryLink::OpenKeyItself(key, name.c_str(), WalkAccess(*flag),
+                                                            &link);
+            if (link) continue;
+            if (!child || !WalkKey(child.get(), keyPath + L"\\" + name, flag)) {
                 subKeysDone = FALSE;
                 break;
             }
@@ -121,7 +119,7 @@ BOOL CTraceAtomReg::WalkKey(const std::wstring& keyPath, BOOL* flag) {
     BOOL valuesDone = FALSE;
     BOOL pass = FALSE;
     if (CheckFilter(L"regpath", keyPath.c_str(), &pass) && pass) {
-        EnumRegValueNames(key.get(), &names);
+        EnumRegValueNames(key, &names);
         valuesDone = TRUE;
         for (const std::wstring& name : names) {
             if (!CheckContinue()) {
@@ -179,33 +177,20 @@ BOOL CTraceAtomReg::Clean(const TraceStatMap& itemTotals) {
     return result;
 }
 
-BOOL CTraceAtomReg::OpenCleanKey(const std::wstring& keyPath, BOOL flag, UniqueKey* out,
-                                 BOOL* link) {
-    *link = FALSE;
-    const REGSAM view = flag ? KEY_WOW64_64KEY : 0;
+BOOL CTraceAtomReg::OpenCleanKey(const std::wstring& keyPath, BOOL flag, UniqueKey* out) {
+    // What the link check and the value's deletion need, no more: a key that grants only
+    // these is still cleaned.
+    const REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE | (flag ? KEY_WOW64_64KEY : 0);
     const size_t ruleChars = m_strKeyPath.size();
     const BOOL below = keyPath.size() > ruleChars + 1 && keyPath[ruleChars] == L'\\' &&
                        keyPath.compare(0, ruleChars, m_strKeyPath) == 0;
-    if (!below && keyPath != m_strKeyPath) {
-        *link = TRUE;  // not a key of this rule at all
-        return FALSE;
-    }
+    if (!below && keyPath != m_strKeyPath) return FALSE;  // not a key of this rule at all
     auto open = WyCommonLib::WyRegSmartOpenKeyFn();
     UniqueKey key;
-    if (!open || !open(m_strKeyPath.c_str(), kWalkAccess | view, key.put()) || !key) return FALSE;
-    for (size_t start = ruleChars + 1; below && start <= keyPath.size();) {
-        size_t end = keyPath.find(L'\\', start);
-        if (end == std::wstring::npos) end = keyPath.size();
-        UniqueKey next;
-        if (RegOpenKeyExW(key.get(), keyPath.substr(start, end - start).c_str(),
-                          REG_OPTION_OPEN_LINK, kWalkAccess | view, next.put()) != ERROR_SUCCESS)
-            return FALSE;
-        if (WyRegisterUtils::CWyRegistryHandle::IsLinkKey(next.get())) {
-            *link = TRUE;
-            return FALSE;
-        }
-        key = std::move(next);
-        start = end + 1;
+    if (!open || !open(m_strKeyPath.c_str(), access, key.put()) || !key) return FALSE;
+    if (below) {
+        key = WyRegistryLink::OpenPathItself(key.get(), keyPath.substr(ruleChars + 1), access);
+        if (!key) return FALSE;
     }
     *out = std::move(key);
     return TRUE;
@@ -214,20 +199,13 @@ BOOL CTraceAtomReg::OpenCleanKey(const std::wstring& keyPath, BOOL flag, UniqueK
 void CTraceAtomReg::DeleteValue(const std::wstring& keyPath, const std::wstring& valueName,
                                 BOOL flag) {
     if (!m_cleanKey || m_strCleanKeyPath != keyPath || m_bCleanKeyView != flag) {
+        m_cleanKey.Close();
         m_strCleanKeyPath.clear();
-        BOOL link = FALSE;
-        if (OpenCleanKey(keyPath, flag, &m_cleanKey, &link)) {
-            m_strCleanKeyPath = keyPath;
-            m_bCleanKeyView = flag;
-        } else if (link) {
-            return;  // nor through the library, which would follow the link
-        }
+        // A key that cannot be opened here, name by name, is left: opening its path by name
+        // again would follow any link key on the way.
+        if (!OpenCleanKey(keyPath, flag, &m_cleanKey)) return;
+        m_strCleanKeyPath = keyPath;
+        m_bCleanKeyView = flag;
     }
-    if (!m_strCleanKeyPath.empty()) {
-        RegDeleteValueW(m_cleanKey.get(), valueName.c_str());
-        return;
-    }
-    // The key could not be opened here: the library's own deletion is the last word.
-    auto deleteValue = WyCommonLib::WyRegValueDelFn();
-    if (deleteValue) deleteValue(keyPath.c_str(), valueName.c_str(), &flag);
+    RegDeleteValueW(m_cleanKey.get(), valueName.c_str());
 }

@@ -6,25 +6,11 @@
 #include "BuildInfo.h"
 #include "CritSecLock.h"
 #include "FinalPath.h"
+#include "NoThrow.h"
 #include "PathUtils.h"
 #include "ProductFolders.h"
 #include "ProductRegistry.h"
 #include "UniqueHandle.h"
-
-namespace {
-
-// Runs a body that fills caller strings; an allocation failure becomes FALSE, as nothing may
-// throw across the interface.
-template <typename Body>
-BOOL Guarded(Body body) {
-    try {
-        return body() ? TRUE : FALSE;
-    } catch (...) {
-        return FALSE;
-    }
-}
-
-}  // namespace
 
 CRegisterModule& CRegisterModule::Instance() {
     static CRegisterModule* instance = new CRegisterModule();
@@ -49,11 +35,11 @@ HRESULT STDMETHODCALLTYPE CRegisterModule::QueryInterface(REFIID riid, void** pp
 DWORD STDMETHODCALLTYPE CRegisterModule::GetBuildVersion() { return WyProduct::kBuildVersion; }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::GetInstallDir(std::wstring* dir) {
-    return dir && Guarded([&] { return WyProduct::GetInstallDir(dir); });
+    return dir && NoThrow(FALSE, [&] { return WyProduct::GetInstallDir(dir); });
 }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::GetCommonDataRoot(std::wstring* dir) {
-    return dir && Guarded([&] { return WyProduct::GetCommonAppData(dir); });
+    return dir && NoThrow(FALSE, [&] { return WyProduct::GetCommonAppData(dir); });
 }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::IsDebugMode() {
@@ -61,7 +47,7 @@ BOOL STDMETHODCALLTYPE CRegisterModule::IsDebugMode() {
 }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::GetSkipListPath(std::wstring* path) {
-    return path && Guarded([&] {
+    return path && NoThrow(FALSE, [&] {
         std::wstring folder;
         if (!WyProduct::GetTextFileDir(&folder)) return false;
         *path = folder + L"\\tracelist.drt";
@@ -96,7 +82,7 @@ DWORD STDMETHODCALLTYPE CRegisterModule::GetNotifiedRegValueCount() {
 
 BOOL STDMETHODCALLTYPE CRegisterModule::GetNotifiedRegValue(DWORD index, std::wstring* regPath,
                                                             std::wstring* regValue) {
-    return Guarded([&] {
+    return NoThrow(FALSE, [&] {
         CCritSecLock lock(m_csRecords);
         if (index >= m_vecNotified.size()) return false;
         if (regPath) *regPath = m_vecNotified[index].first;
@@ -121,7 +107,7 @@ BOOL STDMETHODCALLTYPE CRegisterModule::CanDeleteFile(const wchar_t* path) {
     // Relative paths are refused before canonicalisation, which would tie them to the
     // current folder of whoever asks.
     if (!WyPath::IsDriveAbsolute(path)) return FALSE;
-    return Guarded([&] {
+    return NoThrow(FALSE, [&] {
         std::wstring full, dataDir, canonicalDir;
         if (!WyPath::Canonicalize(path, &full) || !WyProduct::GetDataDir(&dataDir) ||
             !WyPath::Canonicalize(dataDir.c_str(), &canonicalDir))
@@ -148,5 +134,5 @@ bool CRegisterModule::IsPlacedInside(const std::wstring& full, const std::wstrin
 }
 
 BOOL STDMETHODCALLTYPE CRegisterModule::GetDataDir(std::wstring* dir) {
-    return dir && Guarded([&] { return WyProduct::GetDataDir(dir); });
+    return dir && NoThrow(FALSE, [&] { return WyProduct::GetDataDir(dir); });
 }

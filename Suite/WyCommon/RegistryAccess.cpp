@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "RegistryLink.h"
 #include "UniqueHandle.h"
 
 #include "RegistryPath.h"
@@ -11,44 +12,10 @@ namespace WyRegistryAccess {
 
 namespace {
 
-typedef LONG(NTAPI* NtDeleteKeyFn)(HANDLE);
-
 REGSAM View(bool win64) { return win64 ? KEY_WOW64_64KEY : 0; }
 
 bool Open(const wchar_t* keyPath, REGSAM access, bool win64, UniqueKey* key) {
     return WyRegistryPath::OpenKey(keyPath, access | View(win64), key->put()) == ERROR_SUCCESS;
-}
-
-bool IsLinkKey(HKEY key) {
-    DWORD type = 0;
-    LONG rc = RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr);
-    return rc == ERROR_SUCCESS && type == REG_LINK;
-}
-
-// Deleting through the handle is what keeps a link from being followed: RegDeleteKeyW would
-// open the name again and land in the target.
-LONG DeleteOpenKey(HKEY key) {
-    static NtDeleteKeyFn ntDeleteKey = reinterpret_cast<NtDeleteKeyFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
-    if (!ntDeleteKey) return ERROR_PROC_NOT_FOUND;
-    return ntDeleteKey(key) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-}
-
-LONG DeleteTreeAt(HKEY parent, const wchar_t* name, REGSAM view) {
-    UniqueKey key;
-    LONG rc = RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK,
-                            KEY_READ | DELETE | view, key.put());
-    if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-    if (rc != ERROR_SUCCESS) return rc;
-    if (!IsLinkKey(key.get())) {
-        std::list<std::wstring> children;
-        if (!EnumSubKeys(key.get(), &children)) return ERROR_ACCESS_DENIED;
-        for (const std::wstring& child : children) {
-            rc = DeleteTreeAt(key.get(), child.c_str(), view);
-            if (rc != ERROR_SUCCESS) return rc;
-        }
-    }
-    return DeleteOpenKey(key.get());
 }
 
 }  // namespace
@@ -114,15 +81,17 @@ bool DeleteValue(const wchar_t* keyPath, const wchar_t* valueName, bool win64) {
 }
 
 LONG DeleteOneKey(HKEY parent, const wchar_t* name, REGSAM view) {
+    // Deleting through the handle is what keeps a link from being followed: RegDeleteKeyW would
+    // open the name again and land in the target.
     UniqueKey key;
-    const LONG rc = RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK,
-                                  KEY_QUERY_VALUE | DELETE | view, key.put());
-    return rc != ERROR_SUCCESS ? rc : DeleteOpenKey(key.get());
+    const LONG rc = WyRegistryLink::OpenAsLink(parent, name, KEY_QUERY_VALUE | DELETE | view, &key);
+    return rc != ERROR_SUCCESS ? rc : WyRegistryLink::DeleteOpenKey(key.get());
 }
 
 bool DeleteKeyTree(HKEY root, const wchar_t* subKey) {
     if (!root || !subKey || !*subKey) return false;
-    return DeleteTreeAt(root, subKey, 0) == ERROR_SUCCESS;
+    const LONG rc = WyRegistryLink::DeleteTreeItself(root, subKey, 0);
+    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace WyRegistryAccess

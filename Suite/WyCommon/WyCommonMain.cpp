@@ -9,6 +9,7 @@
 #include "BuildInfo.h"
 #include "CommonConfig.h"
 #include "MachineIdentity.h"
+#include "NoThrow.h"
 #include "PathUtils.h"
 #include "PeImageCheck.h"
 #include "ProductFolders.h"
@@ -22,15 +23,6 @@
 #include "WyCommonApi.h"
 
 namespace {
-
-template <typename Result, typename Body>
-Result Guarded(Result onFailure, Body body) {
-    try {
-        return body();
-    } catch (...) {
-        return onFailure;
-    }
-}
 
 typedef LONG(WINAPI* RtlGetVersionFn)(OSVERSIONINFOW*);
 
@@ -61,7 +53,7 @@ BOOL WINAPI WyIsVistaSystem() {
 BOOL WINAPI WyGetInstallDir(wchar_t* buffer, DWORD chars) {
     if (!buffer || chars == 0) return FALSE;
     buffer[0] = L'\0';
-    return Guarded(FALSE, [&]() -> BOOL {
+    return NoThrow(FALSE, [&]() -> BOOL {
         std::wstring dir;
         if (!WyProduct::GetInstallDir(&dir) || dir.size() + 1 > chars) return FALSE;
         wmemcpy(buffer, dir.c_str(), dir.size() + 1);
@@ -72,12 +64,12 @@ BOOL WINAPI WyGetInstallDir(wchar_t* buffer, DWORD chars) {
 BOOL WINAPI WyGetDebugMode() { return WyProduct::ReadUserSetting(WyRegistry::kDebugMode, 0) != 0; }
 
 BOOL WINAPI WyNvCreateDir(const wchar_t* folder) {
-    return Guarded(FALSE, [&]() -> BOOL { return WyPath::CreateFolderTree(folder); });
+    return NoThrow(FALSE, [&]() -> BOOL { return WyPath::CreateFolderTree(folder); });
 }
 
 HRESULT WINAPI WyRegisterGetModule(IWyRegisterModule** out) {
     if (!out) return E_POINTER;
-    return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+    return NoThrow<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
         CRegisterModule& module = CRegisterModule::Instance();
         module.AddRef();
         *out = &module;
@@ -97,7 +89,7 @@ BOOL WINAPI WyFindClose(HANDLE find) { return FindClose(find); }
 
 DWORD WINAPI WyGetFileSizeEx(const wchar_t* path) {
     if (!path || !*path) return 0;
-    return Guarded<DWORD>(0, [&]() -> DWORD {
+    return NoThrow<DWORD>(0, [&]() -> DWORD {
         // Attributes come from the folder entry: a file held open exclusively still answers.
         std::wstring full;
         std::wstring target = WyPath::Canonicalize(path, &full) ? WyPath::ToLongForm(full) : path;
@@ -109,7 +101,7 @@ DWORD WINAPI WyGetFileSizeEx(const wchar_t* path) {
 }
 
 BOOL WINAPI WyRegSmartOpenKey(const wchar_t* keyPath, REGSAM access, HKEY* out) {
-    return Guarded(FALSE, [&]() -> BOOL {
+    return NoThrow(FALSE, [&]() -> BOOL {
         LONG rc = WyRegistryPath::OpenKey(keyPath, access, out);
         SetLastError(static_cast<DWORD>(rc));
         return rc == ERROR_SUCCESS;
@@ -117,45 +109,45 @@ BOOL WINAPI WyRegSmartOpenKey(const wchar_t* keyPath, REGSAM access, HKEY* out) 
 }
 
 BOOL WINAPI WyRegSmartGetRootKey(const wchar_t* rootName, HKEY* out) {
-    return Guarded(FALSE, [&]() -> BOOL { return WyRegistryAccess::GetRootKey(rootName, out); });
+    return NoThrow(FALSE, [&]() -> BOOL { return WyRegistryAccess::GetRootKey(rootName, out); });
 }
 
 BOOL WINAPI WyRegSmartGetValue(const wchar_t* keyPath, const wchar_t* valueName,
                                std::wstring* out, BOOL win64) {
-    return Guarded(FALSE, [&]() -> BOOL {
+    return NoThrow(FALSE, [&]() -> BOOL {
         return WyRegistryAccess::GetStringValue(keyPath, valueName, win64 != FALSE, out);
     });
 }
 
 BOOL WINAPI WyRegEnumSubKeys(HKEY key, std::list<std::wstring>* names) {
-    return Guarded(FALSE, [&]() -> BOOL { return WyRegistryAccess::EnumSubKeys(key, names); });
+    return NoThrow(FALSE, [&]() -> BOOL { return WyRegistryAccess::EnumSubKeys(key, names); });
 }
 
 BOOL WINAPI WyIsKeyExist(const wchar_t* keyPath, BOOL* win64) {
-    return Guarded(FALSE, [&]() -> BOOL {
+    return NoThrow(FALSE, [&]() -> BOOL {
         return WyRegistryAccess::KeyExists(keyPath, win64 && *win64);
     });
 }
 
 BOOL WINAPI WyIsValueExist(const wchar_t* keyPath, const wchar_t* valueName, BOOL* win64) {
-    return Guarded(FALSE, [&]() -> BOOL {
+    return NoThrow(FALSE, [&]() -> BOOL {
         return WyRegistryAccess::ValueExists(keyPath, valueName, win64 && *win64);
     });
 }
 
 BOOL WINAPI WyRegValueDel(const wchar_t* keyPath, const wchar_t* valueName, BOOL* win64) {
-    return Guarded(FALSE, [&]() -> BOOL {
+    return NoThrow(FALSE, [&]() -> BOOL {
         return WyRegistryAccess::DeleteValue(keyPath, valueName, win64 && *win64);
     });
 }
 
 BOOL WINAPI WyDelSubKey(HKEY root, const wchar_t* subKey) {
-    return Guarded(FALSE, [&]() -> BOOL { return WyRegistryAccess::DeleteKeyTree(root, subKey); });
+    return NoThrow(FALSE, [&]() -> BOOL { return WyRegistryAccess::DeleteKeyTree(root, subKey); });
 }
 
 BOOL WINAPI AddSthToFile(wchar_t* work, DWORD workChars, const wchar_t* text,
                          const wchar_t* fileName, BOOL inCommonDir) {
-    return Guarded(FALSE, [&]() -> BOOL {
+    return NoThrow(FALSE, [&]() -> BOOL {
         if (!CTextListFile::ComposePath(work, workChars, fileName, inCommonDir)) return FALSE;
         CTextListFile file(work);
         return file.Append(text);
@@ -165,7 +157,7 @@ BOOL WINAPI AddSthToFile(wchar_t* work, DWORD workChars, const wchar_t* text,
 DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD outChars,
                             const wchar_t* fileName, BOOL inCommonDir) {
     if (out && outChars > 0) out[0] = L'\0';
-    return Guarded<DWORD>(0, [&]() -> DWORD {
+    return NoThrow<DWORD>(0, [&]() -> DWORD {
         if (!CTextListFile::ComposePath(work, workChars, fileName, inCommonDir)) return 0;
         CTextListFile file(work);
         return file.Read(out, outChars);
@@ -174,13 +166,13 @@ DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD 
 
 BOOL WINAPI WySafeCheckPe(const wchar_t* path, DWORD chars) {
     if (!path || chars == 0 || wcsnlen(path, chars) == chars) return FALSE;
-    return Guarded(FALSE, [&]() -> BOOL { return WyPeImage::IsPe32I386Dll(path); });
+    return NoThrow(FALSE, [&]() -> BOOL { return WyPeImage::IsPe32I386Dll(path); });
 }
 
 BOOL WINAPI WyCreateCommonConfig(IWyCommonConfig** out) {
     if (!out) return FALSE;
     *out = nullptr;
-    return Guarded(FALSE, [&]() -> BOOL {
+    return NoThrow(FALSE, [&]() -> BOOL {
         *out = new CCommonConfig();
         return TRUE;
     });
@@ -195,7 +187,7 @@ namespace {
 BOOL CopyMachineId(const wchar_t* valueName, char* buffer, DWORD bytes) {
     if (!buffer || bytes < 33) return FALSE;
     buffer[0] = '\0';
-    return Guarded(FALSE, [&]() -> BOOL {
+    return NoThrow(FALSE, [&]() -> BOOL {
         std::string id;
         if (!WyMachineIdentity::GetOrCreate(valueName, &id)) return FALSE;
         memcpy(buffer, id.c_str(), id.size() + 1);
@@ -220,7 +212,7 @@ BOOL WINAPI WyEnumLoginYm(std::list<unsigned long long>* accounts) {
 }
 
 WyWin64Helper::IWyWin64Helper* WINAPI CreateWin64Helper() {
-    return Guarded<WyWin64Helper::IWyWin64Helper*>(
+    return NoThrow<WyWin64Helper::IWyWin64Helper*>(
         nullptr, []() -> WyWin64Helper::IWyWin64Helper* { return new CWin64HelperObject(); });
 }
 
@@ -232,19 +224,19 @@ BOOL WINAPI DestroyWin64Helper(WyWin64Helper::IWyWin64Helper* helper) {
 
 BOOL WINAPI WyRegBackupList(std::vector<WyRegBackupEntry>* entries) {
     if (!entries) return FALSE;
-    return Guarded(FALSE, [&]() -> BOOL { return CRegBackupFile::ReadAll(entries); });
+    return NoThrow(FALSE, [&]() -> BOOL { return CRegBackupFile::ReadAll(entries); });
 }
 
 DWORD WINAPI WyRegBackupRestore(const WyRegBackupEntry* entry, DWORD* error) {
     if (error) *error = ERROR_INVALID_PARAMETER;
     if (!entry) return kWyRegRestoreFailed;
-    return Guarded<DWORD>(kWyRegRestoreFailed,
+    return NoThrow<DWORD>(kWyRegRestoreFailed,
                           [&]() -> DWORD { return CRegBackupFile::Restore(*entry, error); });
 }
 
 BOOL WINAPI WyRegBackupPath(std::wstring* path) {
     if (!path) return FALSE;
-    return Guarded(FALSE, [&]() -> BOOL { return CRegBackupFile::GetPath(path); });
+    return NoThrow(FALSE, [&]() -> BOOL { return CRegBackupFile::GetPath(path); });
 }
 
 }  // extern "C"

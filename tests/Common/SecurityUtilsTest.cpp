@@ -59,6 +59,11 @@ TEST(KeySecurityTest, AllAccessDescriptorGivesTheUserThenTheSystemFullAccessToKe
 TEST(KeySecurityTest, WineCountsAsAnNtSystemOfWindows2000OrLater) {
     EXPECT_TRUE(IsWin2000OrLater());
     EXPECT_FALSE(IsWinNT4OrEarlier());
+    OSVERSIONINFOEXW info;
+    ASSERT_TRUE(GetSystemVersion(&info));
+    EXPECT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), info.dwPlatformId);
+    EXPECT_GE(info.dwMajorVersion, 5u);
+    EXPECT_FALSE(GetSystemVersion(nullptr));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // RegistryLinkTest.cpp: what the registry clean must not reach: a sub-key that became a link
-// key between the scan and the clean, values whose names lie beside the one the rule names, and
+// key between the scan and the clean (also below a key the clean cannot open), values whose
+// names lie beside the one the rule names, and
 // the backup of the last registry clean when its file is a Unix link to a file elsewhere.
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -70,6 +71,33 @@ TEST_F(RegistryLinkTest, ASubKeyThatBecameALinkAfterTheScanKeepsItsTargetsValue)
     EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru"));
     EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, m_rule.subKey(), L"Top"));
     EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, swap.sub));
+}
+
+struct LockAndLink {
+    std::wstring locked;  // below HKCU: a scanned key the clean can no longer open
+    SwapToLink leaf;      // a key below it, replaced by a link to the victim
+};
+
+void LockAboveALink(void* context) {
+    LockAndLink* swap = static_cast<LockAndLink*>(context);
+    ReplaceByLink(&swap->leaf);
+    swap->leaf.swapped = swap->leaf.swapped && RegTest::DenyAll(HKEY_CURRENT_USER, swap->locked);
+}
+
+// A key on the way that the clean cannot open hides a link below it: nothing is deleted then,
+// not even by the path's name, which would pass the locked key and follow the link.
+TEST_F(RegistryLinkTest, AKeyTheCleanCannotOpenKeepsTheValueBehindALinkBelowIt) {
+    const std::wstring sub = m_rule.subKey() + L"\\Sub";
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, sub + L"\\Leaf", L"Mru", L"x"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru", L"victim"));
+    LockAndLink swap = {sub, {sub + L"\\Leaf", RegTest::KernelPathOfUserKey(m_victim.subKey()),
+                              false}};
+    ScanAndClean(Attr("path", m_rule.fullPath()), &LockAboveALink, &swap);
+    ASSERT_TRUE(swap.leaf.swapped);
+    EXPECT_EQ(1u, m_nFound);
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru"));
+    EXPECT_TRUE(RegTest::AllowAll(HKEY_CURRENT_USER, sub));
+    EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, swap.leaf.sub));
 }
 
 TEST_F(RegistryLinkTest, ValuesNamedBesideTheRulesValueStay) {

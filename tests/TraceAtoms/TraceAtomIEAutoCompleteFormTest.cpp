@@ -1,7 +1,8 @@
 // TraceAtomIEAutoCompleteFormTest.cpp: the saved-form atom and the Protected Storage routine on a
 // store made in the test's private HKEY_CURRENT_USER, its keys locked to the system as Windows
 // keeps them (owner rights still let the user read and change their DACLs), with a link key inside
-// the form data that points at a victim key outside the store.
+// the form data that points at a victim key outside the store, or a link key standing in for
+// the store's key or Data.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "TraceAtoms/TraceAtomIEAutoCompleteForm.h"
 #include "WyTraceVocabulary.h"
 #include "support/PredefKeyOverride.h"
+#include "support/RegistryTestKit.h"
 #include "support/TestDoubles.h"
 
 using namespace WyTest;
@@ -226,4 +228,43 @@ TEST_F(FormsStoreTest, NoStoreGivesNoTrace) {
     BOOL exists = TRUE;
     CleanProtectedStorageForms(TRUE, &exists);
     EXPECT_FALSE(exists);
+}
+
+// A link key in the place of the store's key or of Data leads to a victim tree shaped like the
+// store: neither the scan nor the clean may find, delete or re-permission anything there.
+TEST_F(FormsStoreTest, ALinkForTheStoresKeyOrDataLeavesTheTreeItLeadsTo) {
+    const std::wstring forms = L"e161255a-37c3-11d2-bcaa-00c04fd929db";
+    const struct {
+        const char* what;
+        std::wstring above;        // the real key the link is made in; all below HKCU
+        std::wstring link;
+        std::wstring victimForms;  // the victim's forms-like key
+    } cases[] = {
+        {"the store's key", StoreRoot(), m_vecLocked[0],
+         std::wstring(kVictim) + L"\\Data\\" + forms},
+        {"Data", m_vecLocked[0], m_vecLocked[1], std::wstring(kVictim) + L"\\" + forms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring entries = c.victimForms + L"\\entries";
+        ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, entries, L"form", L"kept"));
+        ASSERT_TRUE(RegTest::CreateKey(HKEY_CURRENT_USER, c.above));
+        ASSERT_TRUE(RegTest::CreateLinkKey(HKEY_CURRENT_USER, c.link,
+                                           RegTest::KernelPathOfUserKey(kVictim)));
+        const std::vector<std::wstring> victimKeys = {kVictim, c.victimForms, entries};
+        std::vector<std::wstring> before;
+        for (const std::wstring& key : victimKeys) before.push_back(DaclText(key));
+
+        BOOL exists = TRUE;
+        EXPECT_TRUE(CleanProtectedStorageForms(TRUE, &exists));
+        EXPECT_FALSE(exists);
+        CleanProtectedStorageForms(FALSE, &exists);
+
+        EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, entries, L"form"));
+        std::vector<std::wstring> after;
+        for (const std::wstring& key : victimKeys) after.push_back(DaclText(key));
+        EXPECT_EQ(before, after);
+        EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, c.link));
+        RegDeleteTreeW(HKEY_CURRENT_USER, kVictim);
+    }
 }

@@ -228,6 +228,37 @@ TEST_F(RegAtomTest, TheNativePassKeepsWhatTheDefaultPassReported) {
     RegCloseKey(b);
 }
 
+// Gives parent\\subKey a DACL that lets everyone only query and set its values.
+bool AllowOnlyValues(HKEY parent, const std::wstring& subKey) {
+    BYTE everyone[SECURITY_MAX_SID_SIZE];
+    DWORD sidBytes = sizeof(everyone);
+    alignas(DWORD) BYTE aclBytes[128];
+    PACL acl = reinterpret_cast<PACL>(aclBytes);
+    SECURITY_DESCRIPTOR sd;
+    UniqueKey key;
+    return CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidBytes) &&
+           InitializeAcl(acl, sizeof(aclBytes), ACL_REVISION) &&
+           AddAccessAllowedAce(acl, ACL_REVISION, KEY_QUERY_VALUE | KEY_SET_VALUE, everyone) &&
+           InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) &&
+           SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE) &&
+           RegOpenKeyExW(parent, subKey.c_str(), 0, WRITE_DAC, key.put()) == ERROR_SUCCESS &&
+           RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &sd) == ERROR_SUCCESS;
+}
+
+TEST_F(RegAtomTest, AKeyThatOnlyLetsItsValuesBeReadAndSetStillHasTheValueDeleted) {
+    const std::wstring sub = m_key.subKey() + L"\\ValuesOnly";
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, sub, L"Mru", L"x"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, sub, L"Keep", L"y"));
+    ASSERT_TRUE(AllowOnlyValues(HKEY_CURRENT_USER, sub));
+    TestRegAtom atom;
+    Scan(atom, Attr("path", L"HKEY_CURRENT_USER\\" + sub) + Attr("valuename", L"Mru"));
+    ASSERT_EQ(1u, atom.m_vecTrace.size());
+    CleanAll(atom);
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, sub, L"Mru"));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, sub, L"Keep"));
+    EXPECT_TRUE(RegTest::AllowAll(HKEY_CURRENT_USER, sub));
+}
+
 TEST_F(RegAtomTest, CleaningAValueThatWentStillCountsIt) {
     ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_key.subKey(), L"V", L"v"));
     TestRegAtom atom;

@@ -6,6 +6,7 @@
 
 #include "Common/WyCommonlib/WyCommon.h"
 #include "Common/WyLog.h"
+#include "NoThrow.h"
 
 namespace WyWin64Helper {
 
@@ -103,9 +104,8 @@ const size_t kMaxRootNameChars = 260;
 }  // namespace
 
 BOOL QueryWin64KeyState(const wchar_t* keyPath, BOOL* state) {
-    try {
-        WyWin64Helper::CWyWin64Helper helper;
-        if (!keyPath || !state) return FALSE;
+    if (!keyPath || !state) return FALSE;
+    return NoThrow(FALSE, [&]() -> BOOL {
         const wchar_t* slash = wcschr(keyPath, L'\\');
         if (!slash || static_cast<size_t>(slash - keyPath) > kMaxRootNameChars) return FALSE;
         const std::wstring rootName(keyPath, slash);
@@ -113,9 +113,9 @@ BOOL QueryWin64KeyState(const wchar_t* keyPath, BOOL* state) {
         HKEY root = nullptr;
         if (!getRoot || !getRoot(rootName.c_str(), &root) || !root || root == HKEY_CLASSES_ROOT)
             return FALSE;
+        // Made only for a question that can be asked: it loads and sets up the library's object.
+        WyWin64Helper::CWyWin64Helper helper;
         *state = helper.CheckKey(root, slash + 1);
         return TRUE;
-    } catch (...) {
-        return FALSE;
-    }
+    });
 }

@@ -5,18 +5,20 @@
 
 #include <windows.h>
 
-#include "Common/Basic/CommonDllInclude/NonCopyAble.h"
 #include "IWyWin64Helper.h"
 
 namespace WyWin64Helper {
 
 // Owns one library object from CreateWin64Helper and hands it back to DestroyWin64Helper. Each
 // operation forwards to the object's operation of the same name; without an object (library or
-// export missing, null result, or an object not of the library's class) it returns 0.
-class CWyWin64Helper : public CNonCopyAble {
+// export missing, null result, or an object not of the library's class) it returns 0. It owns
+// the object and so is not copied.
+class CWyWin64Helper {
 public:
     CWyWin64Helper();
     virtual ~CWyWin64Helper();
+    CWyWin64Helper(const CWyWin64Helper&) = delete;
+    CWyWin64Helper& operator=(const CWyWin64Helper&) = delete;
 
     virtual BOOL Initialize();
     virtual BOOL IsInitialized();
