@@ -31,15 +31,20 @@ inline LONG OpenAsLink(HKEY parent, const wchar_t* name, REGSAM access, UniqueKe
 }
 
 // parent\name opened as itself with access (view flags included) and KEY_QUERY_VALUE, which the
-// check needs; null when it could not be opened or is a link key (then *isLink is set).
+// check needs; null when it could not be opened or is a link key (then *isLink is set). The
+// thread's last error tells why: the open's code, or ERROR_ACCESS_DENIED for a link key.
 inline UniqueKey OpenKeyItself(HKEY parent, const wchar_t* name, REGSAM access,
                                bool* isLink = nullptr) {
     if (isLink) *isLink = false;
     UniqueKey key;
-    if (OpenAsLink(parent, name, access | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    const LONG rc = OpenAsLink(parent, name, access | KEY_QUERY_VALUE, &key);
+    if (rc != ERROR_SUCCESS) {
+        ::SetLastError(static_cast<DWORD>(rc));
         return UniqueKey();
+    }
     if (!IsLinkKey(key.get())) return key;
     if (isLink) *isLink = true;
+    ::SetLastError(ERROR_ACCESS_DENIED);
     return UniqueKey();
 }
 
@@ -53,13 +58,39 @@ inline UniqueKey OpenPathItself(HKEY parent, const std::wstring& path, REGSAM ac
     for (size_t start = 0; start <= path.size();) {
         size_t end = path.find(L'\\', start);
         if (end == std::wstring::npos) end = path.size();
-        if (end == start) return UniqueKey();  // an empty name would open the key above again
+        if (end == start) {  // an empty name would open the key above again
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            return UniqueKey();
+        }
         key = OpenKeyItself(at, path.substr(start, end - start).c_str(), access, isLink);
         if (!key) return key;
         at = key.get();
         start = end + 1;
     }
     return key;
+}
+
+// The key at parent\path (parent itself, through a handle of its own, for an empty path),
+// opened name by name as itself with access. Null as OpenPathItself gives it.
+inline UniqueKey OpenKeyPathItself(HKEY parent, const std::wstring& path, REGSAM access,
+                                   bool* isLink = nullptr) {
+    if (!path.empty()) return OpenPathItself(parent, path, access, isLink);
+    if (isLink) *isLink = false;
+    UniqueKey key;
+    const LONG rc = ::RegOpenKeyExW(parent, L"", 0, access, key.put());
+    if (rc != ERROR_SUCCESS) ::SetLastError(static_cast<DWORD>(rc));
+    return key;
+}
+
+// The key above path's last name, opened as OpenKeyPathItself does, and that last name in
+// *last. Whoever deletes parent\path by its name goes through this, so that no link key on the
+// way is followed.
+inline UniqueKey OpenParentItself(HKEY parent, const std::wstring& path, REGSAM access,
+                                  std::wstring* last, bool* isLink = nullptr) {
+    const size_t slash = path.rfind(L'\\');
+    *last = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    return OpenKeyPathItself(parent, slash == std::wstring::npos ? L"" : path.substr(0, slash),
+                             access, isLink);
 }
 
 // Deletes the open key itself (a link key too, not its target); it must have no sub-keys.

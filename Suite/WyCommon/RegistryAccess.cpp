@@ -73,24 +73,37 @@ bool ValueExists(const wchar_t* keyPath, const wchar_t* valueName, bool win64) {
 }
 
 bool DeleteValue(const wchar_t* keyPath, const wchar_t* valueName, bool win64) {
-    UniqueKey key;
-    if (!valueName) return false;
-    if (!Open(keyPath, KEY_SET_VALUE, win64, &key)) return false;
+    HKEY root = nullptr;
+    std::wstring subKey;
+    if (!valueName || !WyRegistryPath::Split(keyPath, &root, &subKey)) return false;
+    // Name by name, each key as itself: a link key on the way would lead to another value.
+    const UniqueKey key =
+        WyRegistryLink::OpenKeyPathItself(root, subKey, KEY_SET_VALUE | View(win64));
+    if (!key) return false;
     LONG rc = RegDeleteValueW(key.get(), valueName);
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }
 
 LONG DeleteOneKey(HKEY parent, const wchar_t* name, REGSAM view) {
-    // Deleting through the handle is what keeps a link from being followed: RegDeleteKeyW would
-    // open the name again and land in the target.
+    // The keys above it name by name, each as itself, and the key through its own handle: a link
+    // key is deleted itself, never followed, wherever it stands on the path.
+    if (!name || !*name) return ERROR_INVALID_PARAMETER;  // it would name parent itself
+    std::wstring last;
+    const UniqueKey above =
+        WyRegistryLink::OpenParentItself(parent, name, KEY_QUERY_VALUE | view, &last);
+    if (!above) return static_cast<LONG>(::GetLastError());
     UniqueKey key;
-    const LONG rc = WyRegistryLink::OpenAsLink(parent, name, KEY_QUERY_VALUE | DELETE | view, &key);
+    const LONG rc =
+        WyRegistryLink::OpenAsLink(above.get(), last.c_str(), KEY_QUERY_VALUE | DELETE | view, &key);
     return rc != ERROR_SUCCESS ? rc : WyRegistryLink::DeleteOpenKey(key.get());
 }
 
 bool DeleteKeyTree(HKEY root, const wchar_t* subKey) {
     if (!root || !subKey || !*subKey) return false;
-    const LONG rc = WyRegistryLink::DeleteTreeItself(root, subKey, 0);
+    std::wstring last;
+    const UniqueKey above = WyRegistryLink::OpenParentItself(root, subKey, KEY_QUERY_VALUE, &last);
+    if (!above) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    const LONG rc = WyRegistryLink::DeleteTreeItself(above.get(), last.c_str(), 0);
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }
 

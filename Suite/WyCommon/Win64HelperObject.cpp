@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RegistryAccess.h"
+#include "RegistryLink.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -184,10 +185,10 @@ LONG CWin64HelperObject::Reg64DeleteKey(HKEY parent, const wchar_t* subKey) {
 
 LONG CWin64HelperObject::Reg64DeleteValue(HKEY parent, const wchar_t* subKey,
                                         const wchar_t* name) {
-    UniqueKey key;
-    LONG rc = RegOpenKeyExW(parent, subKey ? subKey : L"", 0, KEY_SET_VALUE | GetNativeViewFlag(),
-                            key.put());
-    return rc != ERROR_SUCCESS ? rc : RegDeleteValueW(key.get(), name);
+    // Name by name, each key as itself: a link key on the way would lead to another value.
+    const UniqueKey key = WyRegistryLink::OpenKeyPathItself(parent, subKey ? subKey : L"",
+                                                            KEY_SET_VALUE | GetNativeViewFlag());
+    return key ? RegDeleteValueW(key.get(), name) : static_cast<LONG>(::GetLastError());
 }
 
 LONG CWin64HelperObject::Reg64EnumValue(HKEY parent, const wchar_t* subKey, DWORD index,

@@ -91,4 +91,25 @@ TEST(RegistryExports, SubKeysRootsAndTreeDeletionThatStopsAtLinks) {
     EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, target.subKey() + L"\\Inner", L"V"));
 }
 
+// A path given to a deletion leads through a link key, as its last name or one above it: the
+// key or value the link leads to stays, and the link stays too.
+TEST(RegistryExports, DeletionsByPathDoNotGoThroughALinkKey) {
+    WyTest::ScratchKey key(L"pathlink");
+    WyTest::ScratchKey target(L"pathtarget");
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, target.subKey(), L"V", L"victim"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, target.subKey() + L"\\Inner", L"V", L"v"));
+    const std::wstring link = key.subKey() + L"\\Link";
+    ASSERT_TRUE(RegTest::CreateLinkKey(HKEY_CURRENT_USER, link,
+                                       RegTest::KernelPathOfUserKey(target.subKey())));
+    const std::wstring full = L"HKEY_CURRENT_USER\\" + link;
+    BOOL flag = FALSE;
+    WyCommonLib::WyRegValueDelFn()(full.c_str(), L"V", &flag);
+    WyCommonLib::WyRegValueDelFn()((full + L"\\Inner").c_str(), L"V", &flag);
+    WyCommonLib::WyDelSubKeyFn()(HKEY_CURRENT_USER, (link + L"\\Inner").c_str());
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, target.subKey(), L"V"));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, target.subKey() + L"\\Inner", L"V"));
+    EXPECT_TRUE(RegTest::KeyExists(HKEY_CURRENT_USER, target.subKey() + L"\\Inner"));
+    RegTest::DeleteLinkKey(HKEY_CURRENT_USER, link);
+}
+
 }  // namespace

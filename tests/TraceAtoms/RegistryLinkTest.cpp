@@ -125,6 +125,23 @@ TEST_F(RegistryLinkTest, TheHelpersKeyDeletionTakesALinkButNotItsTarget) {
     if (RegTest::KeyExists(HKEY_CURRENT_USER, link)) RegTest::DeleteLinkKey(HKEY_CURRENT_USER, link);
 }
 
+// The helper's value and key deletions by a path that leads through a link key leave what the
+// link leads to.
+TEST_F(RegistryLinkTest, TheHelpersDeletionsByPathDoNotGoThroughALinkKey) {
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru", L"victim"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_victim.subKey() + L"\\Inner", L"V", L"v"));
+    const std::wstring link = m_rule.subKey() + L"\\Link";
+    ASSERT_TRUE(RegTest::CreateLinkKey(HKEY_CURRENT_USER, link,
+                                       RegTest::KernelPathOfUserKey(m_victim.subKey())));
+    WyWin64Helper::CWyWin64Helper helper;
+    ASSERT_TRUE(helper.IsInitialized());
+    EXPECT_NE(ERROR_SUCCESS, helper.Reg64DeleteValue(HKEY_CURRENT_USER, link.c_str(), L"Mru"));
+    EXPECT_NE(ERROR_SUCCESS, helper.Reg64DeleteKey(HKEY_CURRENT_USER, (link + L"\\Inner").c_str()));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru"));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_victim.subKey() + L"\\Inner", L"V"));
+    RegTest::DeleteLinkKey(HKEY_CURRENT_USER, link);
+}
+
 TEST(RegistryBackupLinkTest, ABackupFileThatIsALinkLeavesItsTargetWhole) {
     WyTest::TempDir appData(L"appdata");
     WyTest::TempDir outside(L"victim");
