@@ -35,7 +35,8 @@ protected:
     // Hands the batch being filled to the manager: whole where the manager keeps batches, else
     // trace by trace.
     void HandOnBatch();
-    // Appends the records of this atom's batches that the manager still lists, for the clean.
+    // Appends the records of the selected traces of this atom's batches that the manager
+    // still lists, for the clean.
     void TakeBackBatchTraces();
     void LoadSkipList();
     BOOL DeleteTraceFile(const std::wstring& path);
