@@ -10,6 +10,7 @@
 #include "Common/DataBaseOpt.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "FinalPath.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"
 
@@ -20,6 +21,9 @@ const DWORD kCleanBusyMs = 30000;  // the clean waits this long for a lock in al
 const DWORD kBusyStepMs = 20;
 const DWORD kWorkChars = MAX_PATH;
 const wchar_t kSkipListName[] = L"\\tracelist.drt";
+// The files SQLite opens by name beside a database it writes to: the rollback journal, and in
+// WAL mode the log and its shared-memory index.
+const wchar_t* const kSideFileSuffixes[] = {L"-journal", L"-wal", L"-shm"};
 const wchar_t kTableExists[] =
     L"SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1";
 
@@ -57,6 +61,15 @@ BOOL IsLinkedFile(const std::wstring& path, const std::wstring& working) {
     if (longChars == 0 || longChars >= longName.size()) return TRUE;
     longName.resize(longChars);
     return _wcsicmp(final.c_str(), WithoutLongPrefix(longName).c_str()) != 0;
+}
+
+// TRUE when each file SQLite writes beside the database (working: its path as opened) is absent
+// or a file of its own.
+BOOL AreSideFilesItself(const std::wstring& working) {
+    for (const wchar_t* suffix : kSideFileSuffixes) {
+        if (!WyFinalPath::IsAbsentOrFileItself(working + suffix)) return FALSE;
+    }
+    return TRUE;
 }
 
 }  // namespace
@@ -128,6 +141,10 @@ BOOL CTraceAtomSqlite::CleanTrace(CTraceData* trace) {
 }
 
 void CTraceAtomSqlite::EmptyTable(const std::wstring& path, const std::wstring& table) {
+    if (!AreSideFilesItself(LongPathForm(path))) {
+        AppendToSkipList(path);  // SQLite would write through the link to a file elsewhere
+        return;
+    }
     CSqlLiteConnection db;
     if (!db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadWrite)) return;  // not listed
     m_dwBusyStart = 0;

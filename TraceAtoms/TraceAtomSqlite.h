@@ -18,7 +18,8 @@ public:
 protected:
     // The table exists in the database and holds a row; read-only, waits 20 ms for a lock.
     BOOL HasRows(const std::wstring& path) const;
-    // Deletes the table's rows; a refused delete (not a stop) lists the database.
+    // Deletes the table's rows; a refused delete (not a stop) lists the database, as does a link
+    // at the name of a file SQLite would write beside it.
     void EmptyTable(const std::wstring& path, const std::wstring& table);
     void MakeTrace(const std::wstring& path);
     void AppendToSkipList(const std::wstring& path);
