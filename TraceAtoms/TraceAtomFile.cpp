@@ -154,6 +154,7 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
     try {
         if (!ExpandTracePath(m_strExpandPath, view64, m_strPath, m_bKeyFlag)) return FALSE;
         if (!::PathFileExistsW(m_strExpandPath.c_str()) || m_nLevel == 0) return TRUE;
+        ResolveRuleFolder();  // a scan that judges links judges them as the clean will
         LoadSkipList();
 
         if (!m_strFileName.empty()) {

@@ -22,7 +22,9 @@ protected:
     // at the name of a file SQLite would write beside it.
     void EmptyTable(const std::wstring& path, const std::wstring& table);
     void MakeTrace(const std::wstring& path);
-    void AppendToSkipList(const std::wstring& path);
+    // TRUE when the database is reached through a link, judged as the file atom judges a file
+    // it deletes (the rule's folder as the system places it); FALSE when it cannot be opened.
+    BOOL IsLinkedDatabase(const std::wstring& path) const;
     BOOL IsStoppedNow();
     // SQLite's busy handler of the clean: short sleeps up to 30 s, ended early by a stop.
     static int WaitWhileBusy(void* atom, int count);

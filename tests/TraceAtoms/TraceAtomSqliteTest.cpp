@@ -358,4 +358,25 @@ TEST_F(SqliteAtomTest, ALinkedSideFileLeavesTheDatabaseAndTheVictimAlone) {
         EXPECT_EQ(Scalar(file, "SELECT count(*) FROM urls"), 2);
     }
 }
+// A rule's folder may itself be reached through a link (user folders are links under Wine): the
+// rule names it, so its databases are offered and emptied, as the file atom deletes its files.
+TEST_F(SqliteAtomTest, RuleFolderReachedThroughALinkIsEmptied) {
+    WyTest::TempDir target(L"sqllinked");
+    const std::wstring file = target / L"History";
+    WyTest::ScopedUnixLink link(m_dir / L"rulelink", target.path());
+    ASSERT_TRUE(link.made());
+    // The rule's database itself first, then its folder.
+    for (const std::wstring& path : {m_dir / L"rulelink\\History", m_dir / L"rulelink"}) {
+        SCOPED_TRACE(ToUtf8(path));
+        DeleteFileW(file.c_str());
+        ASSERT_EQ(Exec(file, FixtureSql("urls", 2, "row")), SQLITE_OK);
+        CTraceAtomSqlite atom;
+        ASSERT_TRUE(Scan(atom, L"urls", "", path));
+        ASSERT_EQ(atom.m_vecTrace.size(), 1u);
+        atom.Clean(Totals(1));
+        EXPECT_EQ(Scalar(file, "SELECT count(*) FROM urls"), 0);
+        EXPECT_TRUE(MemorySkipList::Text().empty());
+    }
+}
+
 }  // namespace
