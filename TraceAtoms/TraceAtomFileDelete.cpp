@@ -16,6 +16,7 @@
 #include "Common/SecurityUtils.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "TraceAtoms/CountedTrace.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
@@ -86,13 +87,6 @@ BOOL IsHistoryIndex(const std::wstring& path, const std::wstring& working) {
            _wcsnicmp(path.c_str(), history, wcslen(history)) == 0;
 }
 
-void SubtractStat(TraceStatMap& totals, const TraceStatMap& counts, const wchar_t* name) {
-    auto count = counts.find(name);
-    if (count == counts.end()) return;
-    unsigned long long& total = totals[name];
-    total = total > count->second ? total - count->second : 0;  // never wraps below zero
-}
-
 }  // namespace
 
 BOOL CTraceAtomFile::IsInSkipList(const std::wstring& path) const {
@@ -138,8 +132,8 @@ BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
         DeleteTraceFile(path);
         trace->m_bCheck = FALSE;
         trace->m_bCleaned = TRUE;  // whether or not the file went away
-        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
-        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileSize);
+        SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
+        SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kFileSize);
     } catch (const std::bad_alloc&) {
         // Left as it was.
     }

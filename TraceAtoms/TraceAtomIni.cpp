@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FinalPath.h"
+#include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/ReplaceCopy.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"
@@ -67,7 +68,8 @@ BOOL IsFirstOfItsName(const std::wstring& path, const std::wstring& section,
     std::vector<std::wstring> names;
     if (!ReadSectionNames(path, &names)) return FALSE;
     const size_t first = FirstOfName(names, section);
-    return first < names.size() && names[first] == section && RepeatsAfter(names, first) == position;
+    return first < names.size() && names[first] == section &&
+           RepeatsAfter(names, first) == position;
 }
 
 // TRUE when the line a removal of the key takes, the first of the section with that key, is
@@ -151,15 +153,15 @@ void CTraceAtomIni::MakeTrace(const std::wstring& path, const std::wstring& sect
                               const std::wstring& key, const std::wstring& text,
                               const std::wstring& position) {
     if (!m_pCallBack) return;
-    CTraceDataPtr trace(new CTraceData);
-    trace->m_nType = m_nType;
-    trace->m_mapString[TraceField::kFilePath] = path;
-    trace->m_mapString[TraceField::kAppName] = section;
-    trace->m_mapString[TraceField::kIniType] = m_strIniType == kSectionMode ? kSectionMode : L"";
-    trace->m_mapString[TraceField::kKeyName] = key;
-    trace->m_mapString[TraceField::kString] = text;
-    if (m_strIniType == kSectionMode) trace->m_mapString[kAppPosition] = position;
-    trace->m_mapNumber[TraceField::kTraceCount] = 1;
+    const BOOL wholeSection = m_strIniType == kSectionMode;
+    const wchar_t* const iniType = wholeSection ? kSectionMode : L"";
+    CTraceDataPtr trace(NewCountedTrace(m_nType, {{TraceField::kFilePath, path},
+                                                  {TraceField::kAppName, section},
+                                                  {TraceField::kIniType, iniType},
+                                                  {TraceField::kKeyName, key},
+                                                  {TraceField::kString, text}}));
+    if (!trace) return;
+    if (wholeSection) trace->m_mapString[kAppPosition] = position;
     AddTrace(trace.get());
 }
 
@@ -181,11 +183,9 @@ BOOL CTraceAtomIni::CleanTrace(CTraceData* trace) {
                                            nullptr, copy.CopyPath().c_str()))
                 copy.Commit();
         }
-        m_mapStat[TraceField::kTraceCount] -= trace->m_mapNumber[TraceField::kTraceCount];
     } catch (const std::bad_alloc&) {
         // No memory: the file is left as it was.
     }
-    trace->m_bCheck = FALSE;
-    trace->m_bCleaned = TRUE;
+    MarkCountedTraceCleaned(trace, &m_mapStat);
     return 0;
 }

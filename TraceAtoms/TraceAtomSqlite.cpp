@@ -10,6 +10,7 @@
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "FinalPath.h"
+#include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"
 
@@ -79,13 +80,9 @@ BOOL CTraceAtomSqlite::HasRows(const std::wstring& path) const {
 }
 
 void CTraceAtomSqlite::MakeTrace(const std::wstring& path) {
-    CTraceDataPtr trace(new (std::nothrow) CTraceData);
-    if (!trace) return;
-    trace->m_nType = m_nType;
-    trace->m_mapString[TraceField::kFilePath] = path;
-    trace->m_mapString[TraceField::kTableName] = m_strTableName;
-    trace->m_mapNumber[TraceField::kTraceCount] = 1;
-    AddTrace(trace.get());
+    CTraceData* trace = NewCountedTrace(
+        m_nType, {{TraceField::kFilePath, path}, {TraceField::kTableName, m_strTableName}});
+    if (trace) AddTrace(trace);
 }
 
 BOOL CTraceAtomSqlite::CleanTrace(CTraceData* trace) {
@@ -98,11 +95,7 @@ BOOL CTraceAtomSqlite::CleanTrace(CTraceData* trace) {
         } else {
             EmptyTable(path, trace->m_mapString[TraceField::kTableName]);
         }
-        trace->m_bCheck = FALSE;
-        trace->m_bCleaned = TRUE;
-        unsigned long long& total = m_mapStat[TraceField::kTraceCount];
-        const unsigned long long count = trace->m_mapNumber[TraceField::kTraceCount];
-        total = total > count ? total - count : 0;
+        MarkCountedTraceCleaned(trace, &m_mapStat);
     } catch (const std::bad_alloc&) {
         // Left as it was.
     }

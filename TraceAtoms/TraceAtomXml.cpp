@@ -6,6 +6,7 @@
 #include <new>
 
 #include "UniqueHandle.h"
+#include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/ReplaceCopy.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"
@@ -176,15 +177,12 @@ void CTraceAtomXml::OnFileFound(const std::wstring& path, unsigned long long) {
 
 void CTraceAtomXml::MakeTrace(const std::wstring& path, const std::wstring& value,
                               const std::wstring& position) {
-    CTraceDataPtr trace(new CTraceData);
-    trace->m_nType = m_nType;
-    trace->m_mapString[TraceField::kFilePath] = path;
-    trace->m_mapString[TraceField::kNodePath] = m_strNodePath;
-    trace->m_mapString[TraceField::kAttribute] = m_strAttribute;
-    trace->m_mapString[TraceField::kValue] = value;
-    trace->m_mapString[kNodePosition] = position;
-    trace->m_mapNumber[TraceField::kTraceCount] = 1;
-    AddTrace(trace.get());
+    CTraceData* trace = NewCountedTrace(m_nType, {{TraceField::kFilePath, path},
+                                                  {TraceField::kNodePath, m_strNodePath},
+                                                  {TraceField::kAttribute, m_strAttribute},
+                                                  {TraceField::kValue, value},
+                                                  {kNodePosition, position}});
+    if (trace) AddTrace(trace);
 }
 
 BOOL CTraceAtomXml::CleanTrace(CTraceData* trace) {
@@ -212,11 +210,9 @@ BOOL CTraceAtomXml::CleanTrace(CTraceData* trace) {
             CReplaceCopy copy(path, ExpectedFinalPath(path));
             if (copy.WriteNew(Print(document))) copy.Commit();
         }
-        m_mapStat[TraceField::kTraceCount] -= trace->m_mapNumber[TraceField::kTraceCount];
     } catch (const std::bad_alloc&) {
         // No memory: the file is left as it was.
     }
-    trace->m_bCheck = FALSE;
-    trace->m_bCleaned = TRUE;
+    MarkCountedTraceCleaned(trace, &m_mapStat);
     return 0;
 }

@@ -185,4 +185,14 @@ TEST_F(IniAtomTest, ARepeatedSectionNameIsReadOnce) {
     EXPECT_EQ(Keys(atom), std::vector<std::wstring>{L"S/K=1"});
 }
 
+TEST_F(IniAtomTest, TotalsNeverWrapBelowZero) {
+    const std::wstring name = WyTest::UniqueName(L"wrap") + L".ini";
+    ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, "[S]\r\nA=1\r\n"));
+    CTraceAtomIni atom;
+    ASSERT_TRUE(ParseAndScan(atom, "ini", name, ""));
+    ASSERT_EQ(1u, atom.m_vecTrace.size());
+    atom.Clean(TraceStatMap{{TraceField::kTraceCount, 0}});
+    EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kTraceCount]);
+}
+
 }  // namespace
