@@ -102,12 +102,7 @@ CTraceAtomIni::~CTraceAtomIni() {}
 BOOL CTraceAtomIni::Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) {
     if (!CTraceAtomFile::Parse(itemName, atom)) return FALSE;
     const char* iniType = atom->Attribute("initype");
-    try {
-        if (iniType && *iniType && !Utf8ToWide(iniType, &m_strIniType)) return FALSE;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    return TRUE;
+    return !iniType || !*iniType || Utf8ToWide(iniType, &m_strIniType);
 }
 
 void CTraceAtomIni::OnFileFound(const std::wstring& path, unsigned long long) {
@@ -166,7 +161,7 @@ void CTraceAtomIni::MakeTrace(const std::wstring& path, const std::wstring& sect
 }
 
 BOOL CTraceAtomIni::CleanTrace(CTraceData* trace) {
-    if (!trace) return -1;
+    if (!trace) return FALSE;
     try {
         const std::wstring path = trace->m_mapString[TraceField::kFilePath];
         const std::wstring section = trace->m_mapString[TraceField::kAppName];
@@ -187,5 +182,5 @@ BOOL CTraceAtomIni::CleanTrace(CTraceData* trace) {
         // No memory: the file is left as it was.
     }
     MarkCountedTraceCleaned(trace, &m_mapStat);
-    return 0;
+    return FALSE;
 }

@@ -117,19 +117,14 @@ CTraceAtomXml::~CTraceAtomXml() {}
 
 BOOL CTraceAtomXml::Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) {
     if (!CTraceAtomFile::Parse(itemName, atom)) return FALSE;
-    try {
-        const char* nodePath = atom->Attribute("nodepath");
-        const char* attribute = atom->Attribute("attribute");
-        if (!nodePath || !*nodePath || !Utf8ToWide(nodePath, &m_strNodePath)) return FALSE;
-        if (!attribute || !*attribute || !Utf8ToWide(attribute, &m_strAttribute)) return FALSE;
-        const char* encoding = atom->Attribute("encoding");
-        if (encoding && *encoding && !Utf8ToWide(encoding, &m_strEncoding)) return FALSE;
-        const char* clean = atom->Attribute("clean");
-        if (clean && *clean && !Utf8ToWide(clean, &m_strClean)) return FALSE;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    return TRUE;
+    const char* nodePath = atom->Attribute("nodepath");
+    const char* attribute = atom->Attribute("attribute");
+    if (!nodePath || !*nodePath || !Utf8ToWide(nodePath, &m_strNodePath)) return FALSE;
+    if (!attribute || !*attribute || !Utf8ToWide(attribute, &m_strAttribute)) return FALSE;
+    const char* encoding = atom->Attribute("encoding");
+    if (encoding && *encoding && !Utf8ToWide(encoding, &m_strEncoding)) return FALSE;
+    const char* clean = atom->Attribute("clean");
+    return !clean || !*clean || Utf8ToWide(clean, &m_strClean);
 }
 
 std::vector<CTraceAtomXml::FoundNode> CTraceAtomXml::FindNodesByPath(
@@ -186,7 +181,7 @@ void CTraceAtomXml::MakeTrace(const std::wstring& path, const std::wstring& valu
 }
 
 BOOL CTraceAtomXml::CleanTrace(CTraceData* trace) {
-    if (!trace) return -1;
+    if (!trace) return FALSE;
     try {
         const std::wstring path = trace->m_mapString[TraceField::kFilePath];
         if (IsProgressDue()) SetProgress(path.c_str());
@@ -214,5 +209,5 @@ BOOL CTraceAtomXml::CleanTrace(CTraceData* trace) {
         // No memory: the file is left as it was.
     }
     MarkCountedTraceCleaned(trace, &m_mapStat);
-    return 0;
+    return FALSE;
 }
