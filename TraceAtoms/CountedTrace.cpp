@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "NoThrow.h"
 #include "WyTraceVocabulary.h"
 
 CTraceData* NewCountedTrace(int type, std::initializer_list<TraceText> texts) {
@@ -23,10 +24,15 @@ void MarkCountedTraceCleaned(CTraceData* trace, TraceStatMap* totals) {
     if (!trace) return;
     trace->m_bCheck = FALSE;
     trace->m_bCleaned = TRUE;
-    auto count = trace->m_mapNumber.find(TraceField::kTraceCount);
-    if (!totals || count == trace->m_mapNumber.end()) return;
-    auto total = totals->find(TraceField::kTraceCount);
-    if (total == totals->end()) return;
-    // Never wraps below zero, whatever the totals were given as.
-    total->second -= count->second < total->second ? count->second : total->second;
+    SubtractCount(totals, trace->m_mapNumber, TraceField::kTraceCount);
+}
+
+void SubtractCount(TraceStatMap* totals, const TraceStatMap& counts, const wchar_t* name) {
+    auto count = counts.find(name);
+    if (!totals || count == counts.end()) return;
+    // A name the totals lack is kept as 0 (left out when there is no memory for it).
+    NoThrow([&] {
+        unsigned long long& total = (*totals)[name];
+        total -= count->second < total ? count->second : total;
+    });
 }

@@ -1,5 +1,6 @@
 // CountedTrace.h: the traces that count as "other" ("tracecount" 1): making one and marking it
-// handled, shared by the clipboard, the browser-address and the saved-form atoms.
+// handled, shared by the atoms whose traces are no files; and taking a handled trace's counts
+// off the running totals, shared by every atom.
 #pragma once
 
 #include <windows.h>
@@ -16,3 +17,6 @@ typedef std::pair<const wchar_t*, std::wstring> TraceText;
 CTraceData* NewCountedTrace(int type, std::initializer_list<TraceText> texts);
 // Deselects the trace, marks it handled and takes its "tracecount" off the running totals.
 void MarkCountedTraceCleaned(CTraceData* trace, TraceStatMap* totals);
+// Takes a trace's count of that name off the running total of the name (a total the totals lack
+// is kept as 0); never below zero, whatever the totals were given as. Throws nothing.
+void SubtractCount(TraceStatMap* totals, const TraceStatMap& counts, const wchar_t* name);

@@ -8,9 +8,13 @@
 
 #include "WyTraceVocabulary.h"
 
-void FillFileFields(CTraceData& trace, const std::wstring& path, unsigned long long size) {
+size_t NameStart(const std::wstring& path) {
     const size_t slash = path.rfind(L'\\');
-    const size_t name = slash == std::wstring::npos ? 0 : slash + 1;
+    return slash == std::wstring::npos ? 0 : slash + 1;
+}
+
+void FillFileFields(CTraceData& trace, const std::wstring& path, unsigned long long size) {
+    const size_t name = NameStart(path);
     trace.m_mapString[TraceField::kFilePath] = path;
     trace.m_mapString[TraceField::kDirPath] = name ? path.substr(0, name - 1) : path;
     trace.m_mapString[TraceField::kFileName] = path.substr(name);

@@ -12,6 +12,9 @@
 
 #include "WyTraceClear.h"
 
+// Where the name part of a path starts: after its last "\" (0 when it has none).
+size_t NameStart(const std::wstring& path);
+
 // Fills a file trace: "filepath", "dirpath" (before the last "\"), "filename" (after it),
 // "filecount" 1 and "filesize".
 void FillFileFields(CTraceData& trace, const std::wstring& path, unsigned long long size);

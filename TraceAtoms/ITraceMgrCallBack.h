@@ -35,7 +35,8 @@ public:
         (void)batch;
         return FALSE;
     }
-    // Appends the records of the batches that owner handed on and the item still lists.
+    // Appends the records of the selected traces of the batches that owner handed on and the
+    // item still lists.
     virtual void STDMETHODCALLTYPE AppendBatchTraces(const std::wstring& itemName,
                                                      const void* owner,
                                                      std::vector<CTraceDataPtr>* out) {

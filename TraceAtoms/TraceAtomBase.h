@@ -38,6 +38,9 @@ public:
     virtual BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom);
     virtual BOOL Scan() = 0;
     virtual BOOL Clean(const TraceStatMap& itemTotals);
+    // Handles one selected trace: removes what it names where that is still what was shown,
+    // marks it cleaned either way and takes its counts off m_mapStat. No caller reads the
+    // result: the atoms return FALSE.
     virtual BOOL CleanTrace(CTraceData* trace) = 0;
 
     BOOL CheckContinue();

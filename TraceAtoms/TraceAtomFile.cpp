@@ -19,7 +19,6 @@
 
 namespace {
 
-const size_t kPathChars = 261;                  // MAX_PATH and a terminator
 const DWORD kUnlimitedLevel = 0xFFFFFFFF;       // "level" -1
 const DWORD kUnlimitedDepth = 260;              // how deep an unlimited walk goes below its top
 const double kRecentHours = 0.1;                // the window of the recent-file guard
@@ -53,12 +52,6 @@ struct WyFindTraits {
     static DWORD Close(Type h) { return FindCloseAny(h) ? ERROR_SUCCESS : ::GetLastError(); }
 };
 typedef UniqueAny<WyFindTraits> UniqueWyFind;  // handles of FindFirst, closed by FindCloseAny
-
-// Where the name part of a path starts: after its last "\" (0 when it has none).
-size_t NameStart(const std::wstring& path) {
-    const size_t slash = path.rfind(L'\\');
-    return slash == std::wstring::npos ? 0 : slash + 1;
-}
 
 std::wstring WithBackslash(const std::wstring& folder) {
     if (!folder.empty() && folder.back() == L'\\') return folder;
@@ -154,6 +147,7 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
     try {
         if (!ExpandTracePath(m_strExpandPath, view64, m_strPath, m_bKeyFlag)) return FALSE;
         if (!::PathFileExistsW(m_strExpandPath.c_str()) || m_nLevel == 0) return TRUE;
+        ResolveRuleFolder();  // a scan that judges links judges them as the clean will
         LoadSkipList();
 
         if (!m_strFileName.empty()) {
@@ -259,11 +253,4 @@ BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
     UniqueWyFind find(FindFirst(path.c_str(), &data));
     if (!find) return FALSE;
     return !IsTouchedByLastClean(data);
-}
-
-BOOL CTraceAtomFile::FillFileTrace(CTraceData* trace, const std::wstring& path,
-                                   unsigned long long size) {
-    if (!trace) return FALSE;
-    FillFileFields(*trace, path, size != 0 ? size : FileSize32(path.c_str()));
-    return TRUE;
 }

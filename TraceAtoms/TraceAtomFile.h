@@ -15,6 +15,8 @@
 
 class CTraceAtomFile : public CTraceAtomBase {
 public:
+    static constexpr DWORD kPathChars = 261;  // MAX_PATH and a terminator: the path buffers
+
     CTraceAtomFile();
     ~CTraceAtomFile() override;
 
@@ -28,14 +30,14 @@ protected:
     BOOL WalkPass(BOOL view64);
     void WalkFolder(const std::wstring& folder, DWORD level);
     BOOL IsFileWanted(const std::wstring& path);
-    BOOL FillFileTrace(CTraceData* trace, const std::wstring& path, unsigned long long size);
     // Keeps a found file in the batch of its folder; a file of another folder first hands the
     // batch on (throws std::bad_alloc).
     void AddToBatch(const std::wstring& path, unsigned long long size);
     // Hands the batch being filled to the manager: whole where the manager keeps batches, else
     // trace by trace.
     void HandOnBatch();
-    // Appends the records of this atom's batches that the manager still lists, for the clean.
+    // Appends the records of the selected traces of this atom's batches that the manager
+    // still lists, for the clean.
     void TakeBackBatchTraces();
     void LoadSkipList();
     BOOL DeleteTraceFile(const std::wstring& path);

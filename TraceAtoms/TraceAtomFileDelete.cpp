@@ -16,6 +16,7 @@
 #include "Common/SecurityUtils.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "TraceAtoms/CountedTrace.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
@@ -24,7 +25,6 @@ using WyFinalPath::kShareAll;
 using WyFinalPath::MarkForDeletion;
 using WyFinalPath::PlainForm;
 
-const DWORD kPathChars = 261;                   // MAX_PATH and a terminator
 const DWORD kMaxSkipListChars = 0x3FFFFF;       // a longer list is dropped and started anew
 const size_t kLongPathChars = 260;              // from here on the "\\?\" form is needed
 const wchar_t kSkipListName[] = L"\\tracelist.drt";
@@ -38,14 +38,8 @@ const DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Where the name part of a path starts: after its last "\" (0 when it has none).
-size_t NameStart(const std::wstring& path) {
-    const size_t slash = path.rfind(L'\\');
-    return slash == std::wstring::npos ? 0 : slash + 1;
-}
-
 std::wstring SkipListFilePath() {
-    wchar_t common[kPathChars] = {};
+    wchar_t common[CTraceAtomFile::kPathChars] = {};
     if (!::SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, FALSE)) {
         return std::wstring();
     }
@@ -53,12 +47,6 @@ std::wstring SkipListFilePath() {
 }
 
 BOOL IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
-
-// Opens the listed entry itself: a link at the end of the path is not followed.
-HANDLE OpenListedEntry(const std::wstring& working, DWORD access) {
-    return ::CreateFileW(working.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
 
 BOOL SetAttributesOf(HANDLE file, DWORD attributes) {
     FILE_BASIC_INFO info = {};  // times of zero are left as they are
@@ -81,16 +69,9 @@ BOOL DeleteClearingAttributes(HANDLE file) {
 BOOL IsHistoryIndex(const std::wstring& path, const std::wstring& working) {
     const wchar_t* name = working.c_str() + NameStart(working);
     if (wcsncmp(name, L"index.dat", 9) != 0) return FALSE;
-    wchar_t history[kPathChars] = {};
+    wchar_t history[CTraceAtomFile::kPathChars] = {};
     return ::SHGetSpecialFolderPathW(nullptr, history, CSIDL_HISTORY, FALSE) && history[0] &&
            _wcsnicmp(path.c_str(), history, wcslen(history)) == 0;
-}
-
-void SubtractStat(TraceStatMap& totals, const TraceStatMap& counts, const wchar_t* name) {
-    auto count = counts.find(name);
-    if (count == counts.end()) return;
-    unsigned long long& total = totals[name];
-    total = total > count->second ? total - count->second : 0;  // never wraps below zero
 }
 
 }  // namespace
@@ -138,8 +119,8 @@ BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
         DeleteTraceFile(path);
         trace->m_bCheck = FALSE;
         trace->m_bCleaned = TRUE;  // whether or not the file went away
-        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
-        SubtractStat(m_mapStat, trace->m_mapNumber, TraceField::kFileSize);
+        SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
+        SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kFileSize);
     } catch (const std::bad_alloc&) {
         // Left as it was.
     }
@@ -163,7 +144,7 @@ BOOL CTraceAtomFile::DeleteTraceFile(const std::wstring& path) {
 
 BOOL CTraceAtomFile::DeleteListedFile(const std::wstring& path,
                                       const std::wstring& working) const {
-    UniqueFile file(OpenListedEntry(working, kDeleteAccess));
+    UniqueFile file(WyFinalPath::OpenNoFollow(working, kDeleteAccess, OPEN_EXISTING));
     if (!file) {
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;  // gone
@@ -176,7 +157,7 @@ BOOL CTraceAtomFile::DeleteListedFile(const std::wstring& path,
 void CTraceAtomFile::WipeHistoryIndex(const std::wstring& path,
                                       const std::wstring& working) const {
     // Checked through a handle of its own: the wipe's open would not share with one that deletes.
-    UniqueFile file(OpenListedEntry(working, FILE_READ_ATTRIBUTES));
+    UniqueFile file(WyFinalPath::OpenNoFollow(working, FILE_READ_ATTRIBUTES, OPEN_EXISTING));
     if (file && IsListedFileItself(file.get(), path)) WipeUrlCacheIndex(working.c_str());
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-const size_t kPathChars = 261;                  // MAX_PATH and a terminator
 const wchar_t kHiddenDesktop[] = L"MyDesktop";
 const wchar_t kClearTracksArgs[] = L"inetcpl.cpl,ClearMyTracksByProcess Flags:449";
 const DWORD kCreatePreserveCodeAuthzLevel = 0x02000000;
@@ -27,9 +26,10 @@ std::vector<UniqueDesktop>& HiddenDesktops() {
 // A file of the system folder by full path, so that no copy in the current or the program's
 // folder is taken instead; empty when the system folder cannot be had.
 std::wstring SystemFile(const wchar_t* name) {
-    wchar_t system[kPathChars] = {};
-    const UINT chars = ::GetSystemDirectoryW(system, kPathChars - 1);
-    if (chars == 0 || chars >= kPathChars - 1) return std::wstring();
+    const DWORD size = CTraceAtomFile::kPathChars;
+    wchar_t system[size] = {};
+    const UINT chars = ::GetSystemDirectoryW(system, size - 1);
+    if (chars == 0 || chars >= size - 1) return std::wstring();
     return std::wstring(system) + L"\\" + name;
 }
 

@@ -19,8 +19,10 @@ public:
 protected:
     // Key traces of one section; FALSE ends the handling of the file.
     BOOL ScanSection(const std::wstring& path, const std::wstring& section, wchar_t* buffer);
+    // position: for a section trace, how many later sections of its name the file holds.
     void MakeTrace(const std::wstring& path, const std::wstring& section,
-                   const std::wstring& key, const std::wstring& text);
+                   const std::wstring& key, const std::wstring& text,
+                   const std::wstring& position);
 
     std::wstring m_strIniType;  // "app": whole sections; anything else: keys
 };

@@ -18,10 +18,13 @@ public:
 protected:
     // The table exists in the database and holds a row; read-only, waits 20 ms for a lock.
     BOOL HasRows(const std::wstring& path) const;
-    // Deletes the table's rows; a refused delete (not a stop) lists the database.
+    // Deletes the table's rows; a refused delete (not a stop) lists the database, as does a link
+    // at the name of a file SQLite would write beside it.
     void EmptyTable(const std::wstring& path, const std::wstring& table);
     void MakeTrace(const std::wstring& path);
-    void AppendToSkipList(const std::wstring& path);
+    // TRUE when the database is reached through a link, judged as the file atom judges a file
+    // it deletes (the rule's folder as the system places it); FALSE when it cannot be opened.
+    BOOL IsLinkedDatabase(const std::wstring& path) const;
     BOOL IsStoppedNow();
     // SQLite's busy handler of the clean: short sleeps up to 30 s, ended early by a stop.
     static int WaitWhileBusy(void* atom, int count);

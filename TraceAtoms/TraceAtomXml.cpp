@@ -6,6 +6,7 @@
 #include <new>
 
 #include "UniqueHandle.h"
+#include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/ReplaceCopy.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"
@@ -116,19 +117,14 @@ CTraceAtomXml::~CTraceAtomXml() {}
 
 BOOL CTraceAtomXml::Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) {
     if (!CTraceAtomFile::Parse(itemName, atom)) return FALSE;
-    try {
-        const char* nodePath = atom->Attribute("nodepath");
-        const char* attribute = atom->Attribute("attribute");
-        if (!nodePath || !*nodePath || !Utf8ToWide(nodePath, &m_strNodePath)) return FALSE;
-        if (!attribute || !*attribute || !Utf8ToWide(attribute, &m_strAttribute)) return FALSE;
-        const char* encoding = atom->Attribute("encoding");
-        if (encoding && *encoding && !Utf8ToWide(encoding, &m_strEncoding)) return FALSE;
-        const char* clean = atom->Attribute("clean");
-        if (clean && *clean && !Utf8ToWide(clean, &m_strClean)) return FALSE;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    return TRUE;
+    const char* nodePath = atom->Attribute("nodepath");
+    const char* attribute = atom->Attribute("attribute");
+    if (!nodePath || !*nodePath || !Utf8ToWide(nodePath, &m_strNodePath)) return FALSE;
+    if (!attribute || !*attribute || !Utf8ToWide(attribute, &m_strAttribute)) return FALSE;
+    const char* encoding = atom->Attribute("encoding");
+    if (encoding && *encoding && !Utf8ToWide(encoding, &m_strEncoding)) return FALSE;
+    const char* clean = atom->Attribute("clean");
+    return !clean || !*clean || Utf8ToWide(clean, &m_strClean);
 }
 
 std::vector<CTraceAtomXml::FoundNode> CTraceAtomXml::FindNodesByPath(
@@ -176,19 +172,16 @@ void CTraceAtomXml::OnFileFound(const std::wstring& path, unsigned long long) {
 
 void CTraceAtomXml::MakeTrace(const std::wstring& path, const std::wstring& value,
                               const std::wstring& position) {
-    CTraceDataPtr trace(new CTraceData);
-    trace->m_nType = m_nType;
-    trace->m_mapString[TraceField::kFilePath] = path;
-    trace->m_mapString[TraceField::kNodePath] = m_strNodePath;
-    trace->m_mapString[TraceField::kAttribute] = m_strAttribute;
-    trace->m_mapString[TraceField::kValue] = value;
-    trace->m_mapString[kNodePosition] = position;
-    trace->m_mapNumber[TraceField::kTraceCount] = 1;
-    AddTrace(trace.get());
+    CTraceData* trace = NewCountedTrace(m_nType, {{TraceField::kFilePath, path},
+                                                  {TraceField::kNodePath, m_strNodePath},
+                                                  {TraceField::kAttribute, m_strAttribute},
+                                                  {TraceField::kValue, value},
+                                                  {kNodePosition, position}});
+    if (trace) AddTrace(trace);
 }
 
 BOOL CTraceAtomXml::CleanTrace(CTraceData* trace) {
-    if (!trace) return -1;
+    if (!trace) return FALSE;
     try {
         const std::wstring path = trace->m_mapString[TraceField::kFilePath];
         if (IsProgressDue()) SetProgress(path.c_str());
@@ -212,11 +205,9 @@ BOOL CTraceAtomXml::CleanTrace(CTraceData* trace) {
             CReplaceCopy copy(path, ExpectedFinalPath(path));
             if (copy.WriteNew(Print(document))) copy.Commit();
         }
-        m_mapStat[TraceField::kTraceCount] -= trace->m_mapNumber[TraceField::kTraceCount];
     } catch (const std::bad_alloc&) {
         // No memory: the file is left as it was.
     }
-    trace->m_bCheck = FALSE;
-    trace->m_bCleaned = TRUE;
-    return 0;
+    MarkCountedTraceCleaned(trace, &m_mapStat);
+    return FALSE;
 }

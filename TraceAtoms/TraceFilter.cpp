@@ -52,7 +52,7 @@ bool IsEqual(const Candidate& value, const std::wstring& folded) {
 bool IsNotEqual(const Candidate& value, const std::wstring& folded) {
     return !IsEqual(value, folded);
 }
-// The first occurrence is at 0 exactly when the value begins with the text.
+// Whether the value begins with the text.
 bool BeginsWith(const Candidate& value, const std::wstring& folded) {
     return MatchesAt(value, 0, folded);
 }

@@ -108,6 +108,9 @@ std::set<const CTraceData*> TraceList::SingleTraces() const {
 void TraceList::AppendBatchTraces(const void* owner, std::vector<CTraceDataPtr>* out) {
     for (const Chunk& chunk : m_vecChunk) {
         if (!chunk.batch || chunk.batch->Owner() != owner) continue;
-        for (size_t i = 0; i < chunk.batch->Count(); ++i) out->push_back(chunk.batch->Trace(i));
+        // Only what the clean acts on gets a record: the selected traces (a cleaned one only
+        // when selected again). The others stay compact.
+        for (size_t i = 0; i < chunk.batch->Count(); ++i)
+            if (chunk.batch->IsChecked(i)) out->push_back(chunk.batch->Trace(i));
     }
 }

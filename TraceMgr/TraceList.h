@@ -25,8 +25,9 @@ public:
     void SetVisibleChecked(BOOL checked);
     void AddVisibleCounts(TraceStatMap& into) const;
     int CheckState() const;
-    // The single records, and the records of the batches that owner found (made now).
-    std::set<const CTraceData*> SingleTraces() const;
+    std::set<const CTraceData*> SingleTraces() const;  // the single records
+    // Appends the records of the selected traces of the batches that owner found (made now
+    // where not made before).
     void AppendBatchTraces(const void* owner, std::vector<CTraceDataPtr>* out);
 
 private:

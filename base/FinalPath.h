@@ -156,4 +156,17 @@ inline BOOL DeleteFileItself(const std::wstring& path) {
     return deleted;
 }
 
+// TRUE when nothing is at the path, or a file of its own is (no link): for a name that another
+// program opens, writes and deletes by itself, as SQLite does a database's journal.
+inline BOOL IsAbsentOrFileItself(const std::wstring& path) {
+    HANDLE file = OpenNoFollow(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    const BOOL itself = FileIsItself(file, path);
+    ::CloseHandle(file);
+    return itself;
+}
+
 }  // namespace WyFinalPath

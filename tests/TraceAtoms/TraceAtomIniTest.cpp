@@ -48,6 +48,14 @@ protected:
                            trace->m_mapString.at(TraceField::kString));
         return keys;
     }
+    // The key traces a scan offers of a file that holds text.
+    std::vector<std::wstring> ScanKeys(const std::string& text) {
+        const std::wstring name = WyTest::UniqueName(L"keys") + L".ini";
+        EXPECT_TRUE(WyTest::WriteFileBytes(m_dir / name, text));
+        CTraceAtomIni atom;
+        EXPECT_TRUE(ParseAndScan(atom, "ini", name, ""));
+        return Keys(atom);
+    }
 };
 
 TEST_F(IniAtomTest, KeyAndSectionCleansKeepTheEncodingAndTheRest) {
@@ -92,22 +100,15 @@ TEST_F(IniAtomTest, KeyAndSectionCleansKeepTheEncodingAndTheRest) {
 }
 
 TEST_F(IniAtomTest, ALineWithoutEqualsEndsTheFile) {
-    const std::wstring name = WyTest::UniqueName(L"noeq") + L".ini";
-    ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, "[S]\r\nA=1\r\nnoequals\r\nB=2\r\n[T]\r\nC=3\r\n"));
-    CTraceAtomIni atom;
-    ASSERT_TRUE(ParseAndScan(atom, "ini", name, ""));
-    EXPECT_EQ(Keys(atom), std::vector<std::wstring>{L"S/A=1"});
+    EXPECT_EQ(ScanKeys("[S]\r\nA=1\r\nnoequals\r\nB=2\r\n[T]\r\nC=3\r\n"),
+              std::vector<std::wstring>{L"S/A=1"});
 }
 
 TEST_F(IniAtomTest, ASectionTooLargeForTheBufferEndsTheFile) {
-    const std::wstring name = WyTest::UniqueName(L"big") + L".ini";
     std::string big = "[First]\r\nA=1\r\n[Big]\r\n";
     for (int i = 0; i < 4000; ++i) big += "Key" + std::to_string(i) + "=xxxxxx\r\n";
     big += "[Last]\r\nZ=9\r\n";
-    ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, big));
-    CTraceAtomIni atom;
-    ASSERT_TRUE(ParseAndScan(atom, "ini", name, ""));
-    EXPECT_EQ(Keys(atom), std::vector<std::wstring>{L"First/A=1"});
+    EXPECT_EQ(ScanKeys(big), std::vector<std::wstring>{L"First/A=1"});
 }
 
 TEST_F(IniAtomTest, AFailedReplaceLeavesTheOriginalAndNoCopy) {
@@ -138,6 +139,51 @@ TEST_F(IniAtomTest, NothingLeftToRemoveWritesNothing) {
     Clean(atom);
     EXPECT_EQ(changed, Read(name));
     EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kTraceCount]);
+    // Selected again and cleaned from totals given as 0, the count does not wrap below zero.
+    atom.m_vecTrace[0]->m_bCheck = TRUE;
+    atom.Clean(TraceStatMap{{TraceField::kTraceCount, 0}});
+    EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kTraceCount]);
+}
+
+// Twins the profile calls take for one name (a key or a section given twice, or in another
+// case): a removal by name takes the first of them. A selected later twin is left while the
+// deselected first stays; with both selected both go.
+TEST_F(IniAtomTest, ASelectedTwinNeverTakesTheDeselectedFirst) {
+    struct Twins {
+        const char* attributes;
+        std::string text;
+        std::string bothGone;
+    };
+    const Twins cases[] = {
+        {"", "[S]\r\nK=victim\r\nK=chosen\r\nO=1\r\n", "[S]\r\nO=1\r\n"},
+        {"", "[S]\r\nk=victim\r\nK=chosen\r\nO=1\r\n", "[S]\r\nO=1\r\n"},
+        {"initype=\"app\" ", "[S]\r\nA=victim\r\n[S]\r\nB=chosen\r\n[O]\r\nC=1\r\n",
+         "[O]\r\nC=1\r\n"},
+        {"initype=\"app\" ", "[S]\r\nA=victim\r\n[s]\r\nB=chosen\r\n[O]\r\nC=1\r\n",
+         "[O]\r\nC=1\r\n"},
+    };
+    for (const Twins& c : cases) {
+        const std::wstring name = WyTest::UniqueName(L"twins") + L".ini";
+        ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, c.text));
+        CTraceAtomIni second;
+        ASSERT_TRUE(ParseAndScan(second, "ini", name, c.attributes));
+        ASSERT_EQ(3u, second.m_vecTrace.size()) << c.text;
+        Clean(second, {1});
+        EXPECT_EQ(c.text, Read(name)) << "the first twin survives";
+        EXPECT_TRUE(second.m_vecTrace[1]->m_bCleaned) << "handled, though nothing went";
+        EXPECT_EQ(2u, m_callBack.m_vecReports.back().second[TraceField::kTraceCount]);
+
+        CTraceAtomIni both;
+        ASSERT_TRUE(ParseAndScan(both, "ini", name, c.attributes));
+        Clean(both, {0, 1});
+        EXPECT_EQ(c.bothGone, Read(name)) << c.text;
+    }
+}
+
+// The profile calls read a later section of a name as the first one: its keys are offered once,
+// as they are, and not again under the later name.
+TEST_F(IniAtomTest, ARepeatedSectionNameIsReadOnce) {
+    EXPECT_EQ(ScanKeys("[S]\r\nK=1\r\n[s]\r\nK=2\r\n"), std::vector<std::wstring>{L"S/K=1"});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Common/DataBaseOpt.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceAtomSqlite.h"
+#include "support/ScopedUnixLink.h"
 #include "support/SqliteTestKit.h"
 #include "support/TestDoubles.h"
 #include "support/TestSupport.h"
@@ -313,6 +314,69 @@ TEST_F(SqliteAtomTest, LinkedDatabaseIsLeftAlone) {
     atom.CleanTrace(trace.get());
     EXPECT_EQ(Scalar(victim, "SELECT count(*) FROM urls"), 3);
     EXPECT_TRUE(trace->m_bCleaned);
+}
+
+// SQLite writes a database's side files by name (its journal, and in WAL mode the log and the
+// shared-memory index): a link planted at one of them leaves the database alone and listed, and
+// the file the link leads to outside stays as it was.
+TEST_F(SqliteAtomTest, ALinkedSideFileLeavesTheDatabaseAndTheVictimAlone) {
+    struct SideCase {
+        const wchar_t* suffix;
+        std::string sql;
+        std::string victimBytes;
+    };
+    const SideCase cases[] = {
+        {L"-journal", "", "victim text"},
+        {L"-journal", "", std::string(512, '\0')},  // no hot journal: SQLite would write it
+        {L"-wal", "PRAGMA journal_mode=WAL;", std::string(64, 'w')},
+        {L"-shm", "PRAGMA journal_mode=WAL;", std::string(64, 's')},
+    };
+    WyTest::TempDir outside(L"sqlside");
+    for (const SideCase& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.suffix));
+        MemorySkipList::Text().clear();
+        WyTest::TempDir dir(L"sqlside");
+        const std::wstring file = dir / L"History";
+        ASSERT_EQ(Exec(file, c.sql + FixtureSql("urls", 2, "row")), SQLITE_OK);
+        const std::wstring victim = outside / WyTest::UniqueName(L"victim");
+        ASSERT_TRUE(WyTest::WriteFileBytes(victim, c.victimBytes));
+        CTraceAtomSqlite atom;
+        ASSERT_TRUE(Scan(atom, L"urls", "", dir.path()));
+        ASSERT_EQ(atom.m_vecTrace.size(), 1u);
+        {
+            DeleteFileW((file + c.suffix).c_str());  // the scan's read may have left an empty one
+            WyTest::ScopedUnixLink link(file + c.suffix, victim);
+            ASSERT_TRUE(link.made());
+            atom.Clean(Totals(1));
+            EXPECT_TRUE(link.IsIntact());
+        }
+        std::string after;
+        ASSERT_TRUE(WyTest::ReadFileBytes(victim, &after)) << "the victim is gone";
+        EXPECT_TRUE(after == c.victimBytes) << after.size() << " bytes";
+        EXPECT_TRUE(atom.m_vecTrace[0]->m_bCleaned);
+        EXPECT_EQ(MemorySkipList::Text(), file + L"\r\n");
+        EXPECT_EQ(Scalar(file, "SELECT count(*) FROM urls"), 2);
+    }
+}
+// A rule's folder may itself be reached through a link (user folders are links under Wine): the
+// rule names it, so its databases are offered and emptied, as the file atom deletes its files.
+TEST_F(SqliteAtomTest, RuleFolderReachedThroughALinkIsEmptied) {
+    WyTest::TempDir target(L"sqllinked");
+    const std::wstring file = target / L"History";
+    WyTest::ScopedUnixLink link(m_dir / L"rulelink", target.path());
+    ASSERT_TRUE(link.made());
+    // The rule's database itself first, then its folder.
+    for (const std::wstring& path : {m_dir / L"rulelink\\History", m_dir / L"rulelink"}) {
+        SCOPED_TRACE(ToUtf8(path));
+        DeleteFileW(file.c_str());
+        ASSERT_EQ(Exec(file, FixtureSql("urls", 2, "row")), SQLITE_OK);
+        CTraceAtomSqlite atom;
+        ASSERT_TRUE(Scan(atom, L"urls", "", path));
+        ASSERT_EQ(atom.m_vecTrace.size(), 1u);
+        atom.Clean(Totals(1));
+        EXPECT_EQ(Scalar(file, "SELECT count(*) FROM urls"), 0);
+        EXPECT_TRUE(MemorySkipList::Text().empty());
+    }
 }
 
 }  // namespace

@@ -110,5 +110,14 @@ TEST_F(XmlAtomTest, ParseNeedsANodePathAndAnAttribute) {
     }
 }
 
+TEST_F(XmlAtomTest, TotalsNeverWrapBelowZero) {
+    const std::wstring name = Write("<r><e a=\"x\"/></r>");
+    CTraceAtomXml atom;
+    ASSERT_TRUE(ParseAndScan(atom, "xml", name, "nodepath=\"r/e\" attribute=\"a\""));
+    ASSERT_EQ(1u, atom.m_vecTrace.size());
+    atom.Clean(TraceStatMap{{TraceField::kTraceCount, 0}});
+    EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kTraceCount]);
+}
+
 }  // namespace
 
