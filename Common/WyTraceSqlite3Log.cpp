@@ -60,18 +60,6 @@ void CreateFolderOf(const std::wstring& file) {
     }
 }
 
-// TRUE when no journal lies beside the database, or it is a file of its own: SQLite writes and
-// deletes the journal by name, and a link there would lead it to another file.
-bool IsJournalNoLink(const std::wstring& file) {
-    const std::wstring journal = file + L"-journal";
-    UniqueFile handle(WyFinalPath::OpenNoFollow(journal, FILE_READ_ATTRIBUTES, OPEN_EXISTING));
-    if (!handle) {
-        const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    }
-    return WyFinalPath::FileIsItself(handle.get(), journal) != FALSE;
-}
-
 // TRUE when the file SQLite opened is the one the name gives, not one a link leads to; checked
 // on SQLite's own handle, the one every row goes through.
 bool IsDatabaseItself(sqlite3* db, const std::wstring& file) {
@@ -122,7 +110,10 @@ bool CWyTraceSqlite3Log::Open() {
 
 bool CWyTraceSqlite3Log::OpenConnection(const std::wstring& file) {
     WySqliteMemory::PrepareSqlite();
-    if (!IsJournalNoLink(file) || !WyFinalPath::EnsureFileItself(file)) return false;
+    // SQLite writes and deletes the journal by name: a link there would lead it to another file.
+    if (!WyFinalPath::IsAbsentOrFileItself(file + L"-journal") ||
+        !WyFinalPath::EnsureFileItself(file))
+        return false;
     int code = sqlite3_open16(file.c_str(), &m_pDb);
     WY_LOG_TRACE(kOpenFunction, L"Open trace clean history db, nRet : %d", code);
     if (code == SQLITE_OK && !IsDatabaseItself(m_pDb, file)) {

@@ -6,6 +6,7 @@
 #include <list>
 #include <new>
 
+#include "TraceAtoms/CountedTrace.h"
 #include "Common/Basic/CommonDllInclude/WyWin64Helper.h"
 #include "RegistryLink.h"
 #include "UniqueHandle.h"
@@ -155,19 +156,19 @@ void CTraceAtomReg::MakeTrace(const std::wstring& keyPath, const std::wstring& v
 }
 
 BOOL CTraceAtomReg::CleanTrace(CTraceData* trace) {
-    if (!trace) return -1;
+    if (!trace) return FALSE;
     try {
         const std::wstring& path = trace->m_mapString[TraceField::kRegPath];
         if (IsProgressDue()) SetProgress(path.c_str());
         BOOL flag = static_cast<BOOL>(trace->m_mapNumber[TraceField::kX64Native] & 0xFFFFFFFFu);
         DeleteValue(path, trace->m_mapString[TraceField::kRegValue], flag);
-        m_mapStat[TraceField::kRegCount] -= trace->m_mapNumber[TraceField::kRegCount];
     } catch (const std::bad_alloc&) {
         // No memory to read the trace: nothing was removed; it still counts as handled.
     }
+    SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kRegCount);  // never below zero
     trace->m_bCleaned = TRUE;
     trace->m_bCheck = FALSE;
-    return 0;
+    return FALSE;
 }
 
 BOOL CTraceAtomReg::Clean(const TraceStatMap& itemTotals) {

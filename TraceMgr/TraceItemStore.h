@@ -49,7 +49,8 @@ public:
     // The single records the item's list holds now (none for an unknown item), to tell them
     // apart.
     std::set<const CTraceData*> ListedTraces(const std::wstring& name);
-    // Appends the records of the batches that owner found and the item still lists, in order.
+    // Appends the records of the selected traces of the batches that owner found and the item
+    // still lists, in order (deselected ones stay compact).
     void AppendBatchTraces(const std::wstring& name, const void* owner,
                            std::vector<CTraceDataPtr>* out);
 

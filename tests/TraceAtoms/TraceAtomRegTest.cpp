@@ -273,4 +273,15 @@ TEST_F(RegAtomTest, CleaningAValueThatWentStillCountsIt) {
     EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kRegCount]);
 }
 
+// Totals given lower than what the clean takes off stop at zero rather than wrap around.
+TEST_F(RegAtomTest, TotalsNeverWrapBelowZero) {
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_key.subKey(), L"V", L"v"));
+    TestRegAtom atom;
+    Scan(atom, Attr("path", m_key.fullPath()) + Attr("valuename", L"V"));
+    ASSERT_EQ(1u, atom.m_vecTrace.size());
+    atom.Clean(TraceStatMap{{TraceField::kRegCount, 0}});
+    EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kRegCount]);
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, m_key.subKey(), L"V"));
+}
+
 }  // namespace
