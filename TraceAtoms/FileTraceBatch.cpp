@@ -93,6 +93,11 @@ void CFileTraceBatch::SetChecked(size_t index, BOOL checked) {
         entry.check = checked ? 1 : 0;
 }
 
+void CFileTraceBatch::SetVisibleChecked(BOOL checked) {
+    for (size_t i = 0; i < m_vecEntry.size(); ++i)
+        if (!IsCleaned(i)) SetChecked(i, checked);
+}
+
 void CFileTraceBatch::AddVisibleCounts(TraceStatMap& into) const {
     for (const Entry& entry : m_vecEntry) {
         if (!entry.made) {

@@ -42,6 +42,8 @@ public:
     BOOL IsCleaned(size_t index) const;
     BOOL IsChecked(size_t index) const;
     void SetChecked(size_t index, BOOL checked);
+    // Checks or clears every trace not yet cleaned.
+    void SetVisibleChecked(BOOL checked);
     // What every trace not yet cleaned adds to its item's totals.
     void AddVisibleCounts(TraceStatMap& into) const;
     // Check state of the traces not yet cleaned: 0 when there is none, else as an item's.

@@ -69,8 +69,7 @@ void TraceList::SetVisibleChecked(BOOL checked) {
             if (!chunk.single->m_bCleaned) chunk.single->m_bCheck = checked;
             continue;
         }
-        for (size_t i = 0; i < chunk.batch->Count(); ++i)
-            if (!chunk.batch->IsCleaned(i)) chunk.batch->SetChecked(i, checked);
+        chunk.batch->SetVisibleChecked(checked);
     }
 }
 

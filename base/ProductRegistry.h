@@ -10,6 +10,8 @@ namespace WyRegistry {
 constexpr wchar_t kProductKey[] = L"Software\\Halvorn\\Sweepkit";
 // HKEY_CURRENT_USER: the system-optimisation settings, where the cleaner keeps its last run.
 constexpr wchar_t kSystemOptimizeKey[] = L"Software\\Halvorn\\Sweepkit\\SystemOptimize";
+// HKEY_CURRENT_USER: the common configuration (the usage reports' switches and server among it).
+constexpr wchar_t kConfigKey[] = L"Software\\Halvorn\\Sweepkit\\Config";
 
 // Values of the machine key.
 constexpr wchar_t kInstallDir[] = L"InstallDir";  // REG_SZ or REG_EXPAND_SZ: the install folder

@@ -169,7 +169,6 @@ int main() {
     const double engineClean = watch.Elapsed();
     const unsigned long long left = BareEnum(root);
     RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, root.c_str());
 
     printf("values=%.0f keys=%d\n", values, kKeys);
     printf("scan:  bare RegEnumValueW %llu values %.3f s (%.0f values/s); engine %llu traces "

@@ -3,9 +3,8 @@
 
 #include <vector>
 
+#include "ProductRegistry.h"
 #include "UniqueHandle.h"
-
-const wchar_t kCommonConfigKey[] = L"Software\\Halvorn\\Sweepkit\\Config";
 
 CCommonConfig::CCommonConfig() : m_nRef(1) {}
 CCommonConfig::~CCommonConfig() {}
@@ -33,7 +32,7 @@ BOOL STDMETHODCALLTYPE CCommonConfig::ReadValue(const wchar_t* name, void* buffe
                                                 DWORD) {
     if (!name || !buffer) return FALSE;
     UniqueKey key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kCommonConfigKey, 0, KEY_QUERY_VALUE, key.put()) !=
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, WyRegistry::kConfigKey, 0, KEY_QUERY_VALUE, key.put()) !=
         ERROR_SUCCESS)
         return FALSE;
     DWORD size = 0;

@@ -19,5 +19,3 @@ private:
     volatile LONG m_nRef;
 };
 
-// The configuration key, below HKEY_CURRENT_USER.
-extern const wchar_t kCommonConfigKey[];

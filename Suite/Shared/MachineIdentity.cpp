@@ -6,6 +6,7 @@
 #include "UniqueHandle.h"
 #include "CommonConfig.h"
 #include "HexText.h"
+#include "ProductRegistry.h"
 #include "NamedMutex.h"
 
 namespace WyMachineIdentity {
@@ -13,13 +14,6 @@ namespace WyMachineIdentity {
 namespace {
 
 const wchar_t kMutexName[] = L"WyMachineIdentity_{8E0D3C51-2B6A-4F1E-9A77-5C3D2E1F0B94}";
-
-bool IsHexId(const std::string& text) {
-    if (text.size() != 32) return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
 
 bool Read(HKEY key, const wchar_t* valueName, std::string* id) {
     char text[40] = {};
@@ -30,7 +24,7 @@ bool Read(HKEY key, const wchar_t* valueName, std::string* id) {
         type != REG_SZ)
         return false;
     id->assign(text);
-    return IsHexId(*id);
+    return WyHex::Decode(*id, nullptr, 16);
 }
 
 }  // namespace
@@ -46,7 +40,7 @@ bool GetOrCreate(const wchar_t* valueName, std::string* id) {
     CNamedMutex::Scoped lock(mutex, 5000);
     if (!lock.owns()) return false;
     UniqueKey key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kCommonConfigKey, 0, nullptr, 0,
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, WyRegistry::kConfigKey, 0, nullptr, 0,
                         KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.put(), nullptr) !=
         ERROR_SUCCESS)
         return false;

@@ -1,5 +1,5 @@
 // NamedMutex.h: a mutex shared by name between the processes of the suite. Used by both
-// run-time libraries (WyLogEx compiles this file as well).
+// run-time libraries, through the suite's shared library.
 #pragma once
 
 #include <windows.h>

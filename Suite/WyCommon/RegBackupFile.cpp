@@ -105,13 +105,11 @@ bool CRegBackupFile::Start() {
     std::wstring path;
     if (!GetPath(&path)) return false;
     WyPath::CreateFolderTree(path.substr(0, path.rfind(L'\\')).c_str());
-    // Opened without emptying it, checked, then emptied through the same handle: a link's target
-    // is not the backup to replace.
-    // (No delete access: readers share only reading and writing.)
+    // Opened without emptying it and checked, then emptied through the same handle: a link's
+    // target is not the backup to replace. (No delete access: readers share only reading.)
     m_file.reset(WyFinalPath::OpenFileItself(path, GENERIC_WRITE, FILE_SHARE_READ));
     if (!m_file) return false;
-    LARGE_INTEGER zero = {};
-    if (!SetFilePointerEx(m_file.get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(m_file.get())) {
+    if (!SetEndOfFile(m_file.get())) {  // at the start of the file it was just opened at
         m_file.Close();
         return false;
     }

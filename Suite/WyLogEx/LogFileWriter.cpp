@@ -1,7 +1,6 @@
 // LogFileWriter.cpp: appending lines to the shared log file (see LogFileWriter.h).
 #include "LogFileWriter.h"
 
-#include <shlobj.h>
 
 #include "FinalPath.h"
 #include "PathUtils.h"
@@ -16,11 +15,6 @@ namespace {
 // A writer that cannot get the mutex in this time drops its line rather than hang the caller.
 const DWORD kLockTimeoutMs = 5000;
 
-bool IsDirectory(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
 
 bool CLogFileWriter::Open(const wchar_t* mutexName, const wchar_t* dir) {
@@ -31,9 +25,7 @@ bool CLogFileWriter::Open(const wchar_t* mutexName, const wchar_t* dir) {
     while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
     if (folder.back() != L'\\') folder += L'\\';
     folder += kLogFolder;
-    // Creates the missing parents too; the result is checked by looking.
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    if (!IsDirectory(folder) || !m_mutex.Open(mutexName)) return false;
+    if (!WyPath::CreateFolderTree(folder.c_str()) || !m_mutex.Open(mutexName)) return false;
     m_strPath = folder + L"\\" + kFileName;
     m_strOldPath = folder + L"\\" + kOldFileName;
     return true;

@@ -7,6 +7,7 @@
 
 #include "IReportClient.h"
 #include "ReportClient.h"
+#include "HexText.h"
 #include "MachineIdentity.h"
 
 namespace {
@@ -18,23 +19,6 @@ bool EnsureWinsock() {
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
     if (InterlockedExchange(&g_nWinsock, 1) == 1) WSACleanup();  // another thread won
-    return true;
-}
-
-bool ParseHex(const std::string& text, unsigned char* out16) {
-    if (text.size() != 32) return false;
-    for (size_t i = 0; i < 16; ++i) {
-        unsigned value = 0;
-        for (size_t j = 0; j < 2; ++j) {
-            char c = text[2 * i + j];
-            unsigned digit = (c >= '0' && c <= '9') ? unsigned(c - '0')
-                             : (c >= 'a' && c <= 'f') ? unsigned(c - 'a' + 10)
-                                                      : 16u;
-            if (digit > 15) return false;
-            value = value * 16 + digit;
-        }
-        out16[i] = static_cast<unsigned char>(value);
-    }
     return true;
 }
 
@@ -73,7 +57,7 @@ BOOL WINAPI GetGuid(unsigned char* guid16) {
     if (!guid16) return FALSE;
     try {
         std::string id;
-        return WyMachineIdentity::GetOrCreate(L"InstallGuid", &id) && ParseHex(id, guid16);
+        return WyMachineIdentity::GetOrCreate(L"InstallGuid", &id) && WyHex::Decode(id, guid16, 16);
     } catch (...) {
         return FALSE;
     }

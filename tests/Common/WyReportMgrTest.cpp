@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ProductRegistry.h"
 #include "UniqueHandle.h"
 #include "Common/WyReportMgr.h"
 #include "support/PredefKeyOverride.h"
@@ -17,7 +18,7 @@ namespace {
 
 using WyReportMgr::CReportManager;
 
-const wchar_t kConfigKey[] = L"Software\\Halvorn\\Sweepkit\\Config";
+using WyRegistry::kConfigKey;
 
 // Each test's settings live in hives private to its process.
 class ReportGate : public ::testing::Test {

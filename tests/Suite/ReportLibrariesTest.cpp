@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ProductRegistry.h"
 #include "UniqueHandle.h"
 #include "IReportClient.h"
 #include "IWyCommonConfig.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const wchar_t kConfigKey[] = L"Software\\Halvorn\\Sweepkit\\Config";
+using WyRegistry::kConfigKey;
 
 class ReportLibraries : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ProductRegistry.h"
 #include "Common/WyReportMgr.h"
 #include "EngineTestKit.h"
 #include "support/LoopbackReceiver.h"
@@ -18,7 +19,7 @@ using namespace EngineTest;
 
 namespace {
 
-const wchar_t kConfigKey[] = L"Software\\Halvorn\\Sweepkit\\Config";
+using WyRegistry::kConfigKey;
 
 class ReportDelivery : public ::testing::Test {
 protected:
