@@ -1,7 +1,6 @@
 // LogFileWriter.cpp: appending lines to the shared log file (see LogFileWriter.h).
 #include "LogFileWriter.h"
 
-
 #include "FinalPath.h"
 #include "PathUtils.h"
 #include "UniqueHandle.h"
