@@ -34,12 +34,25 @@ constexpr wchar_t kUrl[] = L"url";
 constexpr wchar_t kValueName[] = L"valuename";   // typed address: its value in the key
 constexpr wchar_t kEntryName[] = L"entryname";   // visited page: its full cache entry name
 
+// What a scan saw of a trace, so that a clean (or a plan made from the scan) can tell that the
+// trace is still the one the user chose; a clean leaves a trace whose place or identity moved.
+constexpr wchar_t kScanPlace[] = L"scanplace";    // final path of its folder, document or key
+constexpr wchar_t kFileTime[] = L"filetime";      // file: last-write FILETIME, 16 hex digits
+constexpr wchar_t kFileId[] = L"fileid";          // file: "volume serial:file index", hex
+constexpr wchar_t kDataHash[] = L"datahash";      // registry value: "type:hash of its data"
+constexpr wchar_t kLeftReason[] = L"leftreason";  // listed but not removable, and why
+
 // Counts; the first four are the statistics the host shows.
 constexpr wchar_t kFileCount[] = L"filecount";
 constexpr wchar_t kFileSize[] = L"filesize";
 constexpr wchar_t kRegCount[] = L"regcount";
 constexpr wchar_t kTraceCount[] = L"tracecount";
 constexpr wchar_t kX64Native[] = L"x64native";  // travels with the counts; read back on removal
+
+// Counts of an item's totals that say what a scan did not offer, and why.
+constexpr wchar_t kHeldBack[] = L"heldback";      // used around the previous run: not yet
+constexpr wchar_t kPassedOver[] = L"passedover";  // on the skip list: an earlier clean failed
+constexpr wchar_t kInUse[] = L"inuse";            // a document another program holds
 
 // The four statistics of an item's totals, in the order hosts show them.
 constexpr const wchar_t* kStatNames[] = {kFileCount, kFileSize, kRegCount, kTraceCount};
