@@ -24,7 +24,8 @@ const DWORD kUnlimitedDepth = 260;              // how deep an unlimited walk go
 const double kRecentHours = 0.1;                // the window of the recent-file guard
 const long long kFileTimeEpochOffset = 116444736000000000LL;  // 1601 to 1970 in 100 ns units
 
-// File names that are never offered (matched as substrings of the name, case-sensitively).
+// File names that are never offered, matched as substrings of the name without regard to case
+// (the file system finds "Desktop.ini" by either name).
 const wchar_t* const kProtectedNames[] = {L"desktop.ini"};
 
 // The common library's listing functions, with the system's own when it lacks them.
@@ -244,7 +245,7 @@ BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
     if (IsInSkipList(path)) return FALSE;
     const wchar_t* name = path.c_str() + NameStart(path);
     for (const wchar_t* protectedName : kProtectedNames) {
-        if (wcsstr(name, protectedName)) return FALSE;
+        if (::StrStrIW(name, protectedName)) return FALSE;
     }
     if (m_pListedEntry && m_pListedPath && *m_pListedPath == path) {
         return !IsTouchedByLastClean(*m_pListedEntry);  // just listed: it exists

@@ -69,10 +69,16 @@ TEST_F(FileAtomTest, FileNameListNamesFilesWithoutListing) {
 }
 
 TEST_F(FileAtomTest, DesktopIniIsNeverOffered) {
+    // Whatever the case: the file system finds "desktop.ini" by any of them.
     Make(L"desktop.ini");
     Make(L"old desktop.ini");
+    Make(L"s1\\Desktop.ini");
+    Make(L"s2\\DESKTOP.INI");
+    Make(L"s3\\Old DeskTop.Ini");
     Make(L"top.ini");
     EXPECT_EQ(ScanRelative(Attr("path", Root())), (Names{L"top.ini"}));
+    EXPECT_EQ(ScanRelative(Attr("path", Root()) + "filename=\"s2\\DESKTOP.INI|top.ini\""),
+              (Names{L"top.ini"}));
 }
 
 TEST_F(FileAtomTest, SingleFilePathGivesOneFilledTrace) {

@@ -1,0 +1,44 @@
+// TraceTwinsTest.cpp: one file is one trace, however often the work list or the rules name it:
+// counted, removed and recorded in the clean history once.
+#include <gtest/gtest.h>
+
+#include "EngineTestKit.h"
+#include "support/TestSupport.h"
+
+using namespace EngineTest;
+
+namespace {
+
+class TraceTwins : public ::testing::Test {
+protected:
+    // Scans and cleans the work list; the item's scan totals are checked against files.
+    void ScanAndClean(std::initializer_list<const wchar_t*> work) {
+        for (const wchar_t* name : work) m_mgr->AddScanItem(name);
+        ASSERT_TRUE(RunScan(m_mgr, m_host));
+        ASSERT_TRUE(RunClean(m_mgr, m_host));
+    }
+    unsigned long long Found(const wchar_t* item, const wchar_t* count) {
+        TraceStatMap found;
+        m_mgr->GetItemResult(item, &found, TRUE);
+        return found[count];
+    }
+
+    LastCleanLock m_lastClean;
+    RecordingHost m_host;
+    RecordingReports m_reports;
+    RecordingHistory m_history;
+    WyTest::TempDir m_dir{L"twins"};
+    Manager m_mgr;
+};
+
+TEST_F(TraceTwins, AnItemNamedTwiceInTheWorkListRunsOnce) {
+    const std::vector<std::wstring> files = MakeFiles(m_dir.path(), 3, 1000);
+    ASSERT_TRUE(m_mgr->LoadRules(Rules(Item("a", FileAtom(m_dir.path()))).c_str()));
+    ScanAndClean({L"a", L"a"});
+    EXPECT_EQ(Found(L"a", L"filecount"), 3u);
+    EXPECT_EQ(Found(L"a", L"filesize"), 3000u);
+    EXPECT_EQ(CountExisting(files), 0);
+    EXPECT_EQ(m_history.records, 3);
+}
+
+}  // namespace
