@@ -36,3 +36,14 @@ void SubtractCount(TraceStatMap* totals, const TraceStatMap& counts, const wchar
         total -= count->second < total ? count->second : total;
     });
 }
+
+BOOL IsLeftInPlace(const CTraceData& trace) {
+    auto reason = trace.m_mapString.find(TraceField::kLeftReason);
+    return reason != trace.m_mapString.end() && !reason->second.empty();
+}
+
+void MarkLeftInPlace(CTraceData* trace, const std::wstring& reason) {
+    if (!trace) return;
+    trace->m_mapString[TraceField::kLeftReason] = reason;
+    trace->m_bCheck = FALSE;
+}

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "TraceAtoms/FileIdentity.h"
 #include "WyTraceVocabulary.h"
 
 size_t NameStart(const std::wstring& path) {
@@ -22,18 +23,38 @@ void FillFileFields(CTraceData& trace, const std::wstring& path, unsigned long l
     trace.m_mapNumber[TraceField::kFileSize] = size;
 }
 
-CFileTraceBatch::CFileTraceBatch(const void* owner, int type, std::wstring folder)
-    : m_pOwner(owner), m_nType(type), m_strFolder(std::move(folder)) {}
+namespace {
 
-bool CFileTraceBatch::HoldsFolderOf(const std::wstring& path, size_t nameStart) const {
-    return nameStart == m_strFolder.size() &&
-           wmemcmp(path.c_str(), m_strFolder.c_str(), nameStart) == 0;
+// What the scan saw of the file, for the clean to check it against: its folder's place, its
+// last write and its file id (each left out when unknown).
+void FillScanFields(CTraceData& trace, const std::wstring& place, DWORD volumeSerial,
+                    const FoundFile& found) {
+    if (!place.empty()) trace.m_mapString[TraceField::kScanPlace] = place;
+    if (found.lastWrite) trace.m_mapString[TraceField::kFileTime] = FileTimeText(found.lastWrite);
+    const std::wstring id = FileIdText(volumeSerial, found.index);
+    if (!id.empty()) trace.m_mapString[TraceField::kFileId] = id;
 }
 
-void CFileTraceBatch::Add(const wchar_t* name, size_t nameChars, unsigned long long size) {
+}  // namespace
+
+CFileTraceBatch::CFileTraceBatch(const void* owner, int type, std::wstring folder,
+                                 std::wstring place, DWORD volumeSerial)
+    : m_pOwner(owner),
+      m_nType(type),
+      m_strFolder(std::move(folder)),
+      m_strPlace(std::move(place)),
+      m_dwVolumeSerial(volumeSerial) {}
+
+bool CFileTraceBatch::HoldsFolderOf(const std::wstring& path, size_t nameStart,
+                                    const std::wstring& place) const {
+    return nameStart == m_strFolder.size() &&
+           wmemcmp(path.c_str(), m_strFolder.c_str(), nameStart) == 0 && place == m_strPlace;
+}
+
+void CFileTraceBatch::Add(const wchar_t* name, size_t nameChars, const FoundFile& found) {
     const size_t offset = m_vecNames.size();
     if (offset + nameChars + 1 > 0x7FFFFFFF) throw std::bad_alloc();
-    m_vecEntry.push_back(Entry{size, CTraceDataPtr(), static_cast<DWORD>(offset), 1});
+    m_vecEntry.push_back(Entry{found, CTraceDataPtr(), static_cast<DWORD>(offset), 1});
     try {
         m_vecNames.insert(m_vecNames.end(), name, name + nameChars);
         m_vecNames.push_back(L'\0');
@@ -55,7 +76,7 @@ void CFileTraceBatch::Seal() {
 
 void CFileTraceBatch::AddFoundCounts(TraceStatMap& into) const {
     unsigned long long bytes = 0;
-    for (const Entry& entry : m_vecEntry) bytes += entry.size;
+    for (const Entry& entry : m_vecEntry) bytes += entry.found.size;
     into[TraceField::kFileCount] += m_vecEntry.size();
     into[TraceField::kFileSize] += bytes;
 }
@@ -69,7 +90,8 @@ CTraceDataPtr CFileTraceBatch::Trace(size_t index) {
     if (entry.made) return entry.made;
     CTraceDataPtr trace(new CTraceData);
     trace->m_nType = m_nType;
-    FillFileFields(*trace, PathOf(entry), entry.size);
+    FillFileFields(*trace, PathOf(entry), entry.found.size);
+    FillScanFields(*trace, m_strPlace, m_dwVolumeSerial, entry.found);
     trace->m_bCheck = entry.check;
     entry.made = trace;
     return trace;
@@ -102,7 +124,7 @@ void CFileTraceBatch::AddVisibleCounts(TraceStatMap& into) const {
     for (const Entry& entry : m_vecEntry) {
         if (!entry.made) {
             into[TraceField::kFileCount] += 1;
-            into[TraceField::kFileSize] += entry.size;
+            into[TraceField::kFileSize] += entry.found.size;
         } else if (!entry.made->m_bCleaned) {
             for (const auto& count : entry.made->m_mapNumber) into[count.first] += count.second;
         }

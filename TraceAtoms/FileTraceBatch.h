@@ -19,17 +19,30 @@ size_t NameStart(const std::wstring& path);
 // "filecount" 1 and "filesize".
 void FillFileFields(CTraceData& trace, const std::wstring& path, unsigned long long size);
 
+// What a walk knew of a file it offered, beside its name: which file it was.
+struct FoundFile {
+    unsigned long long size;
+    unsigned long long lastWrite = 0;  // FILETIME as one number; 0 when unknown
+    unsigned long long index = 0;      // the file system's file index; 0 when unknown
+};
+
 class CFileTraceBatch {
 public:
-    // folder: the paths' common part, up to and with their last "\" (empty when they have none).
-    CFileTraceBatch(const void* owner, int type, std::wstring folder);
+    // folder: the paths' common part, up to and with their last "\" (empty when they have none);
+    // place: where the system placed that folder when it was listed (its final path), and
+    // volumeSerial its volume's serial number: they go into every trace ("scanplace",
+    // "fileid"), so that the clean can tell the files from others that took their names.
+    CFileTraceBatch(const void* owner, int type, std::wstring folder, std::wstring place = {},
+                    DWORD volumeSerial = 0);
     CFileTraceBatch(const CFileTraceBatch&) = delete;
     CFileTraceBatch& operator=(const CFileTraceBatch&) = delete;
 
-    // Whether path, whose name starts at nameStart, lies in this batch's folder.
-    bool HoldsFolderOf(const std::wstring& path, size_t nameStart) const;
+    // Whether path, whose name starts at nameStart, lies in this batch's folder, found in place.
+    bool HoldsFolderOf(const std::wstring& path, size_t nameStart,
+                       const std::wstring& place) const;
+    const std::wstring& Place() const { return m_strPlace; }
     // Appends one trace (throws std::bad_alloc); then Seal once the folder is done.
-    void Add(const wchar_t* name, size_t nameChars, unsigned long long size);
+    void Add(const wchar_t* name, size_t nameChars, const FoundFile& found);
     void Seal();
 
     size_t Count() const { return m_vecEntry.size(); }
@@ -51,7 +64,7 @@ public:
 
 private:
     struct Entry {
-        unsigned long long size;
+        FoundFile found;
         CTraceDataPtr made;       // null until first asked for
         DWORD nameOffset : 31;    // into m_vecNames, each name null-terminated
         DWORD check : 1;          // the selection until the record is made
@@ -61,6 +74,8 @@ private:
     const void* m_pOwner;           // the atom that found them; compared, never used
     int m_nType;
     std::wstring m_strFolder;
+    std::wstring m_strPlace;
+    DWORD m_dwVolumeSerial;
     std::vector<wchar_t> m_vecNames;
     std::vector<Entry> m_vecEntry;
 };

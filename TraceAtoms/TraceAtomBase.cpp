@@ -10,6 +10,7 @@
 #include "Common/WyCommonlib/WyCommon.h"
 #include "NoThrow.h"
 #include "TraceAtoms/CleanHistoryRow.h"
+#include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceAtoms/TraceText.h"
 
@@ -59,13 +60,15 @@ BOOL CTraceAtomBase::Clean(const TraceStatMap& itemTotals) {
     for (size_t i = 0; i < m_vecTrace.size(); ++i) {
         if (!CheckContinue()) break;
         CTraceData* trace = m_vecTrace[i].get();
-        if (!trace || !trace->m_bCheck) continue;
+        // A trace that says why it stays (a name no call reaches, a refused folder) stays.
+        if (!trace || !trace->m_bCheck || IsLeftInPlace(*trace)) continue;
         if (m_pCallBack) {
             CTraceDataPtr held(trace);  // the manager may drop its own reference meanwhile
             m_pCallBack->OnCleanTraceData(held);
         }
         CleanTrace(trace);
-        SaveCleanHistory(trace);
+        // One the clean left as it found it (it was no longer what the scan saw) is no removal.
+        if (trace->m_bCleaned) SaveCleanHistory(trace);
         ReportStat(FALSE);
     }
     if (m_pCallBack) m_pCallBack->SetItemCleanResult(m_strName, m_mapStat);

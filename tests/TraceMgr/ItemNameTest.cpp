@@ -15,9 +15,10 @@ struct NamedItem {
 };
 const NamedItem kNames[] = {
     {"cafe", L"cafe"},
-    {"caf\xC3\xA9", L"caf\u00E9"},                                   // Latin
-    {"\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB7\xD0\xB8\xD0\xBD\xD0\xB0", L"\u041A\u043E\u0440\u0437\u0438\u043D\u0430"},  // Cyrillic
-    {"\xE7\xBC\x93\xE5\xAD\x98", L"\u7F13\u5B58"},                   // CJK
+    {"caf\xC3\xA9", L"caf\u00E9"},  // Latin
+    {"\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB7\xD0\xB8\xD0\xBD\xD0\xB0",
+     L"\u041A\u043E\u0440\u0437\u0438\u043D\u0430"},  // Cyrillic
+    {"\xE7\xBC\x93\xE5\xAD\x98", L"\u7F13\u5B58"},  // CJK
 };
 
 TEST(ItemNames, EveryLanguageFindsAndCleansItsOwnFiles) {
