@@ -39,6 +39,16 @@ std::wstring DescribeAddress(const CTraceData& trace) {
     return Field(trace, TraceField::kUrl) + (typed ? L"  (typed)" : L"  (visited)");
 }
 
+// The engine's words for why a trace stays, as the user reads them.
+struct LeftWording {
+    const wchar_t* word;
+    const wchar_t* text;
+};
+const LeftWording kLeftWordings[] = {
+    {TraceLeft::kBadName, L"a name Windows cannot use"},
+    {TraceLeft::kChanged, L"changed since the scan"},
+};
+
 }  // namespace
 
 unsigned long long Get(const TraceStatMap& stat, const wchar_t* name) {
@@ -104,6 +114,21 @@ std::wstring Describe(const CTraceData& trace) {
         text += entry.first + L"=" + entry.second;
     }
     return text;
+}
+
+std::wstring LeftInPlaceText(const CTraceData& trace) {
+    const std::wstring reason = Field(trace, TraceField::kLeftReason);
+    if (reason.empty() || !LeftOutText(trace).empty()) return std::wstring();
+    for (const LeftWording& wording : kLeftWordings)
+        if (reason == wording.word) return wording.text;
+    return reason;
+}
+
+std::wstring LeftOutText(const CTraceData& trace) {
+    const std::wstring reason = Field(trace, TraceField::kLeftReason);
+    const std::wstring refused = std::wstring(TraceLeft::kRefused) + L":";
+    return reason.compare(0, refused.size(), refused) == 0 ? reason.substr(refused.size())
+                                                           : std::wstring();
 }
 
 }  // namespace WyTraceFormat

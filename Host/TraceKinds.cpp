@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "CommonLibrary.h"
+#include "FinalPath.h"
 #include "TraceFormat.h"
 #include "UniqueHandle.h"
 #include "WyCommonApi.h"
@@ -29,7 +30,9 @@ DiskCheck CheckFile(const CTraceData& trace) {
     DiskCheck check;
     std::wstring path = WyTraceFormat::Field(trace, TraceField::kFilePath);
     if (path.empty()) return check;
-    if (path.size() >= MAX_PATH && path.compare(0, 4, L"\\\\?\\") != 0) path = L"\\\\?\\" + path;
+    // As the engine names it: a trailing dot or space is part of the name, not dropped (which
+    // would find the neighbour without it).
+    path = WyFinalPath::ExtendedForm(path);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();

@@ -20,6 +20,17 @@ std::wstring Title(const ItemResult& item) {
     return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
 }
 
+// The title, with why the engine left out a part of the item: "Temporary files (left out: its
+// folder is C:\ (TEMP))".
+std::wstring RowTitle(const ItemResult& item) {
+    std::wstring title = Title(item);
+    for (const TraceEntry& entry : item.traces) {
+        const std::wstring out = WyTraceFormat::LeftOutText(*entry.trace);
+        if (!out.empty()) title += L" (left out: " + out + L")";
+    }
+    return title;
+}
+
 std::wstring PadRight(const std::wstring& text, size_t width) {
     return text.size() >= width ? text : text + std::wstring(width - text.size(), L' ');
 }
@@ -49,6 +60,10 @@ const wchar_t* FateName(TraceFate fate) {
 // What the listing says after a trace's description.
 std::wstring Note(const TraceEntry& entry) {
     if (entry.fate == TraceFate::kLeft) return L"  [left in place: " + entry.reason + L"]";
+    const std::wstring out = WyTraceFormat::LeftOutText(*entry.trace);
+    if (!out.empty()) return L"  [left out: " + out + L"]";
+    const std::wstring left = WyTraceFormat::LeftInPlaceText(*entry.trace);
+    if (!left.empty()) return L"  [left in place: " + left + L"]";
     if (entry.fate == TraceFate::kNotReached) return L"  [not reached]";
     if (entry.kept) return entry.reason.empty() ? L"  [kept]" : L"  [kept: " + entry.reason + L"]";
     return std::wstring();
@@ -98,6 +113,13 @@ std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
 void JudgeClean(std::vector<ItemResult>* items) {
     for (ItemResult& item : *items) {
         for (TraceEntry& entry : item.traces) {
+            if (!WyTraceFormat::LeftOutText(*entry.trace).empty()) continue;  // no trace itself
+            const std::wstring left = WyTraceFormat::LeftInPlaceText(*entry.trace);
+            if (!left.empty()) {  // the engine's own word: not removed, and why
+                entry.fate = TraceFate::kLeft;
+                entry.reason = left;
+                continue;
+            }
             if (!entry.trace->m_bCleaned) {
                 entry.fate = entry.trace->m_bCheck ? TraceFate::kNotReached : TraceFate::kKept;
                 continue;
@@ -185,7 +207,7 @@ std::wstring CleanSummary(const std::vector<ItemResult>& items) {
 void PrintTable(const std::vector<ItemResult>& items) {
     std::vector<std::vector<std::wstring>> rows;
     rows.push_back({L"Item", L"Files", L"Size", L"Registry", L"Other"});
-    for (const ItemResult& item : items) rows.push_back(Cells(Title(item), item.totals));
+    for (const ItemResult& item : items) rows.push_back(Cells(RowTitle(item), item.totals));
     rows.push_back(Cells(L"Total", Total(items)));
 
     std::vector<size_t> widths(rows[0].size(), 0);

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/FileIdentity.h"
 #include "WyTraceVocabulary.h"
 
@@ -54,7 +55,8 @@ bool CFileTraceBatch::HoldsFolderOf(const std::wstring& path, size_t nameStart,
 void CFileTraceBatch::Add(const wchar_t* name, size_t nameChars, const FoundFile& found) {
     const size_t offset = m_vecNames.size();
     if (offset + nameChars + 1 > 0x7FFFFFFF) throw std::bad_alloc();
-    m_vecEntry.push_back(Entry{found, CTraceDataPtr(), static_cast<DWORD>(offset), 1});
+    m_vecEntry.push_back(
+        Entry{found, CTraceDataPtr(), static_cast<DWORD>(offset), found.badName ? 0u : 1u});
     try {
         m_vecNames.insert(m_vecNames.end(), name, name + nameChars);
         m_vecNames.push_back(L'\0');
@@ -92,6 +94,7 @@ CTraceDataPtr CFileTraceBatch::Trace(size_t index) {
     trace->m_nType = m_nType;
     FillFileFields(*trace, PathOf(entry), entry.found.size);
     FillScanFields(*trace, m_strPlace, m_dwVolumeSerial, entry.found);
+    if (entry.found.badName) trace->m_mapString[TraceField::kLeftReason] = TraceLeft::kBadName;
     trace->m_bCheck = entry.check;
     entry.made = trace;
     return trace;
@@ -107,8 +110,14 @@ BOOL CFileTraceBatch::IsChecked(size_t index) const {
     return entry.made ? entry.made->m_bCheck : static_cast<BOOL>(entry.check);
 }
 
+BOOL CFileTraceBatch::IsLeft(size_t index) const {
+    const Entry& entry = m_vecEntry.at(index);
+    return entry.made ? IsLeftInPlace(*entry.made) : static_cast<BOOL>(entry.found.badName);
+}
+
 void CFileTraceBatch::SetChecked(size_t index, BOOL checked) {
     Entry& entry = m_vecEntry.at(index);
+    if (checked && IsLeft(index)) return;  // nothing the clean could do with it
     if (entry.made)
         entry.made->m_bCheck = checked;
     else
@@ -134,7 +143,7 @@ void CFileTraceBatch::AddVisibleCounts(TraceStatMap& into) const {
 int CFileTraceBatch::VisibleCheckState() const {
     int common = 0;
     for (size_t i = 0; i < m_vecEntry.size(); ++i) {
-        if (IsCleaned(i)) continue;
+        if (IsCleaned(i) || IsLeft(i)) continue;
         const int state = IsChecked(i) ? kTraceChecked : kTraceUnchecked;
         if (common == 0)
             common = state;

@@ -24,6 +24,7 @@ struct FoundFile {
     unsigned long long size;
     unsigned long long lastWrite = 0;  // FILETIME as one number; 0 when unknown
     unsigned long long index = 0;      // the file system's file index; 0 when unknown
+    bool badName = false;  // a name Windows cannot use: shown, never selected or removed
 };
 
 class CFileTraceBatch {
@@ -54,12 +55,15 @@ public:
     CTraceDataPtr Trace(size_t index);
     BOOL IsCleaned(size_t index) const;
     BOOL IsChecked(size_t index) const;
+    // Whether the trace says why it stays where it is ("leftreason").
+    BOOL IsLeft(size_t index) const;
     void SetChecked(size_t index, BOOL checked);
-    // Checks or clears every trace not yet cleaned.
+    // Checks or clears every trace not yet cleaned (one left in place is never checked).
     void SetVisibleChecked(BOOL checked);
     // What every trace not yet cleaned adds to its item's totals.
     void AddVisibleCounts(TraceStatMap& into) const;
-    // Check state of the traces not yet cleaned: 0 when there is none, else as an item's.
+    // Check state of the traces not yet cleaned nor left in place: 0 when there is none, else as
+    // an item's.
     int VisibleCheckState() const;
 
 private:

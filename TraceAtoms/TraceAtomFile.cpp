@@ -69,6 +69,22 @@ BOOL IsTouchedByLastClean(const FILETIME& lastAccess) {
     return hours < kRecentHours;
 }
 
+// A character that no Windows name holds. Wine lists a Unix name as it stands, and a name with
+// one may be one that no call can open.
+bool HasCharWindowsRejects(const std::wstring& name) {
+    for (wchar_t c : name)
+        if (c < 0x20 || wcschr(L"\\/:*?\"<>|", c)) return true;
+    return false;
+}
+
+// Whether the listed file opens by its name in the "\\?\" form, as itself.
+bool OpensAsListed(const std::wstring& path, unsigned long long index) {
+    UniqueFile file(WyFinalPath::OpenNoFollow(WyFinalPath::ExtendedForm(path),
+                                              FILE_READ_ATTRIBUTES, OPEN_EXISTING));
+    FileIdentity identity;
+    return file && ReadFileIdentity(file.get(), &identity) && (!index || identity.index == index);
+}
+
 }  // namespace
 
 // Lends what the walk listed of a file to IsFileWanted and AddToBatch for the length of one
@@ -219,7 +235,11 @@ void CTraceAtomFile::OfferListedFile(WalkFrame& frame, const std::wstring& name,
     if (!frame.folderPass) return;
     if (!m_bVolumeSerialKnown) VolumeSerialOf(frame.listing.Handle());
     const std::wstring path = frame.base + name;
-    const ListedFile listed{path, frame.listing.Place(), entry};
+    const bool badName = HasCharWindowsRejects(name) && !OpensAsListed(path, entry.fileIndex);
+    // A document no call can open is no trace of the atoms that read documents; a file is
+    // shown, to be left in place.
+    if (badName && m_nType != TRACE_FILE) return;
+    const ListedFile listed{path, frame.listing.Place(), entry, badName};
     ListedEntryScope scope(*this, listed);
     OnFileFound(path, entry.size);
 }
@@ -249,6 +269,7 @@ void CTraceAtomFile::AddToBatch(const std::wstring& path, unsigned long long siz
         place = &m_pListed->place;
         found.lastWrite = FileTimeNumber(m_pListed->entry.lastWrite);
         found.index = m_pListed->entry.fileIndex;
+        found.badName = m_pListed->badName;
     } else if (!ReadNamedFile(path, &namedPlace, &found)) {
         return;  // nowhere the clean could check it
     }

@@ -37,6 +37,7 @@ protected:
         const std::wstring& path;
         const std::wstring& place;  // the final path of the folder it was listed in
         const CFolderListing::Entry& entry;
+        bool badName;  // no call can open it by its name
     };
     // What a clean checks a file trace against, read back from its fields.
     struct ScannedFile {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HostFixture.h"
+#include "support/UnixShell.h"
 
 using namespace WyHostTest;
 
@@ -178,4 +179,33 @@ TEST(HostHonesty, LockedFileIsLeftInPlaceAndSkippedUntilCleared) {
     run = fixture.Run(L"clean --yes");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_FALSE(WyTest::FileExists(fixture.Path(0)));
+}
+
+// A name Windows cannot use (made from the Unix side) is listed, never removed or counted as
+// removed, and shown again by the next scan; one that opens in its "\\?\" form goes, and not
+// its neighbour.
+TEST(HostHonesty, ANameWindowsCannotUseIsLeftInPlace) {
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::string folder = WyTest::UnixPathOf(fixture.files);
+    const std::string odd = WyTest::ShellQuote(folder + "/a*b");
+    const std::string dotted = WyTest::ShellQuote(folder + "/plain.tmp.");
+    int status = -1;
+    // Aged as the fixture's files are, out of the guard for files of the previous run.
+    ASSERT_TRUE(WyTest::RunUnixShell("printf odd > " + odd + " && printf dot > " + dotted +
+                                         " && touch -a -d 2001-01-01 " + odd + " " + dotted,
+                                     &status) &&
+                status == 0);
+    WyTest::ProcessResult run = fixture.Run(L"clean --yes --keep files:plain.tmp");
+    EXPECT_EQ(run.exitCode, 4u) << run.output;
+    EXPECT_TRUE(Contains(run.output, "a*b  [left in place: a name Windows cannot use]")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Freed 4.9 KB: 3 files removed, 1 kept, 1 left in place (a "
+                                     "name Windows cannot use)."))
+        << run.output;
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(0)));  // the neighbour of "plain.tmp."
+    run = fixture.Run(L"scan");
+    EXPECT_TRUE(Contains(run.output, "a*b  [left in place: a name Windows cannot use]")) << run.output;
+    ASSERT_TRUE(WyTest::RunUnixShell("[ -e " + odd + " ] && ! [ -e " + dotted + " ] && rm " + odd,
+                                     &status));
+    EXPECT_EQ(status, 0) << "a*b stays, plain.tmp. goes";
 }
