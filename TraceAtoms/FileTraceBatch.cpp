@@ -29,10 +29,10 @@ namespace {
 // What the scan saw of the file, for the clean to check it against: its folder's place, its
 // last write and its file id (each left out when unknown).
 void FillScanFields(CTraceData& trace, const std::wstring& place, DWORD volumeSerial,
-                    const FoundFile& found) {
+                    unsigned long long lastWrite, unsigned long long index) {
     if (!place.empty()) trace.m_mapString[TraceField::kScanPlace] = place;
-    if (found.lastWrite) trace.m_mapString[TraceField::kFileTime] = FileTimeText(found.lastWrite);
-    const std::wstring id = FileIdText(volumeSerial, found.index);
+    if (lastWrite) trace.m_mapString[TraceField::kFileTime] = FileTimeText(lastWrite);
+    const std::wstring id = FileIdText(volumeSerial, index);
     if (!id.empty()) trace.m_mapString[TraceField::kFileId] = id;
 }
 
@@ -54,9 +54,10 @@ bool CFileTraceBatch::HoldsFolderOf(const std::wstring& path, size_t nameStart,
 
 void CFileTraceBatch::Add(const wchar_t* name, size_t nameChars, const FoundFile& found) {
     const size_t offset = m_vecNames.size();
-    if (offset + nameChars + 1 > 0x7FFFFFFF) throw std::bad_alloc();
+    if (offset + nameChars + 1 > 0x3FFFFFFF) throw std::bad_alloc();
     m_vecEntry.push_back(
-        Entry{found, CTraceDataPtr(), static_cast<DWORD>(offset), found.badName ? 0u : 1u});
+        Entry{found.size, found.lastWrite, found.index, CTraceDataPtr(), static_cast<DWORD>(offset),
+              found.badName ? 0u : 1u, found.badName ? 1u : 0u});
     try {
         m_vecNames.insert(m_vecNames.end(), name, name + nameChars);
         m_vecNames.push_back(L'\0');
@@ -78,7 +79,7 @@ void CFileTraceBatch::Seal() {
 
 void CFileTraceBatch::AddFoundCounts(TraceStatMap& into) const {
     unsigned long long bytes = 0;
-    for (const Entry& entry : m_vecEntry) bytes += entry.found.size;
+    for (const Entry& entry : m_vecEntry) bytes += entry.size;
     into[TraceField::kFileCount] += m_vecEntry.size();
     into[TraceField::kFileSize] += bytes;
 }
@@ -92,9 +93,9 @@ CTraceDataPtr CFileTraceBatch::Trace(size_t index) {
     if (entry.made) return entry.made;
     CTraceDataPtr trace(new CTraceData);
     trace->m_nType = m_nType;
-    FillFileFields(*trace, PathOf(entry), entry.found.size);
-    FillScanFields(*trace, m_strPlace, m_dwVolumeSerial, entry.found);
-    if (entry.found.badName) trace->m_mapString[TraceField::kLeftReason] = TraceLeft::kBadName;
+    FillFileFields(*trace, PathOf(entry), entry.size);
+    FillScanFields(*trace, m_strPlace, m_dwVolumeSerial, entry.lastWrite, entry.index);
+    if (entry.badName) trace->m_mapString[TraceField::kLeftReason] = TraceLeft::kBadName;
     trace->m_bCheck = entry.check;
     entry.made = trace;
     return trace;
@@ -112,7 +113,7 @@ BOOL CFileTraceBatch::IsChecked(size_t index) const {
 
 BOOL CFileTraceBatch::IsLeft(size_t index) const {
     const Entry& entry = m_vecEntry.at(index);
-    return entry.made ? IsLeftInPlace(*entry.made) : static_cast<BOOL>(entry.found.badName);
+    return entry.made ? IsLeftInPlace(*entry.made) : static_cast<BOOL>(entry.badName);
 }
 
 void CFileTraceBatch::SetChecked(size_t index, BOOL checked) {
@@ -133,7 +134,7 @@ void CFileTraceBatch::AddVisibleCounts(TraceStatMap& into) const {
     for (const Entry& entry : m_vecEntry) {
         if (!entry.made) {
             into[TraceField::kFileCount] += 1;
-            into[TraceField::kFileSize] += entry.found.size;
+            into[TraceField::kFileSize] += entry.size;
         } else if (!entry.made->m_bCleaned) {
             for (const auto& count : entry.made->m_mapNumber) into[count.first] += count.second;
         }

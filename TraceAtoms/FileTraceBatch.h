@@ -68,10 +68,13 @@ public:
 
 private:
     struct Entry {
-        FoundFile found;
+        unsigned long long size;
+        unsigned long long lastWrite;
+        unsigned long long index;
         CTraceDataPtr made;       // null until first asked for
-        DWORD nameOffset : 31;    // into m_vecNames, each name null-terminated
+        DWORD nameOffset : 30;    // into m_vecNames, each name null-terminated
         DWORD check : 1;          // the selection until the record is made
+        DWORD badName : 1;
     };
     std::wstring PathOf(const Entry& entry) const;
 
