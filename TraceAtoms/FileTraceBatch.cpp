@@ -3,7 +3,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "TraceAtoms/CountedTrace.h"
@@ -75,6 +77,26 @@ void CFileTraceBatch::Seal() {
     } catch (const std::bad_alloc&) {
         // Kept as they are: only the spare room stays.
     }
+}
+
+void CFileTraceBatch::DropFilesOf(const CFileTraceBatch& earlier) {
+    std::unordered_set<unsigned long long> indexes;
+    std::unordered_set<std::wstring> names;  // of the files without an index, in upper case
+    auto upper = [](std::wstring name) {
+        if (!name.empty()) ::CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+        return name;
+    };
+    for (const Entry& entry : earlier.m_vecEntry) {
+        if (entry.index)
+            indexes.insert(entry.index);
+        else
+            names.insert(upper(&earlier.m_vecNames[entry.nameOffset]));
+    }
+    auto twin = [&](const Entry& entry) {
+        return entry.index ? indexes.count(entry.index) != 0
+                           : names.count(upper(&m_vecNames[entry.nameOffset])) != 0;
+    };
+    m_vecEntry.erase(std::remove_if(m_vecEntry.begin(), m_vecEntry.end(), twin), m_vecEntry.end());
 }
 
 void CFileTraceBatch::AddFoundCounts(TraceStatMap& into) const {

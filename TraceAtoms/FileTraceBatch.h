@@ -45,6 +45,10 @@ public:
     // Appends one trace (throws std::bad_alloc); then Seal once the folder is done.
     void Add(const wchar_t* name, size_t nameChars, const FoundFile& found);
     void Seal();
+    // Before the batch is shown: drops the files that an earlier batch of the same place holds
+    // (by file index, else by name without regard to case), so that a file found twice is one
+    // trace (throws std::bad_alloc).
+    void DropFilesOf(const CFileTraceBatch& earlier);
 
     size_t Count() const { return m_vecEntry.size(); }
     const void* Owner() const { return m_pOwner; }

@@ -41,4 +41,25 @@ TEST_F(TraceTwins, AnItemNamedTwiceInTheWorkListRunsOnce) {
     EXPECT_EQ(m_history.records, 3);
 }
 
+// Three 1000-byte files, offered by an item over their folder, an item over its subfolder and
+// an item that names one of them (by another case): three traces, of the item that found each
+// first, removed and recorded once.
+TEST_F(TraceTwins, AFileTwoItemsOfferIsOneTrace) {
+    ASSERT_TRUE(CreateDirectoryW((m_dir / L"sub").c_str(), nullptr));
+    std::vector<std::wstring> files = MakeFiles(m_dir.path(), 1, 1000);
+    for (const std::wstring& file : MakeFiles(m_dir / L"sub", 2, 1000)) files.push_back(file);
+    ASSERT_TRUE(m_mgr->LoadRules(
+        Rules(Item("all", FileAtom(m_dir.path())) + Item("sub", FileAtom(m_dir / L"sub")) +
+              Item("named", "<atom type=\"file\" " + WyTest::Attr("path", m_dir / L"SUB") +
+                                "filename=\"F000.DAT\"/>"))
+            .c_str()));
+    ScanAndClean({L"all", L"sub", L"named"});
+    EXPECT_EQ(Found(L"all", L"filecount"), 3u);
+    EXPECT_EQ(Found(L"all", L"filesize"), 3000u);
+    EXPECT_EQ(Found(L"sub", L"filecount"), 0u);
+    EXPECT_EQ(Found(L"named", L"filecount"), 0u);
+    EXPECT_EQ(CountExisting(files), 0);
+    EXPECT_EQ(m_history.records, 3);
+}
+
 }  // namespace
