@@ -46,7 +46,6 @@ struct LeftWording {
 };
 const LeftWording kLeftWordings[] = {
     {TraceLeft::kBadName, L"a name Windows cannot use"},
-    {TraceLeft::kChanged, L"changed since the scan"},
 };
 
 }  // namespace

@@ -37,9 +37,14 @@ void SubtractCount(TraceStatMap* totals, const TraceStatMap& counts, const wchar
     });
 }
 
-BOOL IsLeftInPlace(const CTraceData& trace) {
+BOOL IsNeverRemovable(const CTraceData& trace) {
     auto reason = trace.m_mapString.find(TraceField::kLeftReason);
-    return reason != trace.m_mapString.end() && !reason->second.empty();
+    if (reason == trace.m_mapString.end()) return FALSE;
+    const std::wstring& text = reason->second;
+    const size_t refused = wcslen(TraceLeft::kRefused);
+    return text == TraceLeft::kBadName ||
+           (text.compare(0, refused, TraceLeft::kRefused) == 0 && text.size() > refused &&
+            text[refused] == L':');
 }
 
 void MarkLeftInPlace(CTraceData* trace, const std::wstring& reason) {

@@ -21,8 +21,9 @@ void MarkCountedTraceCleaned(CTraceData* trace, TraceStatMap* totals);
 // is kept as 0); never below zero, whatever the totals were given as. Throws nothing.
 void SubtractCount(TraceStatMap* totals, const TraceStatMap& counts, const wchar_t* name);
 
-// TRUE when the trace says why it is left in place ("leftreason"): it is never removed.
-BOOL IsLeftInPlace(const CTraceData& trace);
-// Leaves the trace as it is and says why: deselected, not handled, its counts kept. Throws
-// std::bad_alloc.
+// TRUE for a trace no clean can remove (a name Windows cannot use, an atom that stands for a
+// refused folder): never selected nor handed to CleanTrace.
+BOOL IsNeverRemovable(const CTraceData& trace);
+// Leaves the trace as it is and says why ("leftreason"): deselected, not handled, its counts
+// kept. Throws std::bad_alloc.
 void MarkLeftInPlace(CTraceData* trace, const std::wstring& reason);

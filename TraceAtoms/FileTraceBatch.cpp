@@ -135,7 +135,7 @@ BOOL CFileTraceBatch::IsChecked(size_t index) const {
 
 BOOL CFileTraceBatch::IsLeft(size_t index) const {
     const Entry& entry = m_vecEntry.at(index);
-    return entry.made ? IsLeftInPlace(*entry.made) : static_cast<BOOL>(entry.badName);
+    return entry.made ? IsNeverRemovable(*entry.made) : static_cast<BOOL>(entry.badName);
 }
 
 void CFileTraceBatch::SetChecked(size_t index, BOOL checked) {

@@ -60,8 +60,8 @@ BOOL CTraceAtomBase::Clean(const TraceStatMap& itemTotals) {
     for (size_t i = 0; i < m_vecTrace.size(); ++i) {
         if (!CheckContinue()) break;
         CTraceData* trace = m_vecTrace[i].get();
-        // A trace that says why it stays (a name no call reaches, a refused folder) stays.
-        if (!trace || !trace->m_bCheck || IsLeftInPlace(*trace)) continue;
+        // A trace no call can remove (a name Windows cannot use, a refused folder) stays.
+        if (!trace || !trace->m_bCheck || IsNeverRemovable(*trace)) continue;
         if (m_pCallBack) {
             CTraceDataPtr held(trace);  // the manager may drop its own reference meanwhile
             m_pCallBack->OnCleanTraceData(held);

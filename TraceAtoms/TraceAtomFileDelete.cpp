@@ -33,6 +33,7 @@ const wchar_t kSkipListName[] = L"\\tracelist.drt";
 const wchar_t kSkipListFolder[] = L"\\HALVORN\\SWEEPKIT";
 const wchar_t kIeHistoryItem[] = L"iehistory";
 const wchar_t kLogSource[] = L"TraceAtoms/TraceAtomFile";
+const wchar_t kReasonChanged[] = L"changed since the scan";
 // Deleting through the handle, and clearing and putting back a read-only file's attributes.
 const DWORD kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 // What a file's basic information takes back; the rest of the bits are the system's.
@@ -125,7 +126,7 @@ BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
             LogTrace(kLogSource, __LINE__, L"CTraceAtomFile::CleanTrace",
                      L"left %s: not the file the scan saw, or not where it saw it",
                      scanned.path.c_str());
-            MarkLeftInPlace(trace, TraceLeft::kChanged);
+            MarkLeftInPlace(trace, kReasonChanged);
             return FALSE;
         }
         if (outcome == CleanOutcome::kFailed) AddToSkipList(scanned.path);

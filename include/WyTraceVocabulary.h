@@ -40,7 +40,9 @@ constexpr wchar_t kScanPlace[] = L"scanplace";    // final path of its folder, d
 constexpr wchar_t kFileTime[] = L"filetime";      // file: last-write FILETIME, 16 hex digits
 constexpr wchar_t kFileId[] = L"fileid";          // file: "volume serial:file index", hex
 constexpr wchar_t kDataHash[] = L"datahash";      // registry value: "type:hash of its data"
-constexpr wchar_t kLeftReason[] = L"leftreason";  // listed but not removable, and why (below)
+constexpr wchar_t kLeftReason[] = L"leftreason";  // why a clean left it, as the user reads it
+                                                  // ("changed since the scan"), or a word of
+                                                  // TraceLeft for one no clean can remove
 
 // Counts; the first four are the statistics the host shows.
 constexpr wchar_t kFileCount[] = L"filecount";
@@ -59,11 +61,10 @@ constexpr const wchar_t* kStatNames[] = {kFileCount, kFileSize, kRegCount, kTrac
 
 }  // namespace TraceField
 
-// What "leftreason" holds. A trace that has one is shown, never selected, and never removed,
-// counted or recorded as removed.
+// Words of "leftreason" (which otherwise holds why a clean left a trace, as the user reads it)
+// for traces that no clean can remove: shown, never selected, and never removed, counted or
+// recorded as removed.
 namespace TraceLeft {
-constexpr wchar_t kChanged[] = L"changed";  // at the clean, not the file (or rows) the scan saw,
-                                            // or not where the scan saw it
 constexpr wchar_t kBadName[] = L"badname";  // a name Windows cannot use: no call reaches it
 // The rule's folder is one a cleaner never walks; the text goes on after a colon with why
 // ("refused:its folder is C:\ (TEMP)"). The trace stands for the atom, not for a file.

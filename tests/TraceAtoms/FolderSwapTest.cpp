@@ -79,7 +79,7 @@ TEST_F(FolderSwapTest, AFolderSwappedAtThePromptLeavesBothTheVictimsAndTheScanne
             }
             ++left;
             EXPECT_FALSE(trace->m_bCleaned) << ToUtf8(path);
-            EXPECT_EQ(trace->m_mapString[L"leftreason"], L"changed") << ToUtf8(path);
+            EXPECT_EQ(trace->m_mapString[L"leftreason"], L"changed since the scan") << ToUtf8(path);
             EXPECT_TRUE(FileExists(path)) << ToUtf8(path);
             EXPECT_EQ(ReadSkipList().find(ToUtf8(path)), std::string::npos) << "not skipped";
         }
