@@ -10,7 +10,10 @@
 #include <memory>
 #include <new>
 
+#include "Common/WyLog.h"
 #include "FinalPath.h"
+#include "NoThrow.h"
+#include "ProtectedFolders.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "WyTraceVocabulary.h"
@@ -109,6 +112,7 @@ struct CTraceAtomFile::WalkFrame {
     std::wstring base;    // the folder as the rule and the listings name it, with its "\"
     DWORD level;          // levels to list from here down
     int folderPass = -1;  // the "filepath" judgement, the same for every file of the folder
+    bool inWindows = false;  // in the Windows folder, whose system files are never offered
 };
 
 CTraceAtomFile::CTraceAtomFile()
@@ -143,7 +147,49 @@ BOOL CTraceAtomFile::Parse(const std::wstring& itemName, const tinyxml2::XMLElem
             m_nLevel = static_cast<DWORD>(value);
         }
     }
+    NoThrow([this] { m_strLoadRefusal = LoadRefusal(); });
     return TRUE;
+}
+
+std::wstring CTraceAtomFile::LoadRefusal() const {
+    if (!m_strFileName.empty()) return std::wstring();  // named files: no folder is walked
+    std::wstring expanded;
+    BOOL keyFlag = TRUE;
+    if (!ExpandTracePath(expanded, FALSE, m_strPath, keyFlag)) return std::wstring();
+    if (!::PathIsDirectoryW(WyFinalPath::ExtendedForm(WithBackslash(expanded)).c_str()))
+        return std::wstring();
+    return RefusalOf(expanded);
+}
+
+std::wstring CTraceAtomFile::RefusalOf(const std::wstring& folder) const {
+    const std::wstring why =
+        WyProtectedFolders::RefusalOf(folder, WyProtectedFolders::PlaceOfFolder(folder));
+    return why.empty() ? why : WyProtectedFolders::RefusalText(folder, m_strPath);
+}
+
+void CTraceAtomFile::OfferRefusal(const std::wstring& refusal) {
+    LogTrace(L"TraceAtoms/TraceAtomFile", __LINE__, L"CTraceAtomFile::WalkPass",
+             L"item %s left out: %s", m_strName.c_str(), refusal.c_str());
+    if (!m_pCallBack) return;
+    CTraceData* trace = new (std::nothrow) CTraceData;
+    if (!trace) return;
+    CTraceDataPtr held(trace);
+    trace->m_nType = m_nType;
+    trace->m_mapString[TraceField::kFilePath] = m_strExpandPath;
+    trace->m_mapString[TraceField::kLeftReason] = std::wstring(TraceLeft::kRefused) + L":" + refusal;
+    trace->m_bCheck = FALSE;
+    AddTrace(trace);
+}
+
+BOOL CTraceAtomFile::IsOfferableNamedFile(const std::wstring& path) const {
+    const std::wstring expected = ExpectedFinalPath(path);
+    const size_t name = NameStart(expected);
+    if (name < 2) return FALSE;
+    const std::wstring place = expected.substr(0, name - 1);
+    if (WyProtectedFolders::IsProductPlace(place)) return FALSE;
+    if (!WyProtectedFolders::IsWindowsPlace(place)) return TRUE;
+    const DWORD attributes = ::GetFileAttributesW(WyFinalPath::ExtendedForm(path).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_SYSTEM);
 }
 
 BOOL CTraceAtomFile::Scan() {
@@ -171,11 +217,18 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
             const std::wstring list = m_strFileName.substr(0, kPathChars - 1);  // longer is cut
             ForEachListName(list, [&](const std::wstring& name) {
                 wchar_t combined[kPathChars] = {};
-                if (::PathCombineW(combined, folder.c_str(), name.c_str())) OnFileFound(combined, 0);
+                if (::PathCombineW(combined, folder.c_str(), name.c_str()) &&
+                    IsOfferableNamedFile(combined))
+                    OnFileFound(combined, 0);
             });
         } else if (::PathIsDirectoryW(m_strExpandPath.c_str())) {
-            WalkFolder(m_strExpandPath, m_nLevel);
-        } else {
+            const std::wstring refusal =
+                m_strLoadRefusal.empty() ? RefusalOf(m_strExpandPath) : m_strLoadRefusal;
+            if (refusal.empty())
+                WalkFolder(m_strExpandPath, m_nLevel);
+            else
+                OfferRefusal(refusal);
+        } else if (IsOfferableNamedFile(m_strExpandPath)) {
             OnFileFound(m_strExpandPath, 0);
         }
         HandOnBatch();
@@ -223,11 +276,15 @@ void CTraceAtomFile::PushFolder(std::vector<std::unique_ptr<WalkFrame>>* frames,
     frame->level = level;
     // Opened in the "\\?\" form: a listed name is opened as the listing gave it.
     if (!frame->listing.Open(WyFinalPath::ExtendedForm(frame->base))) return;
+    const std::wstring& place = frame->listing.Place();
+    if (WyProtectedFolders::IsProductPlace(place)) return;  // the product's own files
+    frame->inWindows = WyProtectedFolders::IsWindowsPlace(place);
     frames->push_back(std::move(frame));
 }
 
 void CTraceAtomFile::OfferListedFile(WalkFrame& frame, const std::wstring& name,
                                      const CFolderListing::Entry& entry) {
+    if (frame.inWindows && (entry.attributes & FILE_ATTRIBUTE_SYSTEM)) return;
     BOOL pass = FALSE;
     if (!CheckFilter(L"filename", name.c_str(), &pass) || !pass) return;
     if (frame.folderPass < 0)

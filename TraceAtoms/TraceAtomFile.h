@@ -64,6 +64,16 @@ protected:
     void OfferListedFile(WalkFrame& frame, const std::wstring& name,
                          const CFolderListing::Entry& entry);
     BOOL IsFileWanted(const std::wstring& path);
+    // Why the rule's folder may not be walked, as the user reads it: "its folder is C:\ (TEMP)"
+    // (the list is ProtectedFolders.h's); empty when it may. Asked at load (LoadRefusal) and
+    // again after each expansion.
+    std::wstring LoadRefusal() const;
+    std::wstring RefusalOf(const std::wstring& folder) const;
+    // Shows the atom as left out, and why: one trace that stands for it, never selected.
+    void OfferRefusal(const std::wstring& refusal);
+    // A file the rule names is offered unless it is one of the product's own files or a
+    // system file of the Windows folder.
+    BOOL IsOfferableNamedFile(const std::wstring& path) const;
     // Keeps a found file in the batch of its folder; a file of another folder first hands the
     // batch on (throws std::bad_alloc).
     void AddToBatch(const std::wstring& path, unsigned long long size);
@@ -120,6 +130,7 @@ protected:
     CRITICAL_SECTION m_csSkipList; // serialises appends to the skip-list file
     std::wstring m_strRuleFolder;      // the folder of the last expansion, as the scan saw it
     std::wstring m_strRuleFolderFinal; // where the system placed it; both empty when unknown
+    std::wstring m_strLoadRefusal; // why the folder the rule named at load may not be walked
     DWORD m_dwVolumeSerial;        // of the pass's files, once asked
     bool m_bVolumeSerialKnown;
     // While the walk offers a listed file: what it listed, so that IsFileWanted need not look
