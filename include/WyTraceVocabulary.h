@@ -39,7 +39,8 @@ constexpr wchar_t kEntryName[] = L"entryname";   // visited page: its full cache
 constexpr wchar_t kScanPlace[] = L"scanplace";    // final path of its folder, document or key
 constexpr wchar_t kFileTime[] = L"filetime";      // file: last-write FILETIME, 16 hex digits
 constexpr wchar_t kFileId[] = L"fileid";          // file: "volume serial:file index", hex
-constexpr wchar_t kDataHash[] = L"datahash";      // registry value: "type:hash of its data"
+constexpr wchar_t kDataHash[] = L"datahash";      // registry value: "type:hash of its data";
+                                                  // SQLite table: "rows:N:hash of its row ids"
 constexpr wchar_t kLeftReason[] = L"leftreason";  // why a clean left it, as the user reads it
                                                   // ("changed since the scan"), or a word of
                                                   // TraceLeft for one no clean can remove

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HostFixture.h"
+#include "support/FolderSwap.h"
 #include "support/UnixShell.h"
 
 using namespace WyHostTest;
@@ -68,6 +69,33 @@ TEST(HostPlan, CleansExactlyWhatTheScanFound) {
     EXPECT_EQ(run.exitCode, 1u) << run.output;
     EXPECT_TRUE(Contains(run.output, "not a JSON document")) << run.output;
     EXPECT_TRUE(WyTest::FileExists(fixture.files + L"\\a.tmp"));
+}
+
+// The plan's folder is replaced by a link to a victim's folder of files of the same names before
+// "clean --plan": the fresh scan finds the victim's files in another place than the plan's, so
+// they are new since the plan and stay, and the plan's own are gone from where it saw them.
+TEST(HostPlan, ASwappedFolderIsNotCleanedThroughThePlan) {
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    WyTest::TempDir victims(L"planvictim");
+    for (const std::wstring& name : fixture.names)
+        ASSERT_TRUE(WyTest::WriteFileBytes(victims / name, "victim's own") && AgeAccessTime(victims / name));
+    const std::wstring plan = fixture.dir / L"plan.json";
+    WyTest::ProcessResult run = fixture.Run(L"scan --save \"" + plan + L"\"");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    {
+        WyTest::FolderSwap swap(fixture.files, victims.path());
+        ASSERT_TRUE(swap.Swap());
+        run = fixture.Run(L"clean --yes --json --plan \"" + plan + L"\"");
+        EXPECT_TRUE(Contains(run.output, "\"total_removed\":{\"filecount\":0,")) << run.output;
+        EXPECT_TRUE(Contains(run.output, "\"reason\":\"new since the plan\"")) << run.output;
+    }
+    for (const std::wstring& name : fixture.names) {
+        std::string bytes;
+        EXPECT_TRUE(WyTest::ReadFileBytes(victims / name, &bytes) && bytes == "victim's own")
+            << WyTest::ToUtf8(name);
+    }
+    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
 }
 
 TEST(HostKeep, GlobsRepeatAndTheKeepListHolds) {
