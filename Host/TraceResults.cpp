@@ -5,6 +5,7 @@
 #include <map>
 
 #include "HostOutput.h"
+#include "InUseNotice.h"
 #include "JsonWriter.h"
 #include "TraceFormat.h"
 #include "TraceKinds.h"
@@ -245,6 +246,13 @@ void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t trace
     json.Key(TraceField::kTraceCount).Number(traces);
 }
 
+void WriteJsonInUse(CJsonWriter& json, const ItemResult& item) {
+    const unsigned long long inUse = WyInUse::Count(item);
+    if (!inUse) return;
+    json.Key(TraceField::kInUse).Number(inUse);
+    json.Key(L"inuse_notice").String(WyInUse::Line(item));
+}
+
 void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items) {
     WriteJsonTotals(json, Total(items), TraceCount(items));
 }
@@ -258,6 +266,7 @@ void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items) {
         json.Key(L"group").String(item.groupPath);
         json.Key(L"recommended").Bool(item.node->m_bRecommend != FALSE);
         WriteJsonTotals(json, item.totals, item.traces.size());
+        WriteJsonInUse(json, item);
         json.Key(L"traces").BeginArray();
         for (const TraceEntry& entry : item.traces) {
             const CTraceData& trace = *entry.trace;
