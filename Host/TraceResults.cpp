@@ -164,8 +164,12 @@ size_t KeptCount(const std::vector<ItemResult>& items) {
 std::wstring CleanSummary(const std::vector<ItemResult>& items) {
     const TraceStatMap removed = Total(WithFate(items, TraceFate::kRemoved));
     const size_t files = Get(removed, TraceField::kFileCount);
-    const size_t all = Count(items, TraceFate::kRemoved);
-    const size_t others = all > files ? all - files : 0;
+    // Traces that are no files; one trace may stand for many files (a browser's cache).
+    size_t others = 0;
+    for (const ItemResult& item : items)
+        for (const TraceEntry& entry : item.traces)
+            if (entry.fate == TraceFate::kRemoved && !Get(entry.trace->m_mapNumber, TraceField::kFileCount))
+                ++others;
     std::wstring text = L"Freed " + WyTraceFormat::HumanSize(Get(removed, TraceField::kFileSize)) +
                         L": " + Plural(files, L"file", L"files");
     if (others) text += L" and " + Plural(others, L"other trace", L"other traces");

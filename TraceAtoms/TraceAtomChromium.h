@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TraceAtoms/LevelDbLog.h"
 #include "TraceAtoms/TraceAtomBrowser.h"
 
 class CTraceAtomChromium : public CTraceAtomBrowser {
@@ -46,12 +47,22 @@ protected:
     void CleanFormData(Chosen& chosen);
 
     // The history of the sites in History, and what the other databases keep of them; whole:
-    // every site of the profile goes, so the lists that only hold history are emptied.
-    static bool RemoveSitesFromHistory(CBrowserDatabase& db, const SiteSet& sites);
+    // every site of the profile goes, so the lists that only hold history are emptied. The
+    // guids of the downloads that went with them are added to *downloads.
+    static bool RemoveSitesFromHistory(CBrowserDatabase& db, const SiteSet& sites,
+                                       std::set<std::wstring>* downloads);
     static bool RemoveSitesFromFavicons(CBrowserDatabase& db, const SiteSet& sites,
                                         const std::set<std::wstring>& bookmarked);
     static bool RemoveSitesFromLists(std::vector<Opened>& opened, const SiteSet& sites,
                                      bool whole);
+    // The browser's own copy of its downloads (shared_proto_db), from which it brings back
+    // those History no longer lists: opened beside the chosen traces' database, where the scan
+    // saw the profile. kMissing when the profile has none.
+    CLevelDbLog::Result OpenDownloadCopies(const Chosen& chosen, CLevelDbLog* copies);
+    // Removes the copies of the downloads (every one the copy holds when every); false when
+    // the copy could not be changed.
+    static bool RemoveDownloadCopies(CLevelDbLog& copies, const std::set<std::wstring>& guids,
+                                     bool every);
     // The addresses of the profile's bookmarks (its Bookmarks file), whose icons stay.
     static std::set<std::wstring> BookmarkedUrls(const std::wstring& profile);
 };

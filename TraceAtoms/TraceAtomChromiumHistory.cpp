@@ -19,6 +19,29 @@ namespace {
 using Result = CBrowserDatabase::Result;
 
 const DWORD kMostBookmarkBytes = 64u << 20;
+// The browser's own copy of its downloads, a LevelDB database beside History, and the keys it
+// keeps them under: "21_download,<guid>" (the number names the download database in it).
+const wchar_t kDownloadCopies[] = L"shared_proto_db";
+const char kDownloadKeyPrefix[] = "21_download,";
+const char kDownloadKeyPart[] = "_download,";
+const wchar_t kCopyLeft[] = L"removed from History, but the browser's copy in shared_proto_db "
+                            L"could not be changed: it brings it back";
+
+std::wstring ReasonOfCopy(CLevelDbLog::Result result) {
+    switch (result) {
+    case CLevelDbLog::Result::kInUse: return L"in use";
+    case CLevelDbLog::Result::kElsewhere: return L"changed place since the scan";
+    default: return L"its copy in shared_proto_db could not be read";
+    }
+}
+
+// The guids of the downloads in temp.wy_downloads.
+bool DownloadGuids(CBrowserDatabase& db, std::set<std::wstring>* guids) {
+    if (!db.HasColumns("downloads", {"id", "guid"})) return true;
+    CBrowserStatement rows(db, "SELECT guid FROM downloads WHERE id IN (SELECT id FROM temp.wy_downloads)");
+    while (rows.Step()) guids->insert(rows.Text(0));
+    return !rows.Failed();
+}
 const wchar_t kNoSiteEntry[] = L"(addresses without a site)";
 
 // A site as the scan sums it up.
@@ -126,6 +149,13 @@ void CTraceAtomChromium::ScanHistory(const Profile& profile) {
 
 void CTraceAtomChromium::CleanHistory(Chosen& chosen) {
     const SiteSet sites = SitesOf(chosen);
+    CLevelDbLog copies;
+    const CLevelDbLog::Result copy = OpenDownloadCopies(chosen, &copies);
+    if (copy != CLevelDbLog::Result::kOk && copy != CLevelDbLog::Result::kMissing) {
+        MarkAllLeft(chosen, ReasonOfCopy(copy));
+        return;
+    }
+    std::set<std::wstring> downloads;
     std::vector<Opened> opened;
     Result result = BeginAll(chosen, {L"Favicons", L"Top Sites", L"Shortcuts",
                                       L"Network Action Predictor", L"Web Data"},
@@ -133,7 +163,7 @@ void CTraceAtomChromium::CleanHistory(Chosen& chosen) {
     if (result == Result::kOk) {
         CBrowserDatabase* favicons = Find(opened, L"Favicons");
         const bool done =
-            RemoveSitesFromHistory(*opened[0].db, sites) &&
+            RemoveSitesFromHistory(*opened[0].db, sites, &downloads) &&
             (!favicons ||
              RemoveSitesFromFavicons(*favicons, sites, BookmarkedUrls(chosen.strProfile))) &&
             RemoveSitesFromLists(opened, sites, chosen.bWholeProfile);
@@ -144,10 +174,16 @@ void CTraceAtomChromium::CleanHistory(Chosen& chosen) {
             result = Result::kFailed;
         }
     }
+    if (result == Result::kOk && copy == CLevelDbLog::Result::kOk &&
+        !RemoveDownloadCopies(copies, downloads, chosen.bWholeProfile)) {
+        MarkAllLeft(chosen, kCopyLeft);
+        return;
+    }
     Conclude(chosen, result);
 }
 
-bool CTraceAtomChromium::RemoveSitesFromHistory(CBrowserDatabase& db, const SiteSet& sites) {
+bool CTraceAtomChromium::RemoveSitesFromHistory(CBrowserDatabase& db, const SiteSet& sites,
+                                                std::set<std::wstring>* downloads) {
     using WyBrowserSite::OfUrl;
     const bool visits = db.HasColumns("visits", {"id", "url", "from_visit"});
     // The addresses of the sites, and their visits; the visits of other sites that came from
@@ -218,6 +254,7 @@ bool CTraceAtomChromium::RemoveSitesFromHistory(CBrowserDatabase& db, const Site
                        sites, OfUrl) &&
          CollectBySite(db, "wy_downloads", "downloads_url_chains",
                        "SELECT id, url FROM downloads_url_chains", sites, OfUrl) &&
+         DownloadGuids(db, downloads) &&
          RunIf(db, {"downloads_url_chains"},
                "DELETE FROM downloads_url_chains WHERE id IN (SELECT id FROM temp.wy_downloads)") &&
          RunIf(db, {"downloads_slices"},
@@ -334,16 +371,26 @@ void CTraceAtomChromium::ScanDownloads(const Profile& profile) {
 }
 
 void CTraceAtomChromium::CleanDownloads(Chosen& chosen) {
+    CLevelDbLog copies;
+    const CLevelDbLog::Result copy = OpenDownloadCopies(chosen, &copies);
+    if (copy != CLevelDbLog::Result::kOk && copy != CLevelDbLog::Result::kMissing) {
+        MarkAllLeft(chosen, ReasonOfCopy(copy));
+        return;
+    }
+    std::set<std::wstring> guids;
+    for (CTraceData* trace : chosen.traces) guids.insert(trace->m_mapString[TraceField::kRecord]);
     std::vector<Opened> opened;
     Result result = BeginAll(chosen, {}, &opened);
     if (result == Result::kOk) {
         CBrowserDatabase& db = *opened[0].db;
         bool ok = MakeIdTable(db, "wy_downloads");
-        CBrowserStatement add(db, "INSERT OR IGNORE INTO temp.wy_downloads SELECT id FROM "
-                                  "downloads WHERE guid=?1");
-        for (CTraceData* trace : chosen.traces) {
-            add.Reset();
-            ok = ok && add.Bind(1, trace->m_mapString[TraceField::kRecord]).Run();
+        {
+            CBrowserStatement add(db, "INSERT OR IGNORE INTO temp.wy_downloads SELECT id FROM "
+                                      "downloads WHERE guid=?1");
+            for (const std::wstring& guid : guids) {
+                add.Reset();
+                ok = ok && add.Bind(1, guid).Run();
+            }
         }
         ok = ok &&
              RunIf(db, {"downloads_url_chains"},
@@ -359,5 +406,43 @@ void CTraceAtomChromium::CleanDownloads(Chosen& chosen) {
             result = Result::kFailed;
         }
     }
+    if (result == Result::kOk && copy == CLevelDbLog::Result::kOk &&
+        !RemoveDownloadCopies(copies, guids, chosen.bWholeProfile)) {
+        MarkAllLeft(chosen, kCopyLeft);
+        return;
+    }
     Conclude(chosen, result);
+}
+
+CLevelDbLog::Result CTraceAtomChromium::OpenDownloadCopies(const Chosen& chosen,
+                                                           CLevelDbLog* copies) {
+    const size_t folder = chosen.strPlace.find_last_of(L'\\');
+    const size_t final = chosen.strFinal.find_last_of(L'\\');
+    if (folder == std::wstring::npos || final == std::wstring::npos) return CLevelDbLog::Result::kFailed;
+    return copies->Open(chosen.strPlace.substr(0, folder) + L"\\" + kDownloadCopies,
+                        chosen.strFinal.substr(0, final) + L"\\" + kDownloadCopies);
+}
+
+bool CTraceAtomChromium::RemoveDownloadCopies(CLevelDbLog& copies,
+                                              const std::set<std::wstring>& guids, bool every) {
+    std::set<std::string> keys;
+    for (const std::wstring& guid : guids) {
+        std::string ascii;
+        for (wchar_t c : guid) {
+            if (c > 0x7F) return false;  // no guid the browser writes
+            ascii += static_cast<char>(c);
+        }
+        keys.insert(kDownloadKeyPrefix + ascii);
+        // The copies the logs hold of it, whatever number the browser's version gives them.
+        for (const std::string& key : copies.LoggedKeys()) {
+            if (key.size() > ascii.size() && key.compare(key.size() - ascii.size(), ascii.size(), ascii) == 0 &&
+                key.find(kDownloadKeyPart) != std::string::npos)
+                keys.insert(key);
+        }
+    }
+    if (every) {
+        for (const std::string& key : copies.LoggedKeys())
+            if (key.find(kDownloadKeyPart) != std::string::npos) keys.insert(key);
+    }
+    return copies.Delete(std::vector<std::string>(keys.begin(), keys.end())) == CLevelDbLog::Result::kOk;
 }

@@ -12,6 +12,7 @@
 #include "HostFixture.h"
 #include "KeepList.h"
 #include "SitePattern.h"
+#include "TraceResults.h"
 #include "support/BrowserProfileKit.h"
 #include "support/SqliteTestKit.h"
 #include "support/TestSupport.h"
@@ -110,6 +111,29 @@ TEST(SitePattern, AHostAndTheHostsBelowItOnly) {
         EXPECT_FALSE(CKeepPattern::Parse(bad, false, &rule, &error)) << WyTest::ToUtf8(bad);
         EXPECT_TRUE(Contains(WyTest::ToUtf8(error), "site:HOST"));
     }
+}
+
+// A browser's cache is one trace of many files: the summary counts its files, and the site
+// traces beside it as other traces.
+TEST(CleanSummary, ATraceOfManyFilesIsNoOtherTrace) {
+    TraceNode node;
+    node.m_strName = L"chromecache";
+    ItemResult item{&node, L"", TraceStatMap(), {}};
+    const unsigned long long counts[][2] = {{120, 3 << 20}, {0, 0}, {0, 0}};
+    for (const auto& count : counts) {
+        TraceEntry entry;
+        entry.trace = CTraceDataPtr(new CTraceData);
+        if (count[0]) {
+            entry.trace->m_mapNumber[L"filecount"] = count[0];
+            entry.trace->m_mapNumber[L"filesize"] = count[1];
+        } else {
+            entry.trace->m_mapNumber[L"tracecount"] = 1;
+        }
+        entry.fate = TraceFate::kRemoved;
+        item.traces.push_back(entry);
+    }
+    EXPECT_EQ(WyTest::ToUtf8(WyTraceResults::CleanSummary({item})),
+              "Freed 3.0 MB: 120 files and 2 other traces removed.");
 }
 
 TEST(HostKeepSite, ASiteOnTheKeepListStaysInEveryBrowsersHistoryAndCookies) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TraceAtoms/LevelDbLog.h"
 #include "TraceAtoms/TraceAtomBrowser.h"
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "WyTraceVocabulary.h"
@@ -160,6 +161,27 @@ inline void ExpectValid(const std::wstring& file) {
 inline bool FileHolds(const std::wstring& file, const std::string& text) {
     std::string bytes;
     return WyTest::ReadFileBytes(file, &bytes) && bytes.find(text) != std::string::npos;
+}
+
+// The keys of the downloads the browser's own copy (shared_proto_db) still holds a value of.
+inline std::vector<std::string> DownloadCopies(const std::wstring& profile) {
+    CLevelDbLog copies;
+    const std::wstring folder = profile + L"\\shared_proto_db";
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    wchar_t final[MAX_PATH + 1] = {};
+    GetFinalPathNameByHandleW(handle, final, MAX_PATH, FILE_NAME_NORMALIZED);
+    CloseHandle(handle);
+    std::wstring place = final;
+    if (place.compare(0, 4, L"\\\\?\\") == 0) place = place.substr(4);
+    std::vector<std::string> keys;
+    if (copies.Open(folder, place) != CLevelDbLog::Result::kOk) {
+        ADD_FAILURE() << "cannot read " << WyTest::ToUtf8(folder);
+        return keys;
+    }
+    for (const std::string& key : copies.LoggedKeys())
+        if (key.find("_download,") != std::string::npos) keys.push_back(key);
+    return keys;
 }
 
 }  // namespace BrowserTest

@@ -142,6 +142,10 @@ TEST_F(ChromiumAtomTest, ASiteGoesEverywhereTheBrowserWouldShowItAgain) {
               std::vector<std::string>{"3"});
     EXPECT_EQ(Rows(Db(L"Default", L"History"), "SELECT guid FROM downloads"),
               std::vector<std::string>{"9e1f0c44-0b8a-4a6e-9d1c-2f5b7c3d8e90"});
+    // Nor does the browser's own copy of the download it started on the site bring it back.
+    EXPECT_EQ(BrowserTest::DownloadCopies(m_userData + L"\\Default"),
+              std::vector<std::string>{"21_download,9e1f0c44-0b8a-4a6e-9d1c-2f5b7c3d8e90"});
+    EXPECT_FALSE(BrowserTest::FileHolds(Db(L"Default", L"shared_proto_db\\000003.log"), "report.pdf"));
     EXPECT_EQ(Rows(Db(L"Default", L"History"), "SELECT label FROM clusters"),
               std::vector<std::string>{"banking"});
     EXPECT_EQ(Scalar(Db(L"Default", L"Top Sites"), "SELECT count(*) FROM top_sites"), 3);
@@ -175,6 +179,7 @@ TEST_F(ChromiumAtomTest, EverySiteOfAProfileEmptiesItsListsAndKeepsBookmarksAndT
               std::vector<std::string>{"https://news.example.com/today"});
     ExpectEveryDatabaseValid(L"Default");
     EXPECT_EQ(Scalar(Db(L"Profile 1", L"History"), "SELECT count(*) FROM visits"), 1);
+    EXPECT_EQ(BrowserTest::DownloadCopies(m_userData + L"\\Default"), std::vector<std::string>());
     EXPECT_EQ(m_history.m_vecRows.size(), 4u);
 }
 
@@ -231,7 +236,9 @@ TEST_F(ChromiumAtomTest, CookiesFormEntriesAndDownloadsGoByTheirOwnKeys) {
             EXPECT_EQ(run.Fates()[L"Default|" + entry], L"removed") << one.data;
         ExpectValid(Db(L"Default", one.database));
     }
-    // The visits and sites of a removed download stay: only its record goes.
+    // The browser's own copy of the removed download goes too; the visits and sites stay.
+    EXPECT_EQ(BrowserTest::DownloadCopies(m_userData + L"\\Default"),
+              std::vector<std::string>{"21_download,9e1f0c44-0b8a-4a6e-9d1c-2f5b7c3d8e90"});
     EXPECT_EQ(Scalar(Db(L"Default", L"History"), "SELECT count(*) FROM urls"), 7);
 }
 

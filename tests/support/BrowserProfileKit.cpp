@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "TraceAtoms/LevelDbLog.h"
 #include "support/SqliteTestKit.h"
 #include "support/TestSupport.h"
 
@@ -69,6 +70,40 @@ bool Run(const std::wstring& file, const std::string& sql, const std::wstring& w
     return false;
 }
 
+std::string Fixed(unsigned long long value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// The browser's own copy of the two downloads (shared_proto_db, a LevelDB database), beside a
+// record of another feature, as the browser writes them: one write batch a record.
+bool MakeDownloadCopies(const std::wstring& folder) {
+    const char* const puts[][2] = {
+        {"37_DEFAULT_16", "segmentation state"},
+        {"21_download,5c3baf6a-6921-47ff-b7ec-cc0b1b3661db",
+         "https://files.example.net/report.pdf C:\\Users\\Public\\Downloads\\report.pdf"},
+        {"21_download,9e1f0c44-0b8a-4a6e-9d1c-2f5b7c3d8e90",
+         "https://online.mybank.com/statement.pdf C:\\Users\\Public\\Downloads\\statement.pdf"},
+    };
+    std::string log;
+    unsigned long long sequence = 1;
+    for (const auto& put : puts) {
+        const std::string key = put[0], value = put[1];
+        const std::string batch = Fixed(sequence++, 8) + Fixed(1, 4) + '\x01' +
+                                  static_cast<char>(key.size()) + key + static_cast<char>(value.size()) + value;
+        log += CLevelDbLog::AppendBytes(log.size(), batch);
+    }
+    // The manifest: the comparator, logs from number 3 on, nothing flushed yet.
+    const std::string comparator = "leveldb.BytewiseComparator";
+    const std::string edit = std::string("\x01") + static_cast<char>(comparator.size()) + comparator +
+                             std::string("\x02\x03\x09\x00\x03\x04\x04\x00", 8);
+    const std::wstring db = folder + L"\\shared_proto_db";
+    return WyTest::WriteFileBytes(db + L"\\CURRENT", "MANIFEST-000002\n") &&
+           WyTest::WriteFileBytes(db + L"\\MANIFEST-000002", CLevelDbLog::AppendBytes(0, edit)) &&
+           WyTest::WriteFileBytes(db + L"\\LOCK", "") && WyTest::WriteFileBytes(db + L"\\000003.log", log);
+}
+
 bool MakeChromiumProfile(const std::wstring& folder, bool rows) {
     for (const auto& database : kChromiumDatabases) {
         const std::wstring file = folder + L"\\" + Wide(database[0]);
@@ -87,7 +122,7 @@ bool MakeChromiumProfile(const std::wstring& folder, bool rows) {
         "{\"roots\":{\"bookmark_bar\":{\"children\":[{\"name\":\"Today\",\"type\":\"url\","
         "\"url\":\"https://news.example.com/today\"}],\"type\":\"folder\"},\"other\":"
         "{\"children\":[],\"type\":\"folder\"}},\"version\":1}";
-    return WyTest::WriteFileBytes(folder + L"\\Bookmarks", bookmarks) &&
+    return MakeDownloadCopies(folder) && WyTest::WriteFileBytes(folder + L"\\Bookmarks", bookmarks) &&
            WyTest::WriteFileBytes(folder + L"\\Sessions\\Session_13443350390587973",
                                   std::string("SNSS\x01\0\0\0", 8) + "https://news.example.com/today") &&
            WyTest::WriteFileBytes(folder + L"\\Sessions\\Tabs_13443350422962329",
