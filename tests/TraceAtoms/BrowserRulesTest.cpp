@@ -23,15 +23,18 @@ const struct {
     const char* name;
     const char* type;
     const char* path;
-    const char* local;  // null: none
+    const char* local;    // null: none
+    const char* process;  // the browser's image name, which hosts name when it runs
 } kBrowsers[] = {
-    {"chrome", "chromium", "%LOCALAPPDATA%\\Google\\Chrome\\User Data", nullptr},
-    {"edge", "chromium", "%LOCALAPPDATA%\\Microsoft\\Edge\\User Data", nullptr},
-    {"brave", "chromium", "%LOCALAPPDATA%\\BraveSoftware\\Brave-Browser\\User Data", nullptr},
-    {"vivaldi", "chromium", "%LOCALAPPDATA%\\Vivaldi\\User Data", nullptr},
+    {"chrome", "chromium", "%LOCALAPPDATA%\\Google\\Chrome\\User Data", nullptr, "chrome.exe"},
+    {"edge", "chromium", "%LOCALAPPDATA%\\Microsoft\\Edge\\User Data", nullptr, "msedge.exe"},
+    {"brave", "chromium", "%LOCALAPPDATA%\\BraveSoftware\\Brave-Browser\\User Data", nullptr,
+     "brave.exe"},
+    {"vivaldi", "chromium", "%LOCALAPPDATA%\\Vivaldi\\User Data", nullptr, "vivaldi.exe"},
     {"opera", "chromium", "%APPDATA%\\Opera Software\\Opera Stable",
-     "%LOCALAPPDATA%\\Opera Software\\Opera Stable"},
-    {"firefox", "firefox", "%APPDATA%\\Mozilla\\Firefox", "%LOCALAPPDATA%\\Mozilla\\Firefox"},
+     "%LOCALAPPDATA%\\Opera Software\\Opera Stable", "opera.exe"},
+    {"firefox", "firefox", "%APPDATA%\\Mozilla\\Firefox", "%LOCALAPPDATA%\\Mozilla\\Firefox",
+     "firefox.exe"},
 };
 const struct {
     const char* data;
@@ -72,6 +75,7 @@ TEST_F(BrowserRules, EveryBrowserHasAnItemOfEveryKindAtItsOwnFolder) {
             const tinyxml2::XMLElement* item = Item(name);
             ASSERT_TRUE(item) << name;
             EXPECT_EQ(item->BoolAttribute("recommend"), kind.recommended) << name;
+            EXPECT_STREQ(item->Attribute("process"), browser.process) << name;
             const tinyxml2::XMLElement* atom = item->FirstChildElement("atom");
             ASSERT_TRUE(atom) << name;
             EXPECT_STREQ(atom->Attribute("type"), browser.type) << name;
