@@ -10,6 +10,7 @@
 #include <new>
 
 #include "FinalPath.h"
+#include "TraceAtoms/BrowserSite.h"
 #include "NoThrow.h"
 #include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/TracePathMacro.h"
@@ -144,6 +145,49 @@ Result CTraceAtomBrowser::OpenToChange(CBrowserDatabase& db, const std::wstring&
     const Result result = db.OpenToChange(LongPathForm(path), final, WaitWhileBusy, this);
     m_dwBusyStart = 0;
     return result;
+}
+
+bool CTraceAtomBrowser::OpenProfileDatabase(const Profile& profile, const std::wstring& path,
+                                            CBrowserDatabase& db) {
+    if (IsInSkipList(path)) {
+        if (m_pCallBack) m_pCallBack->AddItemCount(m_strName, TraceField::kPassedOver, 1);
+        return false;
+    }
+    const Result result = OpenToRead(db, path);
+    if (result == Result::kInUse) CountInUse(profile.strFolder);
+    return result == Result::kOk;
+}
+
+void CTraceAtomBrowser::CountPage(SiteSummaries* sites, const std::wstring& url,
+                                  unsigned long long visits) {
+    std::wstring scheme, host;
+    WyBrowserSite::SplitUrl(url, &scheme, &host);
+    SiteSummary& site = (*sites)[WyBrowserSite::OfUrl(url)];
+    if (site.strScheme.empty() || scheme == L"https") site.strScheme = scheme;
+    ++site.nPages;
+    site.nVisits += visits;
+}
+
+void CTraceAtomBrowser::OfferSites(const Profile& profile, const std::wstring& path,
+                                   const CBrowserDatabase& db, const SiteSummaries& sites) {
+    for (const auto& site : sites) {
+        if (!CheckContinue()) return;
+        const std::wstring entry = site.first.empty()
+                                       ? std::wstring(L"(addresses without a site)")
+                                       : WyBrowserSite::Entry(site.second.strScheme, site.first);
+        CTraceData* trace = NewTrace(profile.strFolder, path, db.FinalPath(), entry,
+                                     Counted(site.second.nPages, L"page", L"pages") + L", " +
+                                         Counted(site.second.nVisits, L"visit", L"visits"));
+        if (!trace) continue;
+        CTraceDataPtr held(trace);
+        trace->m_mapString[TraceField::kSite] = site.first;
+        AddTrace(trace);
+    }
+}
+
+std::wstring CTraceAtomBrowser::Counted(unsigned long long count, const wchar_t* one,
+                                        const wchar_t* many) {
+    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
 }
 
 void CTraceAtomBrowser::CountInUse(const std::wstring& profile) {

@@ -12,6 +12,7 @@
 // and counts it, the clean leaves its traces and says why.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -113,8 +114,12 @@ protected:
     // Makes the temporary table of ids (empty); false on an error.
     static bool MakeIdTable(CBrowserDatabase& db, const char* table);
     // Adds to the temporary table idTable the first column of select's rows (read from the
-    // table from) when the site of one of its other (text) columns is chosen; nothing when the
-    // table from does not exist.
+    // table from) when one of its other (text) columns is wanted; nothing when the table from
+    // does not exist.
+    static bool CollectWhere(CBrowserDatabase& db, const char* idTable, const char* from,
+                             const char* select,
+                             const std::function<bool(const std::wstring& text)>& wanted);
+    // The same for the texts whose site is chosen.
     static bool CollectBySite(CBrowserDatabase& db, const char* idTable, const char* from,
                               const char* select, const SiteSet& sites,
                               std::wstring (*siteOf)(const std::wstring& text));
@@ -125,6 +130,29 @@ protected:
                                   const SiteSet& sites, bool whole);
     // The sites of the chosen traces.
     static SiteSet SitesOf(const Chosen& chosen);
+
+    // Opens a database of the profile to read, counting it in use when another program holds
+    // it and passed over when it is on the skip list; false when it cannot be read.
+    bool OpenProfileDatabase(const Profile& profile, const std::wstring& path, CBrowserDatabase& db);
+    // A site's addresses as a scan sums them up: https where any of them is, pages, visits.
+    struct SiteSummary {
+        std::wstring strScheme;
+        unsigned long long nPages = 0;
+        unsigned long long nVisits = 0;
+    };
+    typedef std::map<std::wstring, SiteSummary> SiteSummaries;
+    static void CountPage(SiteSummaries* sites, const std::wstring& url, unsigned long long visits);
+    // Offers one history trace per site of the database.
+    void OfferSites(const Profile& profile, const std::wstring& path, const CBrowserDatabase& db,
+                    const SiteSummaries& sites);
+    // The cookies of a table (host in the column), one trace per site; and their clean.
+    void ScanCookieTable(const Profile& profile, const std::wstring& path, const char* table,
+                         const char* hostColumn);
+    void CleanCookieTable(Chosen& chosen, const char* table, const char* hostColumn);
+    // Commits every opened database when ok, else rolls every one back (kFailed).
+    CBrowserDatabase::Result FinishAll(std::vector<Opened>& opened, bool ok);
+    // "1 page", "3 pages".
+    static std::wstring Counted(unsigned long long count, const wchar_t* one, const wchar_t* many);
 
     // Counts a profile or database another program holds, once per profile and kind.
     void CountInUse(const std::wstring& profile);

@@ -2,10 +2,12 @@
 // together, and the SQL steps both families use to find a site's rows.
 #include "TraceAtoms/TraceAtomBrowser.h"
 
+#include <map>
 #include <new>
 #include <string>
 
 #include "FinalPath.h"
+#include "TraceAtoms/BrowserSite.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
@@ -86,9 +88,9 @@ bool CTraceAtomBrowser::MakeIdTable(CBrowserDatabase& db, const char* table) {
     return db.Exec(create.c_str()) && db.Exec(empty.c_str());
 }
 
-bool CTraceAtomBrowser::CollectBySite(CBrowserDatabase& db, const char* idTable, const char* from,
-                                      const char* select, const SiteSet& sites,
-                                      std::wstring (*siteOf)(const std::wstring& text)) {
+bool CTraceAtomBrowser::CollectWhere(CBrowserDatabase& db, const char* idTable, const char* from,
+                                     const char* select,
+                                     const std::function<bool(const std::wstring&)>& wanted) {
     if (!db.HasTable(from)) return true;
     CBrowserStatement rows(db, select);
     const std::string insert = std::string("INSERT OR IGNORE INTO temp.") + idTable + " VALUES(?1)";
@@ -97,13 +99,20 @@ bool CTraceAtomBrowser::CollectBySite(CBrowserDatabase& db, const char* idTable,
     const int columns = rows.ColumnCount();
     while (rows.Step()) {
         for (int column = 1; column < columns; ++column) {
-            if (!sites.count(siteOf(rows.Text(column)))) continue;
+            if (!wanted(rows.Text(column))) continue;
             add.Reset();
             if (!add.Bind(1, rows.Int(0)).Run()) return false;
             break;
         }
     }
     return !rows.Failed();
+}
+
+bool CTraceAtomBrowser::CollectBySite(CBrowserDatabase& db, const char* idTable, const char* from,
+                                      const char* select, const SiteSet& sites,
+                                      std::wstring (*siteOf)(const std::wstring& text)) {
+    return CollectWhere(db, idTable, from, select,
+                        [&](const std::wstring& text) { return sites.count(siteOf(text)) != 0; });
 }
 
 bool CTraceAtomBrowser::RemoveRowsOfSites(CBrowserDatabase& db, const char* table,
@@ -118,6 +127,43 @@ bool CTraceAtomBrowser::RemoveRowsOfSites(CBrowserDatabase& db, const char* tabl
     return MakeIdTable(db, "wy_rows") &&
            CollectBySite(db, "wy_rows", table, select.c_str(), sites, siteOf) &&
            db.Exec(remove.c_str());
+}
+
+Result CTraceAtomBrowser::FinishAll(std::vector<Opened>& opened, bool ok) {
+    if (ok) return CommitAll(opened);
+    for (Opened& one : opened) one.db->Rollback();
+    return Result::kFailed;
+}
+
+void CTraceAtomBrowser::ScanCookieTable(const Profile& profile, const std::wstring& path,
+                                        const char* table, const char* hostColumn) {
+    CBrowserDatabase db;
+    if (!OpenProfileDatabase(profile, path, db) || !db.HasColumns(table, {hostColumn})) return;
+    const std::string sql = std::string("SELECT ") + hostColumn + ", count(*) FROM " + table +
+                            " GROUP BY " + hostColumn;
+    CBrowserStatement rows(db, sql.c_str());
+    std::map<std::wstring, unsigned long long> sites;
+    while (rows.Step()) sites[WyBrowserSite::OfCookieHost(rows.Text(0))] += rows.Int(1);
+    if (rows.Failed()) return;  // read only in part: nothing is offered that might be less
+    for (const auto& site : sites) {
+        CTraceData* trace = NewTrace(profile.strFolder, path, db.FinalPath(), site.first,
+                                     Counted(site.second, L"cookie", L"cookies"));
+        if (!trace) continue;
+        CTraceDataPtr held(trace);
+        trace->m_mapString[TraceField::kSite] = site.first;
+        AddTrace(trace);
+    }
+}
+
+void CTraceAtomBrowser::CleanCookieTable(Chosen& chosen, const char* table, const char* hostColumn) {
+    std::vector<Opened> opened;
+    Result result = BeginAll(chosen, {}, &opened);
+    if (result == Result::kOk) {
+        result = FinishAll(opened, RemoveRowsOfSites(*opened[0].db, table, hostColumn,
+                                                     WyBrowserSite::OfCookieHost, SitesOf(chosen),
+                                                     false));
+    }
+    Conclude(chosen, result);
 }
 
 CTraceAtomBrowser::SiteSet CTraceAtomBrowser::SitesOf(const Chosen& chosen) {

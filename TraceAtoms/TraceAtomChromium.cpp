@@ -111,17 +111,6 @@ BOOL CTraceAtomChromium::IsProfileHeld(const Profile&) {
     return IsFileHeld(Child(m_strExpandPath, L"lockfile"));
 }
 
-bool CTraceAtomChromium::OpenProfileDatabase(const Profile& profile, const std::wstring& path,
-                                             CBrowserDatabase& db) {
-    if (IsInSkipList(path)) {
-        if (m_pCallBack) m_pCallBack->AddItemCount(m_strName, TraceField::kPassedOver, 1);
-        return false;
-    }
-    const CBrowserDatabase::Result result = OpenToRead(db, path);
-    if (result == CBrowserDatabase::Result::kInUse) CountInUse(profile.strFolder);
-    return result == CBrowserDatabase::Result::kOk;
-}
-
 std::wstring CTraceAtomChromium::CookiesPath(const std::wstring& profile) {
     const std::wstring moved = Child(profile, L"Network\\Cookies");
     return ::GetFileAttributesW(LongPathForm(moved).c_str()) != INVALID_FILE_ATTRIBUTES
@@ -133,7 +122,9 @@ void CTraceAtomChromium::ScanDatabases(const Profile& profile) {
     switch (m_kind) {
     case DataKind::kHistory: ScanHistory(profile); break;
     case DataKind::kDownloads: ScanDownloads(profile); break;
-    case DataKind::kCookies: ScanCookies(profile); break;
+    case DataKind::kCookies:
+        ScanCookieTable(profile, CookiesPath(profile.strFolder), "cookies", "host_key");
+        break;
     case DataKind::kFormData: ScanFormData(profile); break;
     default: break;
     }
@@ -143,7 +134,7 @@ void CTraceAtomChromium::CleanDatabases(Chosen& chosen) {
     switch (m_kind) {
     case DataKind::kHistory: CleanHistory(chosen); break;
     case DataKind::kDownloads: CleanDownloads(chosen); break;
-    case DataKind::kCookies: CleanCookies(chosen); break;
+    case DataKind::kCookies: CleanCookieTable(chosen, "cookies", "host_key"); break;
     case DataKind::kFormData: CleanFormData(chosen); break;
     default: break;
     }

@@ -30,20 +30,14 @@ protected:
     // The profile folders' names: those Local State lists, or "Default" and "Profile N" when
     // it lists none; each a plain folder name.
     std::vector<std::wstring> ProfileNames();
-    // Opens a database of the profile to read, counting one in use; false when it cannot be
-    // read or is on the skip list.
-    bool OpenProfileDatabase(const Profile& profile, const std::wstring& path,
-                             CBrowserDatabase& db);
     // The cookie database: Network\Cookies where the browser moved it, else Cookies.
     static std::wstring CookiesPath(const std::wstring& profile);
 
     void ScanHistory(const Profile& profile);
     void ScanDownloads(const Profile& profile);
-    void ScanCookies(const Profile& profile);
     void ScanFormData(const Profile& profile);
     void CleanHistory(Chosen& chosen);
     void CleanDownloads(Chosen& chosen);
-    void CleanCookies(Chosen& chosen);
     void CleanFormData(Chosen& chosen);
 
     // The history of the sites in History, and what the other databases keep of them; whole:

@@ -1,11 +1,9 @@
-// TraceAtomChromiumData.cpp: the "chromium" atom's cookies (per site) and form entries (per
-// field name).
+// TraceAtomChromiumData.cpp: the "chromium" atom's form entries (per field name).
 #include "TraceAtoms/TraceAtomChromium.h"
 
 #include <map>
 #include <new>
 
-#include "TraceAtoms/BrowserSite.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
@@ -15,45 +13,7 @@ using Result = CBrowserDatabase::Result;
 // The form entries' tables and the column naming their field.
 const char* const kFormTables[][2] = {{"autofill", "name"}, {"autocomplete", "name"}};
 
-std::wstring Counted(unsigned long long count, const wchar_t* one, const wchar_t* many) {
-    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
-}
-
 }  // namespace
-
-void CTraceAtomChromium::ScanCookies(const Profile& profile) {
-    const std::wstring path = CookiesPath(profile.strFolder);
-    CBrowserDatabase db;
-    if (!OpenProfileDatabase(profile, path, db) || !db.HasColumns("cookies", {"host_key"})) return;
-    CBrowserStatement rows(db, "SELECT host_key, count(*) FROM cookies GROUP BY host_key");
-    std::map<std::wstring, unsigned long long> sites;
-    while (rows.Step()) sites[WyBrowserSite::OfCookieHost(rows.Text(0))] += rows.Int(1);
-    if (rows.Failed()) return;
-    for (const auto& site : sites) {
-        CTraceData* trace = NewTrace(profile.strFolder, path, db.FinalPath(), site.first,
-                                     Counted(site.second, L"cookie", L"cookies"));
-        if (!trace) continue;
-        CTraceDataPtr held(trace);
-        trace->m_mapString[TraceField::kSite] = site.first;
-        AddTrace(trace);
-    }
-}
-
-void CTraceAtomChromium::CleanCookies(Chosen& chosen) {
-    std::vector<Opened> opened;
-    Result result = BeginAll(chosen, {}, &opened);
-    if (result == Result::kOk) {
-        CBrowserDatabase& db = *opened[0].db;
-        if (RemoveRowsOfSites(db, "cookies", "host_key", WyBrowserSite::OfCookieHost,
-                              SitesOf(chosen), false)) {
-            result = CommitAll(opened);
-        } else {
-            db.Rollback();
-            result = Result::kFailed;
-        }
-    }
-    Conclude(chosen, result);
-}
 
 void CTraceAtomChromium::ScanFormData(const Profile& profile) {
     const std::wstring path = Child(profile.strFolder, L"Web Data");
@@ -91,12 +51,7 @@ void CTraceAtomChromium::CleanFormData(Chosen& chosen) {
                 ok = ok && remove.Bind(1, trace->m_mapString[TraceField::kEntry]).Run();
             }
         }
-        if (ok) {
-            result = CommitAll(opened);
-        } else {
-            db.Rollback();
-            result = Result::kFailed;
-        }
+        result = FinishAll(opened, ok);
     }
     Conclude(chosen, result);
 }

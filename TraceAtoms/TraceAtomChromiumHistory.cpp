@@ -42,18 +42,6 @@ bool DownloadGuids(CBrowserDatabase& db, std::set<std::wstring>* guids) {
     while (rows.Step()) guids->insert(rows.Text(0));
     return !rows.Failed();
 }
-const wchar_t kNoSiteEntry[] = L"(addresses without a site)";
-
-// A site as the scan sums it up.
-struct SiteSummary {
-    std::wstring scheme;  // https where any of its addresses is
-    unsigned long long pages = 0;
-    unsigned long long visits = 0;
-};
-
-std::wstring Counted(unsigned long long count, const wchar_t* one, const wchar_t* many) {
-    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
-}
 
 // A key of the predictor's tables: an address, or a host.
 std::wstring SiteOfKey(const std::wstring& key) {
@@ -122,29 +110,10 @@ void CTraceAtomChromium::ScanHistory(const Profile& profile) {
                                    ? "SELECT url, (SELECT count(*) FROM visits WHERE "
                                      "visits.url = urls.id) FROM urls"
                                    : "SELECT url, 0 FROM urls");
-    std::map<std::wstring, SiteSummary> sites;
-    while (rows.Step()) {
-        const std::wstring url = rows.Text(0);
-        std::wstring scheme, host;
-        WyBrowserSite::SplitUrl(url, &scheme, &host);
-        SiteSummary& site = sites[WyBrowserSite::OfUrl(url)];
-        if (site.scheme.empty() || scheme == L"https") site.scheme = scheme;
-        ++site.pages;
-        site.visits += static_cast<unsigned long long>(rows.Int(1));
-    }
+    SiteSummaries sites;
+    while (rows.Step()) CountPage(&sites, rows.Text(0), static_cast<unsigned long long>(rows.Int(1)));
     if (rows.Failed()) return;  // read only in part: nothing is offered that might be less
-    for (const auto& site : sites) {
-        if (!CheckContinue()) return;
-        const std::wstring entry =
-            site.first.empty() ? kNoSiteEntry : WyBrowserSite::Entry(site.second.scheme, site.first);
-        CTraceData* trace = NewTrace(profile.strFolder, path, db.FinalPath(), entry,
-                                     Counted(site.second.pages, L"page", L"pages") + L", " +
-                                         Counted(site.second.visits, L"visit", L"visits"));
-        if (!trace) continue;
-        CTraceDataPtr held(trace);
-        trace->m_mapString[TraceField::kSite] = site.first;
-        AddTrace(trace);
-    }
+    OfferSites(profile, path, db, sites);
 }
 
 void CTraceAtomChromium::CleanHistory(Chosen& chosen) {
@@ -167,12 +136,7 @@ void CTraceAtomChromium::CleanHistory(Chosen& chosen) {
             (!favicons ||
              RemoveSitesFromFavicons(*favicons, sites, BookmarkedUrls(chosen.strProfile))) &&
             RemoveSitesFromLists(opened, sites, chosen.bWholeProfile);
-        if (done) {
-            result = CommitAll(opened);
-        } else {
-            for (Opened& one : opened) one.db->Rollback();
-            result = Result::kFailed;
-        }
+        result = FinishAll(opened, done);
     }
     if (result == Result::kOk && copy == CLevelDbLog::Result::kOk &&
         !RemoveDownloadCopies(copies, downloads, chosen.bWholeProfile)) {
@@ -270,16 +234,10 @@ bool CTraceAtomChromium::RemoveSitesFromFavicons(CBrowserDatabase& db, const Sit
     if (!db.HasColumns("icon_mapping", {"id", "page_url", "icon_id"})) return true;
     if (!MakeIdTable(db, "wy_maps") || !MakeIdTable(db, "wy_icons")) return false;
     // A bookmarked page keeps its icon, as the browser keeps it.
-    CBrowserStatement rows(db, "SELECT id, page_url FROM icon_mapping");
-    CBrowserStatement add(db, "INSERT OR IGNORE INTO temp.wy_maps VALUES(?1)");
-    if (!rows.Ok() || !add.Ok()) return false;
-    while (rows.Step()) {
-        const std::wstring page = rows.Text(1);
-        if (!sites.count(WyBrowserSite::OfUrl(page)) || bookmarked.count(page)) continue;
-        add.Reset();
-        if (!add.Bind(1, rows.Int(0)).Run()) return false;
-    }
-    return !rows.Failed() &&
+    return CollectWhere(db, "wy_maps", "icon_mapping", "SELECT id, page_url FROM icon_mapping",
+                        [&](const std::wstring& page) {
+                            return sites.count(WyBrowserSite::OfUrl(page)) && !bookmarked.count(page);
+                        }) &&
            db.Exec("INSERT OR IGNORE INTO temp.wy_icons SELECT icon_id FROM icon_mapping WHERE "
                    "id IN (SELECT id FROM temp.wy_maps)") &&
            db.Exec("DELETE FROM icon_mapping WHERE id IN (SELECT id FROM temp.wy_maps)") &&
@@ -399,12 +357,7 @@ void CTraceAtomChromium::CleanDownloads(Chosen& chosen) {
                    "DELETE FROM downloads_slices WHERE download_id IN (SELECT id FROM "
                    "temp.wy_downloads)") &&
              db.Exec("DELETE FROM downloads WHERE id IN (SELECT id FROM temp.wy_downloads)");
-        if (ok) {
-            result = CommitAll(opened);
-        } else {
-            db.Rollback();
-            result = Result::kFailed;
-        }
+        result = FinishAll(opened, ok);
     }
     if (result == Result::kOk && copy == CLevelDbLog::Result::kOk &&
         !RemoveDownloadCopies(copies, guids, chosen.bWholeProfile)) {

@@ -1,6 +1,5 @@
 // TraceAtomFirefox.cpp: the "firefox" atom's profiles (as profiles.ini names them), its lock,
-// its file-set kinds, the dispatch of its database kinds, cookies (per site) and form entries
-// (per field name).
+// its file-set kinds, the dispatch of its database kinds and its form entries (per field name).
 #include "TraceAtoms/TraceAtomFirefox.h"
 
 #include <algorithm>
@@ -29,10 +28,6 @@ const CTraceAtomBrowser::FileSetRule kFileSets[] = {
      {L"storage\\default", L"storage\\temporary", L"storage\\ls-archive.sqlite",
       L"webappsstore.sqlite", L"webappsstore.sqlite-wal", L"webappsstore.sqlite-shm"}},
 };
-
-std::wstring Counted(unsigned long long count, const wchar_t* one, const wchar_t* many) {
-    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
-}
 
 std::wstring Trimmed(const std::wstring& text) {
     const size_t first = text.find_first_not_of(L" \t\r");
@@ -138,22 +133,13 @@ BOOL CTraceAtomFirefox::IsProfileHeld(const Profile& profile) {
     return IsFileHeld(Child(profile.strFolder, L"parent.lock"));
 }
 
-bool CTraceAtomFirefox::OpenProfileDatabase(const Profile& profile, const std::wstring& path,
-                                            CBrowserDatabase& db) {
-    if (IsInSkipList(path)) {
-        if (m_pCallBack) m_pCallBack->AddItemCount(m_strName, TraceField::kPassedOver, 1);
-        return false;
-    }
-    const Result result = OpenToRead(db, path);
-    if (result == Result::kInUse) CountInUse(profile.strFolder);
-    return result == Result::kOk;
-}
-
 void CTraceAtomFirefox::ScanDatabases(const Profile& profile) {
     switch (m_kind) {
     case DataKind::kHistory: ScanHistory(profile); break;
     case DataKind::kDownloads: ScanDownloads(profile); break;
-    case DataKind::kCookies: ScanCookies(profile); break;
+    case DataKind::kCookies:
+        ScanCookieTable(profile, Child(profile.strFolder, L"cookies.sqlite"), "moz_cookies", "host");
+        break;
     case DataKind::kFormData: ScanFormData(profile); break;
     default: break;
     }
@@ -163,47 +149,10 @@ void CTraceAtomFirefox::CleanDatabases(Chosen& chosen) {
     switch (m_kind) {
     case DataKind::kHistory: CleanHistory(chosen); break;
     case DataKind::kDownloads: CleanDownloads(chosen); break;
-    case DataKind::kCookies: CleanCookies(chosen); break;
+    case DataKind::kCookies: CleanCookieTable(chosen, "moz_cookies", "host"); break;
     case DataKind::kFormData: CleanFormData(chosen); break;
     default: break;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Cookies
-
-void CTraceAtomFirefox::ScanCookies(const Profile& profile) {
-    const std::wstring path = Child(profile.strFolder, L"cookies.sqlite");
-    CBrowserDatabase db;
-    if (!OpenProfileDatabase(profile, path, db) || !db.HasColumns("moz_cookies", {"host"})) return;
-    CBrowserStatement rows(db, "SELECT host, count(*) FROM moz_cookies GROUP BY host");
-    std::map<std::wstring, unsigned long long> sites;
-    while (rows.Step()) sites[WyBrowserSite::OfCookieHost(rows.Text(0))] += rows.Int(1);
-    if (rows.Failed()) return;
-    for (const auto& site : sites) {
-        CTraceData* trace = NewTrace(profile.strFolder, path, db.FinalPath(), site.first,
-                                     Counted(site.second, L"cookie", L"cookies"));
-        if (!trace) continue;
-        CTraceDataPtr held(trace);
-        trace->m_mapString[TraceField::kSite] = site.first;
-        AddTrace(trace);
-    }
-}
-
-void CTraceAtomFirefox::CleanCookies(Chosen& chosen) {
-    std::vector<Opened> opened;
-    Result result = BeginAll(chosen, {}, &opened);
-    if (result == Result::kOk) {
-        CBrowserDatabase& db = *opened[0].db;
-        if (RemoveRowsOfSites(db, "moz_cookies", "host", WyBrowserSite::OfCookieHost,
-                              SitesOf(chosen), false)) {
-            result = CommitAll(opened);
-        } else {
-            db.Rollback();
-            result = Result::kFailed;
-        }
-    }
-    Conclude(chosen, result);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,11 +212,6 @@ void CTraceAtomFirefox::CleanFormData(Chosen& chosen) {
          RunIf(db, {"moz_sources", "moz_history_to_sources"},
                "DELETE FROM moz_sources WHERE id IN (SELECT id FROM temp.wy_sources) AND id NOT "
                "IN (SELECT source_id FROM moz_history_to_sources)");
-    if (ok) {
-        result = CommitAll(opened);
-    } else {
-        db.Rollback();
-        result = Result::kFailed;
-    }
+    result = FinishAll(opened, ok);
     Conclude(chosen, result);
 }

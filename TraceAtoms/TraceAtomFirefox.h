@@ -30,16 +30,12 @@ protected:
     // The folders profiles.ini names below the rule's folder ("Profiles\x.default"), each
     // part a plain folder name; a profile it places elsewhere is not the rule's.
     std::vector<std::wstring> ProfileFolders();
-    bool OpenProfileDatabase(const Profile& profile, const std::wstring& path,
-                             CBrowserDatabase& db);
 
     void ScanHistory(const Profile& profile);
     void ScanDownloads(const Profile& profile);
-    void ScanCookies(const Profile& profile);
     void ScanFormData(const Profile& profile);
     void CleanHistory(Chosen& chosen);
     void CleanDownloads(Chosen& chosen);
-    void CleanCookies(Chosen& chosen);
     void CleanFormData(Chosen& chosen);
 
     // With the visits to remove in temp.wy_visits and their places in temp.wy_places: removes

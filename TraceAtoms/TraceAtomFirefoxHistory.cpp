@@ -13,23 +13,12 @@ namespace {
 
 using Result = CBrowserDatabase::Result;
 
-const wchar_t kNoSiteEntry[] = L"(addresses without a site)";
 // A download's file, and the place's annotations that belong to downloads.
 const char kDownloadFileSql[] =
     "(SELECT a.content FROM moz_annos a JOIN moz_anno_attributes n ON n.id=a.anno_attribute_id "
     "WHERE a.place_id=p.id AND n.name='downloads/destinationFileURI')";
 const char kDownloadAnnoIds[] =
     "SELECT id FROM moz_anno_attributes WHERE name LIKE 'downloads/%'";
-
-struct SiteSummary {
-    std::wstring scheme;  // https where any of its addresses is
-    unsigned long long pages = 0;
-    unsigned long long visits = 0;
-};
-
-std::wstring Counted(unsigned long long count, const wchar_t* one, const wchar_t* many) {
-    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
-}
 
 int HexValue(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
@@ -85,31 +74,14 @@ void CTraceAtomFirefox::ScanHistory(const Profile& profile) {
         (bookmarks ? "EXISTS (SELECT 1 FROM moz_bookmarks b WHERE b.fk=p.id)" : "0") +
         " FROM moz_places p";
     CBrowserStatement rows(db, sql.c_str());
-    std::map<std::wstring, SiteSummary> sites;
+    SiteSummaries sites;
     while (rows.Step()) {
         const long long visits = rows.Int(1);
         if (visits == 0 && rows.Int(2)) continue;  // a bookmark never visited is no history
-        const std::wstring url = rows.Text(0);
-        std::wstring scheme, host;
-        WyBrowserSite::SplitUrl(url, &scheme, &host);
-        SiteSummary& site = sites[WyBrowserSite::OfUrl(url)];
-        if (site.scheme.empty() || scheme == L"https") site.scheme = scheme;
-        ++site.pages;
-        site.visits += static_cast<unsigned long long>(visits);
+        CountPage(&sites, rows.Text(0), static_cast<unsigned long long>(visits));
     }
     if (rows.Failed()) return;
-    for (const auto& site : sites) {
-        if (!CheckContinue()) return;
-        const std::wstring entry =
-            site.first.empty() ? kNoSiteEntry : WyBrowserSite::Entry(site.second.scheme, site.first);
-        CTraceData* trace = NewTrace(profile.strFolder, path, db.FinalPath(), entry,
-                                     Counted(site.second.pages, L"page", L"pages") + L", " +
-                                         Counted(site.second.visits, L"visit", L"visits"));
-        if (!trace) continue;
-        CTraceDataPtr held(trace);
-        trace->m_mapString[TraceField::kSite] = site.first;
-        AddTrace(trace);
-    }
+    OfferSites(profile, path, db, sites);
 }
 
 void CTraceAtomFirefox::CleanHistory(Chosen& chosen) {
@@ -142,12 +114,7 @@ void CTraceAtomFirefox::CleanHistory(Chosen& chosen) {
                 rootSites);
         }
     }
-    if (ok) {
-        result = CommitAll(opened);
-    } else {
-        for (Opened& one : opened) one.db->Rollback();
-        result = Result::kFailed;
-    }
+    result = FinishAll(opened, ok);
     Conclude(chosen, result);
 }
 
@@ -260,17 +227,9 @@ bool CTraceAtomFirefox::RemovePageIcons(CBrowserDatabase& db,
                                         const SiteSet& rootSites) {
     if (!db.HasColumns("moz_pages_w_icons", {"id", "page_url"})) return true;
     if (!MakeIdTable(db, "wy_pages") || !MakeIdTable(db, "wy_icons")) return false;
-    {
-        CBrowserStatement rows(db, "SELECT id, page_url FROM moz_pages_w_icons");
-        CBrowserStatement add(db, "INSERT OR IGNORE INTO temp.wy_pages VALUES(?1)");
-        if (!rows.Ok() || !add.Ok()) return false;
-        while (rows.Step()) {
-            if (!goes(rows.Text(1))) continue;
-            add.Reset();
-            if (!add.Bind(1, rows.Int(0)).Run()) return false;
-        }
-        if (rows.Failed()) return false;
-    }
+    if (!CollectWhere(db, "wy_pages", "moz_pages_w_icons", "SELECT id, page_url FROM moz_pages_w_icons",
+                      goes))
+        return false;
     const bool mapped = db.HasColumns("moz_icons_to_pages", {"page_id", "icon_id"});
     const bool roots = db.HasColumns("moz_icons", {"id", "icon_url", "root"});
     bool ok = (!mapped ||
@@ -360,11 +319,6 @@ void CTraceAtomFirefox::CleanDownloads(Chosen& chosen) {
             ok = RemovePageIcons(*icons, [&](const std::wstring& page) { return gone.count(page) != 0; },
                                  SiteSet());
     }
-    if (ok) {
-        result = CommitAll(opened);
-    } else {
-        for (Opened& one : opened) one.db->Rollback();
-        result = Result::kFailed;
-    }
+    result = FinishAll(opened, ok);
     Conclude(chosen, result);
 }

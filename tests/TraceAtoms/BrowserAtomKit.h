@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FinalPath.h"
 #include "TraceAtoms/LevelDbLog.h"
 #include "TraceAtoms/TraceAtomBrowser.h"
 #include "TraceAtoms/TraceItemAtoms.h"
@@ -163,19 +164,22 @@ inline bool FileHolds(const std::wstring& file, const std::string& text) {
     return WyTest::ReadFileBytes(file, &bytes) && bytes.find(text) != std::string::npos;
 }
 
+// Where the system places a file or folder (the plain form), as the atoms learn it.
+inline std::wstring FinalPathOf(const std::wstring& path) {
+    HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const std::wstring final = handle == INVALID_HANDLE_VALUE ? std::wstring() : WyFinalPath::Of(handle);
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    return final;
+}
+
 // The keys of the downloads the browser's own copy (shared_proto_db) still holds a value of.
 inline std::vector<std::string> DownloadCopies(const std::wstring& profile) {
     CLevelDbLog copies;
     const std::wstring folder = profile + L"\\shared_proto_db";
-    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    wchar_t final[MAX_PATH + 1] = {};
-    GetFinalPathNameByHandleW(handle, final, MAX_PATH, FILE_NAME_NORMALIZED);
-    CloseHandle(handle);
-    std::wstring place = final;
-    if (place.compare(0, 4, L"\\\\?\\") == 0) place = place.substr(4);
     std::vector<std::string> keys;
-    if (copies.Open(folder, place) != CLevelDbLog::Result::kOk) {
+    if (copies.Open(folder, FinalPathOf(folder)) != CLevelDbLog::Result::kOk) {
         ADD_FAILURE() << "cannot read " << WyTest::ToUtf8(folder);
         return keys;
     }

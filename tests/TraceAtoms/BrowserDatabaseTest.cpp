@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BrowserAtomKit.h"
 #include "FinalPath.h"
 #include "TraceAtoms/BrowserDatabase.h"
 #include "support/BrowserProfileKit.h"
@@ -32,14 +33,6 @@ std::vector<std::wstring> Names(const std::wstring& folder) {
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return names;
-}
-
-std::wstring FinalOf(const std::wstring& file) {
-    HANDLE handle = CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, WyFinalPath::kShareAll,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    const std::wstring final = WyFinalPath::Of(handle);
-    CloseHandle(handle);
-    return final;
 }
 
 class BrowserDatabaseTest : public ::testing::Test {
@@ -69,7 +62,7 @@ TEST_F(BrowserDatabaseTest, ReadsEveryJournalKindWithoutMakingAFile) {
         const std::wstring file = m_dir / one.database;
         {
             CBrowserDatabase db;
-            ASSERT_EQ(db.OpenToRead(file, FinalOf(file)), Result::kOk) << one.database;
+            ASSERT_EQ(db.OpenToRead(file, BrowserTest::FinalPathOf(file)), Result::kOk) << one.database;
             EXPECT_TRUE(db.HasColumns(one.database == std::wstring(L"History") ? "urls" : "moz_places",
                                       {"id", "url"}));
             CBrowserStatement rows(db, one.database == std::wstring(L"History")
@@ -92,9 +85,9 @@ TEST_F(BrowserDatabaseTest, HeldByAnotherConnectionIsInUse) {
         SqliteTest::LockHolder browser(file, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
         ASSERT_TRUE(browser.WaitHeld());
         CBrowserDatabase reader;
-        EXPECT_EQ(reader.OpenToRead(file, FinalOf(file)), Result::kInUse) << file;
+        EXPECT_EQ(reader.OpenToRead(file, BrowserTest::FinalPathOf(file)), Result::kInUse) << file;
         CBrowserDatabase writer;
-        ASSERT_EQ(writer.OpenToChange(file, FinalOf(file), nullptr, nullptr), Result::kOk);
+        ASSERT_EQ(writer.OpenToChange(file, BrowserTest::FinalPathOf(file), nullptr, nullptr), Result::kOk);
         EXPECT_EQ(writer.Begin(), Result::kInUse) << file;
     }
 }
@@ -116,12 +109,12 @@ TEST_F(BrowserDatabaseTest, NeverThroughALinkNorElsewhereThanTheScanSawIt) {
     const std::wstring own = m_dir / L"Web Data";
     ASSERT_TRUE(BrowserKit::MakeDatabase(own, L"chromium-Web_Data", L"rows-chromium-Web_Data"));
     CBrowserDatabase moved;
-    EXPECT_EQ(moved.OpenToChange(own, FinalOf(victim), nullptr, nullptr), Result::kElsewhere);
+    EXPECT_EQ(moved.OpenToChange(own, BrowserTest::FinalPathOf(victim), nullptr, nullptr), Result::kElsewhere);
     {
         WyTest::ScopedUnixLink journal(own + L"-journal", victims / L"journal-target");
         ASSERT_TRUE(WyTest::WriteFileBytes(victims / L"journal-target", "victim"));
         CBrowserDatabase withLink;
-        EXPECT_EQ(withLink.OpenToChange(own, FinalOf(own), nullptr, nullptr), Result::kElsewhere);
+        EXPECT_EQ(withLink.OpenToChange(own, BrowserTest::FinalPathOf(own), nullptr, nullptr), Result::kElsewhere);
     }
     EXPECT_EQ(Scalar(victim, "SELECT count(*) FROM urls"), 7);
     std::string target;
@@ -137,7 +130,7 @@ TEST_F(BrowserDatabaseTest, RemovedRowsAreOverwritten) {
     ASSERT_TRUE(BrowserKit::MakeDatabase(cookies, L"firefox-cookies", L"rows-firefox-cookies"));
     {
         CBrowserDatabase db;
-        ASSERT_EQ(db.OpenToChange(cookies, FinalOf(cookies), nullptr, nullptr), Result::kOk);
+        ASSERT_EQ(db.OpenToChange(cookies, BrowserTest::FinalPathOf(cookies), nullptr, nullptr), Result::kOk);
         ASSERT_EQ(db.Begin(), Result::kOk);
         ASSERT_TRUE(db.Exec("DELETE FROM moz_cookies WHERE value='t0k3n'"));
         ASSERT_EQ(db.Commit(), Result::kOk);

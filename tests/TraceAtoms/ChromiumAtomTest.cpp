@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "BrowserAtomKit.h"
+#include "FileAtomFixture.h"
 #include "support/BrowserProfileKit.h"
 #include "support/ScopedUnixLink.h"
 
@@ -276,6 +277,30 @@ TEST_F(ChromiumAtomTest, ABrowserThatHoldsTheProfileLeavesItInUse) {
     EXPECT_EQ(history.Fates()[L"Default|https://news.example.com"], L"left: in use");
     EXPECT_EQ(Scalar(Db(L"Default", L"History"), "SELECT count(*) FROM urls"), 7);
     EXPECT_TRUE(m_history.m_vecRows.empty());
+}
+
+// A database that refuses the change (here a trigger, as a damaged one might) is left as it was,
+// with every other database of the clean, and goes on the skip list: the next scans pass it
+// over and say so.
+TEST_F(ChromiumAtomTest, ADatabaseThatRefusesTheCleanIsLeftAndPassedOverFromThenOn) {
+    WyTest::PrivateSkipList skipList;
+    ASSERT_TRUE(skipList.usable());
+    ASSERT_EQ(SqliteTest::Exec(Db(L"Default", L"History"),
+                               "CREATE TRIGGER refuse BEFORE DELETE ON urls BEGIN "
+                               "SELECT RAISE(ABORT, 'refused'); END;"),
+              SQLITE_OK);
+    const std::vector<std::string> before = Shown(L"Default", "news.example.com");
+    AtomRun run;
+    ASSERT_TRUE(run.Make("chromium", m_userData, "history"));
+    run.Scan();
+    run.Clean(Of(L"Default", {L"https://news.example.com"}));
+    EXPECT_EQ(run.Fates()[L"Default|https://news.example.com"], L"left: could not be changed");
+    EXPECT_EQ(Shown(L"Default", "news.example.com"), before);
+    EXPECT_EQ(Scalar(Db(L"Default", L"Top Sites"), "SELECT count(*) FROM top_sites"), 4);
+    EXPECT_TRUE(m_history.m_vecRows.empty());
+    EXPECT_EQ(run.Scan(), (std::map<std::wstring, std::wstring>{
+                              {L"Profile 1|https://shop.example.net", L"1 page, 1 visit"}}));
+    EXPECT_EQ(run.Count(TraceField::kPassedOver), 1u);
 }
 
 TEST_F(ChromiumAtomTest, NothingOutsideTheRulesFolderOrWhereTheScanSawIt) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BrowserAtomKit.h"
 #include "TraceAtoms/LevelDbLog.h"
 #include "UniqueHandle.h"
 #include "support/ScopedUnixLink.h"
@@ -44,16 +45,6 @@ std::string Log(const std::vector<std::string>& records) {
     return log;
 }
 
-std::string FullPath(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    wchar_t final[MAX_PATH + 1] = {};
-    GetFinalPathNameByHandleW(h, final, MAX_PATH, FILE_NAME_NORMALIZED);
-    CloseHandle(h);
-    std::wstring text = final;
-    return WyTest::ToUtf8(text.compare(0, 4, L"\\\\?\\") == 0 ? text.substr(4) : text);
-}
-
 class LevelDbLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,9 +59,7 @@ protected:
                            {"37_DEFAULT_16", "kept value"}}),
                  Batch(8, {{"21_download,g2", "http://other.example/b.pdf"}})})));
     }
-    std::string Final() const {
-        return FullPath(m_db);
-    }
+    std::wstring Final() const { return BrowserTest::FinalPathOf(m_db); }
 
     WyTest::TempDir m_dir{L"leveldb"};
     std::wstring m_db = m_dir / L"shared_proto_db";
@@ -99,7 +88,7 @@ TEST(LevelDbFormat, ChecksumsAndRecordsAcrossBlockEnds) {
 TEST_F(LevelDbLogTest, TheKeysValuesGoFromTheLogAndTheirDeletionsComeLast) {
     {
         CLevelDbLog db;
-        ASSERT_EQ(db.Open(m_db, WyTest::FromUtf8(Final())), Result::kOk);
+        ASSERT_EQ(db.Open(m_db, Final()), Result::kOk);
         EXPECT_EQ(db.LoggedKeys(),
                   (std::vector<std::string>{"21_download,g1", "21_download,g2", "37_DEFAULT_16"}));
         ASSERT_EQ(db.Delete({"21_download,g1", "21_download,gone"}), Result::kOk);
@@ -116,7 +105,7 @@ TEST_F(LevelDbLogTest, TheKeysValuesGoFromTheLogAndTheirDeletionsComeLast) {
     EXPECT_EQ(records[0].substr(12, 16), std::string("\x00\x0e", 2) + "21_download,g1");
     EXPECT_EQ(records[2].substr(0, 12), Fixed(9, 8) + Fixed(2, 4));
     CLevelDbLog again;
-    ASSERT_EQ(again.Open(m_db, WyTest::FromUtf8(Final())), Result::kOk);
+    ASSERT_EQ(again.Open(m_db, Final()), Result::kOk);
     EXPECT_EQ(again.LoggedKeys(), (std::vector<std::string>{"21_download,g2", "37_DEFAULT_16"}));
 }
 
@@ -131,7 +120,7 @@ TEST_F(LevelDbLogTest, ABrowserThatHoldsItOrALinkLeavesItAsItWas) {
         OVERLAPPED whole = {};
         ASSERT_TRUE(LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
         CLevelDbLog db;
-        EXPECT_EQ(db.Open(m_db, WyTest::FromUtf8(Final())), Result::kInUse);
+        EXPECT_EQ(db.Open(m_db, Final()), Result::kInUse);
     }
     // The database somewhere else than the scan saw it, and its log a link to a victim.
     WyTest::TempDir outside(L"leveldbvictim");
@@ -144,7 +133,7 @@ TEST_F(LevelDbLogTest, ABrowserThatHoldsItOrALinkLeavesItAsItWas) {
         WyTest::ScopedUnixLink link(m_db + L"\\000003.log", victim);
         ASSERT_TRUE(link.made());
         CLevelDbLog linked;
-        EXPECT_EQ(linked.Open(m_db, WyTest::FromUtf8(Final())), Result::kFailed);
+        EXPECT_EQ(linked.Open(m_db, Final()), Result::kFailed);
     }
     std::string after;
     ASSERT_TRUE(WyTest::ReadFileBytes(victim, &after));
