@@ -258,8 +258,11 @@ bool CTraceAtomBrowser::IsPlainName(const std::wstring& name) {
 }
 
 BOOL CTraceAtomBrowser::IsFileHeld(const std::wstring& path) {
-    UniqueFile file(::CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, WyFinalPath::kShareAll,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Asked with delete access, which changes nothing: a browser's lock shares reading at most
+    // (one shares nothing, one opens its lock to delete it on close, sharing only reading).
+    UniqueFile file(::CreateFileW(LongPathForm(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                  WyFinalPath::kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     return !file && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 

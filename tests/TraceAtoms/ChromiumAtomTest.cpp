@@ -248,9 +248,10 @@ TEST_F(ChromiumAtomTest, ABrowserThatHoldsTheProfileLeavesItInUse) {
     AtomRun running;
     ASSERT_TRUE(running.Make("chromium", m_userData, "cache"));
     {
-        ASSERT_TRUE(WyTest::WriteFileBytes(m_userData + L"\\lockfile", ""));
-        UniqueFile lock(CreateFileW((m_userData + L"\\lockfile").c_str(), GENERIC_WRITE, 0,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+        // As the browser makes it: for writing, sharing reading, gone when it closes.
+        UniqueFile lock(CreateFileW((m_userData + L"\\lockfile").c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr));
         ASSERT_TRUE(lock);
         EXPECT_TRUE(running.Scan().empty());
         EXPECT_EQ(running.Count(TraceField::kInUse), 2u);  // both profiles
