@@ -104,7 +104,15 @@ void CTraceAtomBrowser::MeasureEntry(const std::wstring& path, FileCount* count)
 void CTraceAtomBrowser::CleanFileSet(Chosen& chosen, const FileSetRule& rule) {
     // The base folder must be the one the scan saw; each file is checked again below it.
     if (!IsFolderAt(chosen.strPlace, chosen.strFinal)) {
-        MarkAllLeft(chosen, ReasonOf(CBrowserDatabase::Result::kElsewhere));
+        const DWORD error = ::GetFileAttributesW(LongPathForm(chosen.strPlace).c_str()) ==
+                                    INVALID_FILE_ATTRIBUTES
+                                ? ::GetLastError()
+                                : ERROR_SUCCESS;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            for (CTraceData* trace : chosen.traces) MarkRemoved(trace);  // gone with its folder
+        } else {
+            MarkAllLeft(chosen, ReasonOf(CBrowserDatabase::Result::kElsewhere));
+        }
         return;
     }
     FileCount left;
