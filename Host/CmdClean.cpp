@@ -10,7 +10,7 @@
 #include "HostAsk.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
 #include "ScanFlow.h"
 #include "ScanSession.h"
 #include "TraceFormat.h"
@@ -85,29 +85,22 @@ int Prepare(CEngineHandle& engine, const CHostArgs& args, CleanRun* run) {
 void WriteJson(const CleanRun& run, bool cleaned, bool stopped) {
     const ScanOutcome& scan = run.scan;
     const std::vector<ItemResult> removed = WyTraceResults::WithFate(scan.results, TraceFate::kRemoved);
-    CJsonWriter json;
-    json.BeginObject();
-    json.Key(L"rules").String(scan.rulesPath);
-    json.Key(L"cleaned").Bool(cleaned);
-    json.Key(L"stopped").Bool(stopped);
-    json.Key(L"notice").String(scan.heldBack);
+    WyHostJson::Value json;
+    json["rules"] = scan.rulesPath;
+    json["cleaned"] = cleaned;
+    json["stopped"] = stopped;
+    json["notice"] = scan.heldBack;
     if (run.withPlan) {
-        json.Key(L"gone_already").BeginArray();
-        for (const std::wstring& trace : run.goneAlready) json.String(trace);
-        json.EndArray();
+        json["gone_already"] = WyHostJson::Value::array();
+        for (const std::wstring& trace : run.goneAlready) json["gone_already"].push_back(trace);
     }
-    json.Key(L"scanned");
-    WyTraceResults::WriteJson(json, scan.results);
-    json.Key(L"removed");
-    WyTraceResults::WriteJson(json, removed);
-    json.Key(L"total_removed").BeginObject();
-    WyTraceResults::WriteJsonTotals(json, removed);
-    json.EndObject();
-    json.Key(L"left_in_place").Number(WyTraceResults::Count(scan.results, TraceFate::kLeft));
-    json.Key(L"kept").Number(WyTraceResults::Count(scan.results, TraceFate::kKept));
-    if (cleaned) json.Key(L"summary").String(WyTraceResults::CleanSummary(scan.results));
-    json.EndObject();
-    CHostOutput::Out().Line(FromUtf8(json.Text()));
+    json["scanned"] = WyTraceResults::ItemsJson(scan.results);
+    json["removed"] = WyTraceResults::ItemsJson(removed);
+    json["total_removed"] = WyTraceResults::TotalsJson(removed);
+    json["left_in_place"] = WyTraceResults::Count(scan.results, TraceFate::kLeft);
+    json["kept"] = WyTraceResults::Count(scan.results, TraceFate::kKept);
+    if (cleaned) json["summary"] = WyTraceResults::CleanSummary(scan.results);
+    CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
 }
 
 void PrintGoneAlready(const CleanRun& run, Detail detail) {

@@ -12,7 +12,7 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
 #include "WyCommonApi.h"
 
 namespace {
@@ -53,26 +53,23 @@ struct Outcome {
 
 void WriteJson(const std::wstring& backup, const std::vector<WyRegBackupEntry>& entries,
                const std::vector<Outcome>& outcomes, bool restored) {
-    CJsonWriter json;
-    json.BeginObject();
-    json.Key(L"backup").String(backup);
-    json.Key(L"restored").Bool(restored);
-    json.Key(L"values").BeginArray();
+    WyHostJson::Value json;
+    json["backup"] = backup;
+    json["restored"] = restored;
+    json["values"] = WyHostJson::Value::array();
     for (size_t i = 0; i < entries.size(); ++i) {
-        json.BeginObject();
-        json.Key(L"regpath").String(entries[i].strPath);
-        json.Key(L"regvalue").String(entries[i].strName);
-        json.Key(L"type").String(TypeText(entries[i].dwType));
-        json.Key(L"view").String(ViewText(entries[i].dwView));
+        WyHostJson::Value one;
+        one["regpath"] = entries[i].strPath;
+        one["regvalue"] = entries[i].strName;
+        one["type"] = TypeText(entries[i].dwType);
+        one["view"] = ViewText(entries[i].dwView);
         if (i < outcomes.size()) {
-            json.Key(L"result").String(ResultText(outcomes[i].result));
-            json.Key(L"error").Number(outcomes[i].error);
+            one["result"] = ResultText(outcomes[i].result);
+            one["error"] = outcomes[i].error;
         }
-        json.EndObject();
+        json["values"].push_back(std::move(one));
     }
-    json.EndArray();
-    json.EndObject();
-    CHostOutput::Out().Line(FromUtf8(json.Text()));
+    CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
 }
 
 }  // namespace

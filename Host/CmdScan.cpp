@@ -4,7 +4,7 @@
 #include "HostArgs.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
 #include "ScanFlow.h"
 #include "TraceFormat.h"
 #include "TracePlan.h"
@@ -13,22 +13,16 @@
 namespace {
 
 void WriteJson(const ScanOutcome& scan, const std::wstring& plan) {
-    CJsonWriter json;
-    json.BeginObject();
-    json.Key(L"rules").String(scan.rulesPath);
-    json.Key(L"stopped").Bool(scan.stopped);
-    json.Key(L"notice").String(scan.heldBack);
-    json.Key(L"left_out").BeginArray();
-    for (const std::wstring& name : scan.leftOut) json.String(name);
-    json.EndArray();
-    if (!plan.empty()) json.Key(L"plan").String(plan);
-    json.Key(L"items");
-    WyTraceResults::WriteJson(json, scan.results);
-    json.Key(L"total").BeginObject();
-    WyTraceResults::WriteJsonTotals(json, scan.results);
-    json.EndObject();
-    json.EndObject();
-    CHostOutput::Out().Line(FromUtf8(json.Text()));
+    WyHostJson::Value json;
+    json["rules"] = scan.rulesPath;
+    json["stopped"] = scan.stopped;
+    json["notice"] = scan.heldBack;
+    json["left_out"] = WyHostJson::Value::array();
+    for (const std::wstring& name : scan.leftOut) json["left_out"].push_back(name);
+    if (!plan.empty()) json["plan"] = plan;
+    json["items"] = WyTraceResults::ItemsJson(scan.results);
+    json["total"] = WyTraceResults::TotalsJson(scan.results);
+    CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
 }
 
 void PrintText(const ScanOutcome& scan, const CHostArgs& args) {

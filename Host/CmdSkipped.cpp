@@ -12,7 +12,7 @@
 #include "HostFiles.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
 
 namespace {
 
@@ -71,12 +71,12 @@ int RunSkipped(const CHostArgs& args) {
         }
     }
     if (args.m_bJson) {
-        CJsonWriter json;
-        json.BeginObject().Key(L"path").String(path).Key(L"cleared").Bool(args.m_bClear);
-        json.Key(L"files").BeginArray();
-        for (const std::wstring& entry : entries) json.String(entry);
-        json.EndArray().EndObject();
-        CHostOutput::Out().Line(FromUtf8(json.Text()));
+        WyHostJson::Value json;
+        json["path"] = path;
+        json["cleared"] = args.m_bClear;
+        json["files"] = WyHostJson::Value::array();
+        for (const std::wstring& entry : entries) json["files"].push_back(entry);
+        CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
         return kExitOk;
     }
     CHostOutput& out = CHostOutput::Out();

@@ -5,8 +5,7 @@
 
 #include "HostFiles.h"
 #include "HostOutput.h"
-#include "JsonReader.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
 #include "TraceFormat.h"
 #include "TraceKinds.h"
 #include "WyTraceVocabulary.h"
@@ -42,33 +41,41 @@ bool WriteFileText(const std::wstring& path, const std::string& text, std::wstri
     return false;
 }
 
+using WyHostJson::Member;
+using WyHostJson::Value;
+
 // One trace of the plan's JSON; false for a malformed entry.
-bool ReadTrace(const std::wstring& item, const CJsonValue& value, PlanTrace* out) {
-    const CJsonValue& fields = value[L"fields"];
-    if (!value[L"type"].IsNumber() || !fields.IsObject()) return false;
+bool ReadTrace(const std::wstring& item, const Value& value, PlanTrace* out) {
+    const Value* type = Member(value, "type");
+    const Value* fields = Member(value, "fields");
+    if (!type || !type->is_number_integer() || !fields || !fields->is_object()) return false;
     CTraceData trace;
-    trace.m_nType = static_cast<int>(value[L"type"].Number());
-    for (const auto& field : fields.Members()) {
-        if (!field.second.IsString()) return false;
-        trace.m_mapString[field.first] = field.second.Text();
+    trace.m_nType = type->get<int>();
+    for (const auto& field : fields->items()) {
+        if (!field.value().is_string()) return false;
+        trace.m_mapString[WyHostJson::Wide(field.key())] = field.value().get<std::wstring>();
     }
     out->identity = IdentityOf(item, trace.m_nType, trace.m_mapString);
     out->description = WyTraceFormat::Describe(trace);
     return true;
 }
 
-bool ReadItems(const CJsonValue& items, Plan* plan) {
-    if (!items.IsArray()) return false;
-    for (const CJsonValue& item : items.Items()) {
-        const CJsonValue& name = item[L"name"];
-        if (!name.IsString() || name.Text().empty() || !item[L"traces"].IsArray()) return false;
-        if (plan->traces.count(name.Text())) continue;  // named twice: once is enough
-        plan->items.push_back(name.Text());
-        std::vector<PlanTrace>& traces = plan->traces[name.Text()];
-        for (const CJsonValue& value : item[L"traces"].Items()) {
+bool ReadItems(const Value* items, Plan* plan) {
+    if (!items || !items->is_array()) return false;
+    for (const Value& item : *items) {
+        const Value* name = Member(item, "name");
+        const Value* traces = Member(item, "traces");
+        if (!name || !name->is_string() || name->get_ref<const std::string&>().empty() ||
+            !traces || !traces->is_array())
+            return false;
+        const std::wstring itemName = name->get<std::wstring>();
+        if (plan->traces.count(itemName)) continue;  // named twice: once is enough
+        plan->items.push_back(itemName);
+        std::vector<PlanTrace>& planned = plan->traces[itemName];
+        for (const Value& value : *traces) {
             PlanTrace trace;
-            if (!ReadTrace(name.Text(), value, &trace)) return false;
-            traces.push_back(trace);
+            if (!ReadTrace(itemName, value, &trace)) return false;
+            planned.push_back(trace);
         }
     }
     return true;
@@ -82,50 +89,49 @@ std::wstring Identity(const std::wstring& item, const CTraceData& trace) {
 
 bool Save(const std::wstring& path, const std::wstring& rules,
           const std::vector<ItemResult>& results, std::wstring* error) {
-    CJsonWriter json;
-    json.BeginObject();
-    json.Key(L"plan").Number(kPlanVersion);
-    json.Key(L"rules").String(rules);
-    json.Key(L"items").BeginArray();
+    Value json;
+    json["plan"] = kPlanVersion;
+    json["rules"] = rules;
+    json["items"] = Value::array();
     for (const ItemResult& item : results) {
-        json.BeginObject();
-        json.Key(L"name").String(item.node->m_strName);
-        json.Key(L"traces").BeginArray();
+        Value planned;
+        planned["name"] = item.node->m_strName;
+        planned["traces"] = Value::array();
         for (const TraceEntry& entry : item.traces) {
             if (entry.kept) continue;
             const CTraceData& trace = *entry.trace;
-            json.BeginObject();
-            json.Key(L"type").Int(trace.m_nType);
-            json.Key(L"typename").String(WyTraceKinds::TypeName(trace.m_nType));
-            json.Key(L"fields").BeginObject();
-            for (const auto& field : trace.m_mapString) json.Key(field.first).String(field.second);
-            json.EndObject();
-            json.Key(L"size").Number(WyTraceFormat::Get(trace.m_mapNumber, TraceField::kFileSize));
-            json.EndObject();
+            Value one;
+            one["type"] = trace.m_nType;
+            one["typename"] = WyTraceKinds::TypeName(trace.m_nType);
+            Value fields = Value::object();
+            for (const auto& field : trace.m_mapString)
+                fields[WyHostJson::Utf8(field.first)] = field.second;
+            one["fields"] = std::move(fields);
+            one["size"] = WyTraceFormat::Get(trace.m_mapNumber, TraceField::kFileSize);
+            planned["traces"].push_back(std::move(one));
         }
-        json.EndArray();
-        json.EndObject();
+        json["items"].push_back(std::move(planned));
     }
-    json.EndArray();
-    json.EndObject();
-    return WriteFileText(path, json.Text() + "\n", error);
+    return WriteFileText(path, WyHostJson::Dump(json) + "\n", error);
 }
 
 bool Load(const std::wstring& path, Plan* plan, std::wstring* error) {
     std::string text;
     if (!ReadFileText(path, &text, error)) return false;
-    CJsonValue document;
+    Value document;
     std::wstring why;
-    if (!CJsonValue::Parse(text, &document, &why)) {
+    if (!WyHostJson::Parse(text, &document, &why)) {
         *error = path + L" is " + why;
         return false;
     }
-    if (!document.IsObject() || document[L"plan"].Number() != kPlanVersion ||
-        !document[L"rules"].IsString() || !ReadItems(document[L"items"], plan)) {
+    const Value* version = Member(document, "plan");
+    const Value* rules = Member(document, "rules");
+    if (!version || !version->is_number_unsigned() || version->get<unsigned long long>() != kPlanVersion ||
+        !rules || !rules->is_string() || !ReadItems(Member(document, "items"), plan)) {
         *error = path + L" is not a plan written by wytrace scan --save";
         return false;
     }
-    plan->rules = document[L"rules"].Text();
+    plan->rules = rules->get<std::wstring>();
     return true;
 }
 

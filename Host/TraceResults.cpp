@@ -5,7 +5,6 @@
 #include <map>
 
 #include "HostOutput.h"
-#include "JsonWriter.h"
 #include "TraceFormat.h"
 #include "TraceKinds.h"
 #include "WyTraceVocabulary.h"
@@ -236,51 +235,56 @@ void PrintTraces(const std::vector<ItemResult>& items, Detail detail) {
     }
 }
 
-void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t traces) {
-    json.Key(TraceField::kFileCount).Number(Get(totals, TraceField::kFileCount));
-    json.Key(TraceField::kFileSize).Number(Get(totals, TraceField::kFileSize));
-    json.Key(TraceField::kRegCount).Number(Get(totals, TraceField::kRegCount));
+void AddJsonTotals(WyHostJson::Value* object, const TraceStatMap& totals, size_t traces) {
+    using WyHostJson::Utf8;
+    (*object)[Utf8(TraceField::kFileCount)] = Get(totals, TraceField::kFileCount);
+    (*object)[Utf8(TraceField::kFileSize)] = Get(totals, TraceField::kFileSize);
+    (*object)[Utf8(TraceField::kRegCount)] = Get(totals, TraceField::kRegCount);
     // The engine's "tracecount" counts traces that are neither files nor registry values.
-    json.Key(L"othercount").Number(Get(totals, TraceField::kTraceCount));
-    json.Key(TraceField::kTraceCount).Number(traces);
+    (*object)["othercount"] = Get(totals, TraceField::kTraceCount);
+    (*object)[Utf8(TraceField::kTraceCount)] = traces;
 }
 
-void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items) {
-    WriteJsonTotals(json, Total(items), TraceCount(items));
+WyHostJson::Value TotalsJson(const std::vector<ItemResult>& items) {
+    WyHostJson::Value totals = WyHostJson::Value::object();
+    AddJsonTotals(&totals, Total(items), TraceCount(items));
+    return totals;
 }
 
-void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items) {
-    json.BeginArray();
+WyHostJson::Value ItemsJson(const std::vector<ItemResult>& items) {
+    using WyHostJson::Utf8;
+    using WyHostJson::Value;
+    Value array = Value::array();
     for (const ItemResult& item : items) {
-        json.BeginObject();
-        json.Key(L"name").String(item.node->m_strName);
-        json.Key(L"title").String(item.node->m_strTitle);
-        json.Key(L"group").String(item.groupPath);
-        json.Key(L"recommended").Bool(item.node->m_bRecommend != FALSE);
-        WriteJsonTotals(json, item.totals, item.traces.size());
-        json.Key(L"traces").BeginArray();
+        Value object;
+        object["name"] = item.node->m_strName;
+        object["title"] = item.node->m_strTitle;
+        object["group"] = item.groupPath;
+        object["recommended"] = item.node->m_bRecommend != FALSE;
+        AddJsonTotals(&object, item.totals, item.traces.size());
+        Value traces = Value::array();
         for (const TraceEntry& entry : item.traces) {
             const CTraceData& trace = *entry.trace;
-            json.BeginObject();
-            json.Key(L"index").Int(entry.index);
-            json.Key(L"type").Int(trace.m_nType);
-            json.Key(L"typename").String(WyTraceKinds::TypeName(trace.m_nType));
-            json.Key(L"checked").Bool(trace.m_bCheck != FALSE);
-            json.Key(L"kept").Bool(entry.kept);
-            if (entry.fate != TraceFate::kFound) json.Key(L"result").String(FateName(entry.fate));
-            if (!entry.reason.empty()) json.Key(L"reason").String(entry.reason);
-            json.Key(L"fields").BeginObject();
-            for (const auto& field : trace.m_mapString) json.Key(field.first).String(field.second);
-            json.EndObject();
-            json.Key(L"counts").BeginObject();
-            for (const auto& count : trace.m_mapNumber) json.Key(count.first).Number(count.second);
-            json.EndObject();
-            json.EndObject();
+            Value one;
+            one["index"] = entry.index;
+            one["type"] = trace.m_nType;
+            one["typename"] = WyTraceKinds::TypeName(trace.m_nType);
+            one["checked"] = trace.m_bCheck != FALSE;
+            one["kept"] = entry.kept;
+            if (entry.fate != TraceFate::kFound) one["result"] = FateName(entry.fate);
+            if (!entry.reason.empty()) one["reason"] = entry.reason;
+            Value fields = Value::object();
+            for (const auto& field : trace.m_mapString) fields[Utf8(field.first)] = field.second;
+            one["fields"] = std::move(fields);
+            Value counts = Value::object();
+            for (const auto& count : trace.m_mapNumber) counts[Utf8(count.first)] = count.second;
+            one["counts"] = std::move(counts);
+            traces.push_back(std::move(one));
         }
-        json.EndArray();
-        json.EndObject();
+        object["traces"] = std::move(traces);
+        array.push_back(std::move(object));
     }
-    json.EndArray();
+    return array;
 }
 
 }  // namespace WyTraceResults

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "HostJson.h"
 #include "HostRules.h"
 #include "WyTraceClear.h"
-
-class CJsonWriter;
 
 // What became of a trace; kFound until a clean has run.
 enum class TraceFate { kFound, kKept, kRemoved, kLeft, kNotReached };
@@ -59,10 +58,11 @@ void PrintTable(const std::vector<ItemResult>& items);
 // Each trace on a line under its item: "  item:index  size  description  [note]".
 void PrintTraces(const std::vector<ItemResult>& items, Detail detail);
 // An array of items with name, title, group, the totals and the traces.
-void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items);
-// The four statistics ("othercount" for the engine's other traces) and "tracecount", the
-// number of traces.
-void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t traces);
-void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items);
+WyHostJson::Value ItemsJson(const std::vector<ItemResult>& items);
+// Adds to *object the four statistics ("othercount" for the engine's other traces) and
+// "tracecount", the number of traces.
+void AddJsonTotals(WyHostJson::Value* object, const TraceStatMap& totals, size_t traces);
+// An object of the items' totals.
+WyHostJson::Value TotalsJson(const std::vector<ItemResult>& items);
 
 }  // namespace WyTraceResults
