@@ -13,6 +13,7 @@
 #include "HostOutput.h"
 #include "HostPaths.h"
 #include "HostJson.h"
+#include "TraceFormat.h"
 #include "WyCommonApi.h"
 
 namespace {
@@ -72,6 +73,17 @@ void WriteJson(const std::wstring& backup, const std::vector<WyRegBackupEntry>& 
     CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
 }
 
+// How many of the entries have no value of their name now: what a restore writes back.
+size_t AbsentCount(const CCommonLibrary& library, const std::vector<WyRegBackupEntry>& entries) {
+    auto exists = library.Get<decltype(WyIsValueExist)>("WyIsValueExist");
+    size_t absent = 0;
+    for (const WyRegBackupEntry& entry : entries) {
+        BOOL view64 = (entry.dwView & KEY_WOW64_64KEY) ? TRUE : FALSE;
+        if (!exists || !exists(entry.strPath.c_str(), entry.strName.c_str(), &view64)) ++absent;
+    }
+    return absent;
+}
+
 }  // namespace
 
 int RunRestore(const CHostArgs& args) {
@@ -91,18 +103,24 @@ int RunRestore(const CHostArgs& args) {
     }
     CHostOutput& out = CHostOutput::Out();
     if (!args.m_bJson) {
-        out.Line(L"The last registry clean removed " + std::to_wstring(entries.size()) +
-                 L" values (backup " + backup + L"):");
+        out.Line(L"The last registry clean removed " + WyTraceFormat::Plural(entries.size(), L"value", L"values") +
+                 L" (backup " + backup + L"):");
         for (const WyRegBackupEntry& entry : entries)
             out.Line(L"  " + entry.strPath + L" : " + NameText(entry.strName) + L"  (" +
                      TypeText(entry.dwType) + L", " + ViewText(entry.dwView) + L" view)");
     }
-    const std::wstring question =
-        L"Write back the " + std::to_wstring(entries.size()) + L" values absent now?";
-    if (entries.empty() || (!args.m_bYes && !WyHostAsk::AskYes(question))) {
+    const size_t absent = AbsentCount(library, entries);
+    std::wstring question = L"Write back the " + WyTraceFormat::Plural(absent, L"registry value", L"registry values") +
+                            L" absent now";
+    if (absent < entries.size())
+        question += L" (" + WyTraceFormat::Plural(entries.size() - absent, L"other exists", L"others exist") +
+                    L" again and stays as it is)";
+    question += L"?";
+    // With every value there again nothing is asked: each is said to stay as it is.
+    if (entries.empty() || (absent && !args.m_bYes && !WyHostAsk::AskYes(question))) {
         CHostOutput::Err().Line(entries.empty() ? L"nothing to restore" : L"nothing restored");
         if (args.m_bJson) WriteJson(backup, entries, {}, false);
-        return entries.empty() ? kExitOk : kExitFailed;
+        return kExitOk;
     }
     std::vector<Outcome> outcomes;
     bool failed = false;

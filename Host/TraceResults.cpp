@@ -14,6 +14,7 @@ namespace WyTraceResults {
 namespace {
 
 using WyTraceFormat::Get;
+using WyTraceFormat::Plural;
 
 std::wstring Title(const ItemResult& item) {
     return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
@@ -69,17 +70,14 @@ std::wstring ReasonsText(const std::map<std::wstring, size_t>& reasons) {
     return L"(" + text + L")";
 }
 
-std::wstring Plural(size_t count, const wchar_t* one, const wchar_t* many) {
-    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
-}
-
 }  // namespace
+
 
 std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
                                 const std::vector<WyHostRules::TreeEntry>& items) {
     std::vector<ItemResult> results;
     for (const WyHostRules::TreeEntry& entry : items) {
-        ItemResult result{entry.node, entry.groupPath, TraceStatMap(), {}};
+        ItemResult result{entry.node, entry.groupPath, TraceStatMap(), {}, {}};
         const std::wstring& name = entry.node->m_strName;
         mgr->GetItemResult(name, &result.totals, TRUE);
         CTraceDataPtr trace;
@@ -112,7 +110,7 @@ void JudgeClean(std::vector<ItemResult>* items) {
 std::vector<ItemResult> WithFate(const std::vector<ItemResult>& items, TraceFate fate) {
     std::vector<ItemResult> out;
     for (const ItemResult& item : items) {
-        ItemResult result{item.node, item.groupPath, TraceStatMap(), {}};
+        ItemResult result{item.node, item.groupPath, TraceStatMap(), {}, {}};
         for (const TraceEntry& entry : item.traces) {
             if (entry.fate != fate) continue;
             WyTraceFormat::AddInto(entry.trace->m_mapNumber, &result.totals);
@@ -159,6 +157,13 @@ size_t KeptCount(const std::vector<ItemResult>& items) {
     return count;
 }
 
+size_t InUseItems(const std::vector<ItemResult>& items) {
+    size_t count = 0;
+    for (const ItemResult& item : items)
+        if (Get(item.totals, TraceField::kInUse)) ++count;
+    return count;
+}
+
 std::wstring CleanSummary(const std::vector<ItemResult>& items) {
     const TraceStatMap removed = Total(WithFate(items, TraceFate::kRemoved));
     const size_t files = Get(removed, TraceField::kFileCount);
@@ -178,6 +183,8 @@ std::wstring CleanSummary(const std::vector<ItemResult>& items) {
     if (left) text += L", " + std::to_wstring(left) + L" left in place " + ReasonsText(reasons);
     const size_t missed = Count(items, TraceFate::kNotReached);
     if (missed) text += L", " + std::to_wstring(missed) + L" not reached";
+    if (const size_t unread = InUseItems(items))
+        text += L"; " + Plural(unread, L"item", L"items") + L" could not be read (in use)";
     return text + L".";
 }
 
@@ -186,6 +193,11 @@ void PrintTable(const std::vector<ItemResult>& items) {
     rows.push_back({L"Item", L"Files", L"Size", L"Registry", L"Other"});
     for (const ItemResult& item : items) rows.push_back(Cells(Title(item), item.totals));
     rows.push_back(Cells(L"Total", Total(items)));
+    std::vector<std::wstring> notes(rows.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        for (const std::wstring& note : items[i].notes)
+            notes[i + 1] += (notes[i + 1].empty() ? L"  " : L"; ") + note;
+    }
 
     std::vector<size_t> widths(rows[0].size(), 0);
     for (const auto& row : rows)
@@ -201,7 +213,7 @@ void PrintTable(const std::vector<ItemResult>& items) {
         std::wstring line = PadRight(rows[i][0], widths[0]);
         for (size_t column = 1; column < rows[i].size(); ++column)
             line += L"  " + PadLeft(rows[i][column], widths[column]);
-        out.Line(line);
+        out.Line(line + notes[i]);
     }
 }
 
@@ -262,6 +274,11 @@ WyHostJson::Value ItemsJson(const std::vector<ItemResult>& items) {
         object["group"] = item.groupPath;
         object["recommended"] = item.node->m_bRecommend != FALSE;
         AddJsonTotals(&object, item.totals, item.traces.size());
+        for (const wchar_t* statistic :
+             {TraceField::kHeldBack, TraceField::kPassedOver, TraceField::kInUse})
+            object[Utf8(statistic)] = Get(item.totals, statistic);
+        object["notes"] = Value::array();
+        for (const std::wstring& note : item.notes) object["notes"].push_back(note);
         Value traces = Value::array();
         for (const TraceEntry& entry : item.traces) {
             const CTraceData& trace = *entry.trace;

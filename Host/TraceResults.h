@@ -26,8 +26,9 @@ struct TraceEntry {
 struct ItemResult {
     const TraceNode* node;
     std::wstring groupPath;
-    TraceStatMap totals;
+    TraceStatMap totals;            // the scan's, what it did not offer included (heldback, ...)
     std::vector<TraceEntry> traces;
+    std::vector<std::wstring> notes;  // what the scan did not offer and why (WyItemNotes)
 };
 
 // How much of the listing to show.
@@ -51,9 +52,13 @@ size_t SelectedCount(const std::vector<ItemResult>& items);
 // Every trace of the items; those a keep rule or the plan deselected.
 size_t TraceCount(const std::vector<ItemResult>& items);
 size_t KeptCount(const std::vector<ItemResult>& items);
+// The items whose scan could not read a database another program holds (TraceField::kInUse).
+size_t InUseItems(const std::vector<ItemResult>& items);
 // "Freed 1.5 MB: 14 files removed, 3 kept, 2 left in place (in use)."
 std::wstring CleanSummary(const std::vector<ItemResult>& items);
 
+
+// The table of the items' totals, each row followed by its notes.
 void PrintTable(const std::vector<ItemResult>& items);
 // Each trace on a line under its item: "  item:index  size  description  [note]".
 void PrintTraces(const std::vector<ItemResult>& items, Detail detail);

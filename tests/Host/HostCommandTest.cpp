@@ -123,7 +123,7 @@ TEST(HostUsage, HelpForEveryCommand) {
             WyTest::ProcessResult run = RunHost(HostExe(), args);
             EXPECT_EQ(run.exitCode, 0u) << run.output;
             EXPECT_TRUE(Contains(run.output, std::string("Usage: wytrace ") + name)) << run.output;
-            EXPECT_TRUE(Contains(run.output, "Exit codes: 0 done, 1 failed, 2 usage, 3 stopped, 4 partial"))
+            EXPECT_TRUE(Contains(run.output, "Exit codes: 0 done (or the user said no), 1 failed, 2 usage, 3 stopped, 4 partial"))
                 << run.output;
         }
     }
