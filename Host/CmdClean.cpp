@@ -242,7 +242,10 @@ int RunClean(const CHostArgs& args) {
     const std::wstring question =
         L"Remove the " + WyTraceFormat::Plural(selected, L"selected trace", L"selected traces") + L"?";
     if (selected == 0 || (!args.m_bYes && !WyHostAsk::AskYes(question))) {
-        CHostOutput::Err().Line(selected == 0 ? L"nothing to remove" : L"nothing removed");
+        std::wstring said = selected == 0 ? L"nothing to remove" : L"nothing removed";
+        if (const size_t unread = WyTraceResults::InUseItems(scan.results))
+            said += L"; " + WyTraceFormat::Plural(unread, L"item", L"items") + L" could not be read (in use)";
+        CHostOutput::Err().Line(said);
         if (args.m_bJson) WriteJson(run, false, false);
         return selected == 0 ? ExitOf(run, false) : kExitOk;
     }
