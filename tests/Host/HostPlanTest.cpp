@@ -92,10 +92,11 @@ TEST(HostPlan, TracesChangedSinceThePlanStay) {
     EXPECT_FALSE(Contains(fixture.IniText(), "File1=")) << fixture.IniText();
     EXPECT_TRUE(Contains(fixture.IniText(), "File2=other.txt")) << fixture.IniText();
     const std::string json = JsonLine(run.output);
+    const size_t changedAt = json.find("\"changed_since_plan\":[");
+    ASSERT_NE(changedAt, std::string::npos) << json;
     for (const std::string& changed :
          {JsonPath(fixture.File(L"b.tmp")), JsonPath(fixture.File(L"c.tmp")), std::string("File2")})
-        EXPECT_TRUE(Contains(json.substr(json.find("\"changed_since_plan\":[")), changed))
-            << changed << "\n" << json;
+        EXPECT_TRUE(Contains(json.substr(changedAt), changed)) << changed << "\n" << json;
     EXPECT_TRUE(Contains(json, "\"reason\":\"changed since the plan\"")) << json;
     EXPECT_TRUE(Contains(json, "\"gone_already\":[]")) << json;
     EXPECT_TRUE(Contains(json, "\"total_removed\":{\"filecount\":1,\"filesize\":1000,")) << json;
