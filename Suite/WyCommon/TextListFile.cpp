@@ -32,9 +32,10 @@ bool ReadAt(HANDLE file, LONGLONG offset, void* buffer, DWORD bytes, DWORD* got)
     return true;
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+// Writes bytes from the file's start (FILE_BEGIN) or its end (FILE_END).
+bool WriteAll(HANDLE file, const std::string& bytes, DWORD from = FILE_END) {
     LARGE_INTEGER zero = {};
-    if (!SetFilePointerEx(file, zero, nullptr, FILE_END)) return false;
+    if (!SetFilePointerEx(file, zero, nullptr, from)) return false;
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
@@ -61,18 +62,7 @@ std::vector<std::wstring> SplitLines(const wchar_t* text, size_t length) {
 
 // Makes bytes the whole file: written from its start, then cut there.
 bool Rewrite(HANDLE file, const std::string& bytes) {
-    LARGE_INTEGER zero = {};
-    if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                       &written, nullptr) ||
-            written == 0)
-            return false;
-        done += written;
-    }
-    return SetEndOfFile(file) != FALSE;
+    return WriteAll(file, bytes, FILE_BEGIN) && SetEndOfFile(file) != FALSE;
 }
 
 // 64-bit FNV-1a over the code units: a short, stable mutex name for a path of any length.

@@ -60,6 +60,11 @@ struct ScanFixture {
             L"", input);
     }
     std::wstring Path(size_t i) const { return files + L"\\" + names[i]; }
+    bool AllThere() const {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!WyTest::FileExists(Path(i))) return false;
+        return true;
+    }
 
     WyTest::TempDir dir;
     std::wstring files;

@@ -14,16 +14,6 @@
 
 using namespace WyHostTest;
 
-namespace {
-
-bool AllThere(const ScanFixture& fixture) {
-    for (size_t i = 0; i < fixture.names.size(); ++i)
-        if (!WyTest::FileExists(fixture.Path(i))) return false;
-    return true;
-}
-
-}  // namespace
-
 TEST(HostLastScan, AnIndexKeepsWhatTheLastScanListedThere) {
     ScanFixture fixture;
     ASSERT_TRUE(fixture.ok);
@@ -64,7 +54,7 @@ TEST(HostLastScan, KeepsThatKeepNothingRemoveNothing) {
         WyTest::ProcessResult run = c.rules->Run(L"clean --yes --keep " + std::wstring(c.keep));
         EXPECT_EQ(run.exitCode, 2u) << run.output;
         EXPECT_TRUE(Contains(run.output, c.says)) << run.output;
-        EXPECT_TRUE(AllThere(fixture) && AllThere(other)) << run.output;
+        EXPECT_TRUE(fixture.AllThere() && other.AllThere()) << run.output;
     }
 
     // No last scan at all.
@@ -74,5 +64,5 @@ TEST(HostLastScan, KeepsThatKeepNothingRemoveNothing) {
     MoveFileExW(aside.c_str(), WyLastScan::Path().c_str(), MOVEFILE_REPLACE_EXISTING);
     EXPECT_EQ(run.exitCode, 2u) << run.output;
     EXPECT_TRUE(Contains(run.output, "there is no last scan: run wytrace scan first")) << run.output;
-    EXPECT_TRUE(AllThere(fixture));
+    EXPECT_TRUE(fixture.AllThere());
 }

@@ -14,12 +14,6 @@ using namespace WyHostTest;
 
 namespace {
 
-bool AllThere(const ScanFixture& fixture) {
-    for (size_t i = 0; i < fixture.names.size(); ++i)
-        if (!WyTest::FileExists(fixture.Path(i))) return false;
-    return true;
-}
-
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -38,12 +32,12 @@ TEST(HostRunLock, ASecondCleanWaitsForTheFirstOrEndsAtOnce) {
     EXPECT_EQ(run.exitCode, 1u) << run.output;
     EXPECT_TRUE(Contains(run.output, "another clean is running; --no-wait: nothing was scanned or removed"))
         << run.output;
-    EXPECT_TRUE(AllThere(fixture));
+    EXPECT_TRUE(fixture.AllThere());
 
     WyTest::ProcessResult second;
     std::thread waiting([&] { second = fixture.Run(L"clean --yes"); });
     Sleep(1500);
-    EXPECT_TRUE(AllThere(fixture)) << "the second clean did not wait";
+    EXPECT_TRUE(fixture.AllThere()) << "the second clean did not wait";
     first.Release();
     waiting.join();
     EXPECT_EQ(second.exitCode, 0u) << second.output;
