@@ -3,14 +3,11 @@
 // there, and why.
 #include <windows.h>
 
-#include <map>
-#include <set>
 #include <string>
 
 #include "EngineHandle.h"
 #include "HostArgs.h"
 #include "HostAsk.h"
-#include "HostFiles.h"
 #include "HostCommand.h"
 #include "HostJson.h"
 #include "HostOutput.h"
@@ -19,65 +16,17 @@
 #include "ScanFlow.h"
 #include "ScanSession.h"
 #include "TraceFormat.h"
-#include "TraceIdentity.h"
 #include "TracePlan.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
 
-const wchar_t kNewSincePlan[] = L"new since the plan";
-const wchar_t kChangedSincePlan[] = L"changed since the plan";
-
 // What the run knows beyond the scan: what became of the plan's traces.
 struct CleanRun {
     ScanOutcome scan;
     bool withPlan = false;
-    std::vector<std::wstring> goneAlready;  // plan traces not there any more
-    std::vector<std::wstring> notOffered;   // plan traces there, which this scan did not offer
-    std::vector<std::wstring> changed;      // plan traces whose identity moved: left
+    WyTracePlan::Outcome plan;
 };
-
-// Whether a plan trace that the scan did not find may still be there: a file that is, or a
-// trace of an item whose scan held back, passed over or could not read something.
-bool MayStillBeThere(const WyTraceListing::ListedTrace& planned, const ItemResult& item) {
-    if (!planned.filePath.empty() && planned.type == 1) {
-        const std::wstring path = WyHostFiles::LiteralForm(planned.filePath);
-        return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
-    for (const wchar_t* statistic :
-         {TraceField::kHeldBack, TraceField::kPassedOver, TraceField::kInUse})
-        if (WyTraceFormat::Get(item.totals, statistic)) return true;
-    return false;
-}
-
-// Leaves alone every trace the plan does not hold, or holds as something else than it is now,
-// and notes what became of the plan's traces that the scan did not find.
-void ApplyPlan(ITraceItemMgr* mgr, const WyTracePlan::Plan& plan, CleanRun* run) {
-    for (ItemResult& item : run->scan.results) {
-        const std::wstring& name = item.node->m_strName;
-        std::map<std::wstring, const WyTraceListing::ListedTrace*> planned;
-        for (const WyTraceListing::ListedTrace& trace : plan.traces.at(name))
-            planned.emplace(trace.key, &trace);
-        std::set<std::wstring> found;
-        for (TraceEntry& entry : item.traces) {
-            const std::wstring key = WyTraceIdentity::Key(name, *entry.trace);
-            found.insert(key);
-            if (entry.kept) continue;  // the keep list's, or --older-than's
-            auto match = planned.find(key);
-            const bool same = match != planned.end() &&
-                              WyTraceIdentity::Holds(match->second->identity,
-                                                     WyTraceIdentity::Of(*entry.trace, true));
-            if (same) continue;
-            WyScanFlow::Keep(mgr, item, &entry);
-            entry.reason = match == planned.end() ? kNewSincePlan : kChangedSincePlan;
-            if (match != planned.end()) run->changed.push_back(match->second->description);
-        }
-        for (const WyTraceListing::ListedTrace& trace : plan.traces.at(name)) {
-            if (found.count(trace.key)) continue;
-            (MayStillBeThere(trace, item) ? run->notOffered : run->goneAlready).push_back(trace.description);
-        }
-    }
-}
 
 int Prepare(CEngineHandle& engine, const CHostArgs& args, CleanRun* run) {
     if (args.m_strPlan.empty()) {
@@ -109,7 +58,7 @@ int Prepare(CEngineHandle& engine, const CHostArgs& args, CleanRun* run) {
     if (status != kExitOk) return status;
     WyScanFlow::ApplyOlderThan(engine.Mgr(), olderThan, &run->scan);
     run->withPlan = true;
-    ApplyPlan(engine.Mgr(), plan, run);
+    WyTracePlan::Apply(engine.Mgr(), plan, &run->scan.results, &run->plan);
     return kExitOk;
 }
 
@@ -149,9 +98,9 @@ void WriteJson(const CleanRun& run, bool cleaned, bool stopped) {
     json["notices"] = TextArray(scan.notices);
     if (!scan.olderThan.empty()) json["older_than"] = scan.olderThan;
     if (run.withPlan) {
-        json["gone_already"] = TextArray(run.goneAlready);
-        json["not_offered"] = TextArray(run.notOffered);
-        json["changed_since_plan"] = TextArray(run.changed);
+        json["gone_already"] = TextArray(run.plan.goneAlready);
+        json["not_offered"] = TextArray(run.plan.notOffered);
+        json["changed_since_plan"] = TextArray(run.plan.changed);
     }
     json["scanned"] = WyTraceResults::ItemsJson(scan.results);
     json["removed"] = WyTraceResults::ItemsJson(removed);
@@ -178,11 +127,12 @@ void PrintPlanList(const std::vector<std::wstring>& traces, const wchar_t* lead,
     }
 }
 
-void PrintPlanOutcome(const CleanRun& run, Detail detail) {
-    PrintPlanList(run.goneAlready, run.goneAlready.size() == 1 ? L"is gone already" : L"are gone already", detail);
-    PrintPlanList(run.notOffered, L"were not offered by this scan (held back, passed over or in use) and stay",
+void PrintPlanOutcome(const WyTracePlan::Outcome& plan, Detail detail) {
+    PrintPlanList(plan.goneAlready, plan.goneAlready.size() == 1 ? L"is gone already" : L"are gone already",
                   detail);
-    PrintPlanList(run.changed, L"changed since the plan (another file or value now) and stay", detail);
+    PrintPlanList(plan.notOffered, L"were not offered by this scan (held back, passed over or in use) and stay",
+                  detail);
+    PrintPlanList(plan.changed, L"changed since the plan (another file or value now) and stay", detail);
 }
 
 void PrintOutcome(const CleanRun& run, const CHostArgs& args, bool stopped) {
@@ -234,7 +184,7 @@ int RunClean(const CHostArgs& args) {
     const size_t selected = WyTraceResults::SelectedCount(scan.results);
     if (!args.m_bJson) {
         WyScanFlow::PrintNotices(scan);
-        PrintPlanOutcome(run, args.ListingDetail());
+        PrintPlanOutcome(run.plan, args.ListingDetail());
         WyTraceResults::PrintTable(scan.results);
         if (args.m_bDetails) WyTraceResults::PrintTraces(scan.results, Detail::kAll);
         CHostOutput::Out().Line(WyTraceFormat::Plural(selected, L"trace", L"traces") + L" selected");

@@ -3,8 +3,15 @@
 
 #include <windows.h>
 
+#include <map>
+#include <set>
+
 #include "FinalPath.h"
 #include "HostFiles.h"
+#include "ScanFlow.h"
+#include "TraceFormat.h"
+#include "TraceIdentity.h"
+#include "WyTraceVocabulary.h"
 
 namespace WyTracePlan {
 
@@ -17,6 +24,21 @@ using WyHostJson::Value;
 // that a replaced file passed for the planned one: it is refused.
 const unsigned long long kPlanVersion = 2;
 const wchar_t kWhat[] = L"the plan";
+
+const wchar_t kNewSincePlan[] = L"new since the plan";
+const wchar_t kChangedSincePlan[] = L"changed since the plan";
+const int kFileType = 1;
+
+// Whether a plan trace that the scan did not find may still be there: a file that is, or a
+// trace of an item whose scan held back, passed over or could not read something.
+bool MayStillBeThere(const WyTraceListing::ListedTrace& planned, const ItemResult& item) {
+    if (planned.type == kFileType && !planned.filePath.empty())
+        return ::GetFileAttributesW(WyHostFiles::LiteralForm(planned.filePath).c_str()) !=
+               INVALID_FILE_ATTRIBUTES;
+    for (const wchar_t* statistic : {TraceField::kHeldBack, TraceField::kPassedOver, TraceField::kInUse})
+        if (WyTraceFormat::Get(item.totals, statistic)) return true;
+    return false;
+}
 
 bool IsPlan(const Value& document) {
     const Value* version = Member(document, "plan");
@@ -55,6 +77,34 @@ bool Load(const std::wstring& path, Plan* plan, std::wstring* error) {
     plan->rules = rules->get<std::wstring>();
     if (olderThan) plan->olderThan = olderThan->get<std::wstring>();
     return true;
+}
+
+void Apply(ITraceItemMgr* mgr, const Plan& plan, std::vector<ItemResult>* results, Outcome* outcome) {
+    for (ItemResult& item : *results) {
+        const std::wstring& name = item.node->m_strName;
+        auto listed = plan.traces.find(name);
+        if (listed == plan.traces.end()) continue;
+        std::map<std::wstring, const WyTraceListing::ListedTrace*> planned;
+        for (const WyTraceListing::ListedTrace& trace : listed->second) planned.emplace(trace.key, &trace);
+        std::set<std::wstring> found;
+        for (TraceEntry& entry : item.traces) {
+            const std::wstring key = WyTraceIdentity::Key(name, *entry.trace);
+            found.insert(key);
+            if (entry.kept) continue;  // the keep list's, or --older-than's
+            auto match = planned.find(key);
+            if (match != planned.end() &&
+                WyTraceIdentity::Holds(match->second->identity, WyTraceIdentity::Of(*entry.trace, true)))
+                continue;
+            WyScanFlow::Keep(mgr, item, &entry);
+            entry.reason = match == planned.end() ? kNewSincePlan : kChangedSincePlan;
+            if (match != planned.end()) outcome->changed.push_back(match->second->description);
+        }
+        for (const WyTraceListing::ListedTrace& trace : listed->second) {
+            if (found.count(trace.key)) continue;
+            (MayStillBeThere(trace, item) ? outcome->notOffered : outcome->goneAlready)
+                .push_back(trace.description);
+        }
+    }
 }
 
 bool RemoveOlder(const std::wstring& path, bool* removed, std::wstring* error) {

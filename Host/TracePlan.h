@@ -15,6 +15,19 @@ struct Plan : WyTraceListing::Listing {
     std::wstring olderThan;  // the scan's --older-than, as given; empty: none
 };
 
+// What became of a plan's traces in the clean's scan (their descriptions).
+struct Outcome {
+    std::vector<std::wstring> goneAlready;  // not found, and not there any more
+    std::vector<std::wstring> notOffered;   // not found, though they may be there: the scan held
+                                            // back, passed over or could not read something
+    std::vector<std::wstring> changed;      // found as something else than planned: left
+};
+
+// Keeps (deselects, with mgr, and marks kept with the reason) every trace of the results that
+// the plan does not hold ("new since the plan") or holds as something else than it is now
+// ("changed since the plan"), and says in *outcome what became of the plan's traces.
+void Apply(ITraceItemMgr* mgr, const Plan& plan, std::vector<ItemResult>* results, Outcome* outcome);
+
 // Writes the plan of a scan; kept traces are left out, and each file's identity is read where
 // the engine left it out. false with *error on failure.
 bool Save(const std::wstring& path, const std::wstring& rules, const std::wstring& olderThan,
