@@ -112,11 +112,14 @@ void WriteJson(const CleanRun& run, bool cleaned, bool stopped) {
     CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
 }
 
-// "N traces of the plan LEAD:" and the first ten of them (or all with --details).
-void PrintPlanList(const std::vector<std::wstring>& traces, const wchar_t* lead, Detail detail) {
+// "N traces of the plan LEAD:" (one's lead for a single trace) and the first ten of them (or all
+// with --details).
+void PrintPlanList(const std::vector<std::wstring>& traces, const wchar_t* one, const wchar_t* many,
+                   Detail detail) {
     if (traces.empty()) return;
     CHostOutput& out = CHostOutput::Out();
-    out.Line(WyTraceFormat::Plural(traces.size(), L"trace", L"traces") + L" of the plan " + lead + L":");
+    out.Line(WyTraceFormat::Plural(traces.size(), L"trace", L"traces") + L" of the plan " +
+             (traces.size() == 1 ? one : many) + L":");
     if (detail == Detail::kQuiet) return;
     for (size_t i = 0; i < traces.size(); ++i) {
         if (detail == Detail::kFirstTen && i == WyTraceResults::kFirstTraces) {
@@ -128,11 +131,11 @@ void PrintPlanList(const std::vector<std::wstring>& traces, const wchar_t* lead,
 }
 
 void PrintPlanOutcome(const WyTracePlan::Outcome& plan, Detail detail) {
-    PrintPlanList(plan.goneAlready, plan.goneAlready.size() == 1 ? L"is gone already" : L"are gone already",
-                  detail);
-    PrintPlanList(plan.notOffered, L"were not offered by this scan (held back, passed over or in use) and stay",
-                  detail);
-    PrintPlanList(plan.changed, L"changed since the plan (another file or value now) and stay", detail);
+    PrintPlanList(plan.goneAlready, L"is gone already", L"are gone already", detail);
+    PrintPlanList(plan.notOffered, L"was not offered by this scan (held back, passed over or in use) and stays",
+                  L"were not offered by this scan (held back, passed over or in use) and stay", detail);
+    PrintPlanList(plan.changed, L"changed since (another file or value now) and stays",
+                  L"changed since (other files or values now) and stay", detail);
 }
 
 void PrintOutcome(const CleanRun& run, const CHostArgs& args, bool stopped) {
