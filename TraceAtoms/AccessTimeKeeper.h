@@ -2,7 +2,8 @@
 // XML, SQLite) from moving its last-access time: the time is read when the keeper is made and
 // put back when it goes. The document itself is read through other handles (the profile
 // functions', SQLite's), so telling the system not to update the time on one handle would not
-// do. Only the file the path names is touched, never one a link leads to.
+// do (and Wine, which accepts the request, moves the time on a read through that handle all the
+// same). Only the file the path names is touched, never one a link leads to.
 #pragma once
 
 #include <windows.h>
