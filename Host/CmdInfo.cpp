@@ -1,5 +1,5 @@
-// CmdInfo.cpp: "wytrace info": whether the engine loads and answers, and where the run-time
-// libraries it uses were (or would be) found.
+// CmdInfo.cpp: "wytrace info": whether the engine loads and answers, where the run-time
+// libraries it uses were (or would be) found, and the install folder the product recorded.
 #include <windows.h>
 
 #include <cwchar>
@@ -54,6 +54,7 @@ int RunInfo(const CHostArgs& args) {
     engine.Open();
     // WyCommon.dll is loaded by the manager's constructor, so look only after NvGetModule.
     std::wstring common = LoadedModulePath(L"WyCommon.dll");
+    const std::wstring installDir = WyHostPaths::InstallDir();
 
     CHostOutput& out = CHostOutput::Out();
     if (args.m_bJson) {
@@ -63,6 +64,7 @@ int RunInfo(const CHostArgs& args) {
         json.Key(L"interface").Bool(engine.Mgr() != nullptr);
         json.Key(L"wycommon").String(common);
         json.Key(L"wylogex").String(LogLibraryLine());
+        json.Key(L"installdir").String(installDir);
         json.EndObject();
         out.Line(FromUtf8(json.Text()));
         return engine.Mgr() ? kExitOk : kExitFailed;
@@ -71,5 +73,6 @@ int RunInfo(const CHostArgs& args) {
     out.Line(L"interface:    " + InterfaceLine(engine));
     out.Line(L"WyCommon.dll: " + (common.empty() ? std::wstring(L"not found") : common));
     out.Line(L"WyLogEx.dll:  " + LogLibraryLine());
+    out.Line(L"install:      " + (installDir.empty() ? std::wstring(L"not recorded") : installDir));
     return engine.Mgr() ? kExitOk : kExitFailed;
 }

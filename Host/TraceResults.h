@@ -52,6 +52,9 @@ size_t SelectedCount(const std::vector<ItemResult>& items);
 // Every trace of the items; those a keep rule or the plan deselected.
 size_t TraceCount(const std::vector<ItemResult>& items);
 size_t KeptCount(const std::vector<ItemResult>& items);
+// What the listing says after a trace's description: "  [kept]", "  [left in place: in use]",
+// ..., or nothing.
+std::wstring Note(const TraceEntry& entry);
 // "Freed 1.5 MB: 14 files removed, 3 kept, 2 left in place (in use)."
 std::wstring CleanSummary(const std::vector<ItemResult>& items);
 
