@@ -394,7 +394,6 @@ void CMainWindow::SetRunning(bool running) {
 }
 
 void CMainWindow::SetStatus(const std::wstring& text) {
-    ::SendMessageW(m_hStatus, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
     ::SendMessageW(m_hStatus, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
@@ -536,11 +535,12 @@ void CMainWindow::OnPassEnded(bool stopped) {
     stopped = stopped || m_runner->Stopped();
     m_runner->Finish();
     ::SendMessageW(m_hProgress, PBM_SETPOS, m_runner->Total(), 0);
-    SetRunning(false);
     if (pass == CPassRunner::kScan)
         AfterScan(stopped);
     else
         AfterClean(stopped);
+    // Last: the buttons say the pass is over once its results are shown.
+    SetRunning(false);
 }
 
 void CMainWindow::AfterScan(bool stopped) {

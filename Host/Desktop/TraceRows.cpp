@@ -57,6 +57,8 @@ std::wstring CTraceRows::Text(size_t row, Column column) const {
 std::wstring CTraceRows::ResultText(const TraceEntry& entry) const {
     if (entry.fate == TraceFate::kRemoved) return L"removed";
     std::wstring note = WyTraceResults::Note(entry);
+    // Unticked by the user rather than by a keep rule: the console's summary counts it kept.
+    if (note.empty() && entry.fate == TraceFate::kKept) return L"kept";
     const size_t open = note.find(L'[');
     if (open == std::wstring::npos || note.back() != L']') return note;
     return note.substr(open + 1, note.size() - open - 2);

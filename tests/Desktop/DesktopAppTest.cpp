@@ -1,0 +1,202 @@
+// DesktopAppTest.cpp: WyTraceClear.exe driven through its real window by messages, as a user
+// would drive it: analyse, untick, clean with the confirmation answered, stop a long analysis,
+// keep a trace for good (and wytrace.exe keeps it too), and the ticks remembered.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Host/HostFixture.h"
+#include "ProductRegistry.h"
+#include "support/DesktopApp.h"
+#include "support/RulesText.h"
+#include "support/TestSupport.h"
+
+using WyHostTest::ScanFixture;
+using WyTest::CDesktopApp;
+
+namespace {
+
+// The app's identifiers (Host/Desktop/Resource.h), as a test sees them from outside.
+const int kAnalyse = 40001, kClean = 40002, kStop = 40003, kAlwaysKeep = 40009;
+const int kList = 1004, kTree = 1001;
+const int kUnticked = 1, kTicked = 2, kKept = 4;
+
+std::wstring RulesArg(const ScanFixture& fixture) {
+    return L"--rules \"" + (fixture.dir / L"rules.xml") + L"\"";
+}
+
+// The app started over the fixture's rules and analysed; the status then says what it found.
+::testing::AssertionResult StartAndAnalyse(CDesktopApp& app, const std::wstring& args) {
+    if (!app.Start(args)) return ::testing::AssertionFailure() << "no window";
+    app.Command(kAnalyse);
+    if (!app.WaitIdle()) return ::testing::AssertionFailure() << "the analysis did not end";
+    return ::testing::AssertionSuccess();
+}
+
+// The HKCU settings of the desktop app, removed before and after a test that sets them.
+struct FreshSettings {
+    FreshSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey); }
+    ~FreshSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey); }
+};
+
+}  // namespace
+
+// The unticked file survives the clean, the others go, and a file beside the scanned folder
+// is never touched; a "No" to the question removes nothing.
+TEST(DesktopClean, RemovesWhatStaysTickedAfterTheQuestion) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::wstring beside = fixture.dir / L"beside.tmp";
+    ASSERT_TRUE(WyTest::WriteFileBytes(beside, "not in the scanned folder"));
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    EXPECT_EQ(app.StatusText(), L"Found 3 traces, 5.9 KB.");
+    ASSERT_EQ(app.RowCount(), 3);
+    const int plain = app.FindRow(L"\\plain.tmp");
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(app.RowText(plain, 1), L"1000 B");
+    EXPECT_EQ(app.RowState(plain), kTicked);
+
+    // Space on the selected row unticks it.
+    ASSERT_TRUE(app.SelectRow(plain));
+    app.Key(app.Control(kList), VK_SPACE);
+    EXPECT_EQ(app.RowState(plain), kUnticked);
+
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(CDesktopApp::DialogText(question).find(L"Remove the 2 selected traces?"),
+              std::wstring::npos)
+        << WyTest::ToUtf8(CDesktopApp::DialogText(question));
+    EXPECT_NE(CDesktopApp::DialogText(question).find(L"2 files, 4.9 KB"), std::wstring::npos);
+    CDesktopApp::Answer(question, IDNO);
+    ASSERT_TRUE(app.WaitStatus(L"Nothing removed."));
+    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+
+    app.Command(kClean);
+    question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Freed ")) << WyTest::ToUtf8(app.StatusText());
+    ASSERT_TRUE(app.WaitIdle());
+    EXPECT_EQ(app.StatusText(), L"Freed 4.9 KB: 2 files removed, 1 kept.");
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(0)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(1)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(2)));
+    EXPECT_TRUE(WyTest::FileExists(beside));
+    EXPECT_EQ(app.RowText(app.FindRow(L"\\plain.tmp"), 3), L"kept");
+    EXPECT_EQ(app.RowText(app.FindRow(L"more.tmp"), 3), L"removed");
+
+    // A second clean needs a new analysis: it would otherwise act on what the user saw before.
+    app.Command(kClean);
+    question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(CDesktopApp::DialogText(question).find(L"Press Analyse again"), std::wstring::npos);
+    CDesktopApp::Answer(question, IDOK);
+    EXPECT_TRUE(app.Close());
+}
+
+// Stop ends a long analysis at once, as the console's Ctrl+C does, and what it found is not
+// offered for a clean.
+TEST(DesktopStop, EndsALongAnalysis) {
+    FreshSettings settings;
+    WyTest::TempDir dir(L"stop");
+    const std::wstring tree = dir / L"tree";
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 20; ++file)
+            ASSERT_TRUE(WyTest::WriteFileBytes(tree + L"\\d" + std::to_wstring(folder) + L"\\f" +
+                                                   std::to_wstring(file) + L".tmp",
+                                               "x"));
+    const int items = 300;
+    std::string nodes;
+    for (int i = 0; i < items; ++i)
+        nodes += WyTest::Item("walk" + std::to_string(i), WyTest::FileAtom(tree), true);
+    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"rules.xml", WyTest::Rules(nodes)));
+
+    CDesktopApp app;
+    ASSERT_TRUE(app.Start(L"--rules \"" + (dir / L"rules.xml") + L"\""));
+    app.Command(kAnalyse);
+    // Under way: the third item or a later one begun.
+    size_t begun = 0;
+    for (DWORD start = GetTickCount(); begun < 3 && GetTickCount() - start < 60000; Sleep(10)) {
+        const std::wstring status = app.StatusText();
+        const size_t open = status.find(L" (");
+        if (status.compare(0, 14, L"Analysing walk") == 0 && open != std::wstring::npos)
+            begun = std::wcstoul(status.c_str() + open + 2, nullptr, 10);
+    }
+    ASSERT_GE(begun, 3u) << WyTest::ToUtf8(app.StatusText());
+    app.Command(kStop);
+    ASSERT_TRUE(app.WaitIdle(30000));
+    const std::wstring status = app.StatusText();
+    EXPECT_NE(status.find(L"(stopped before the end)"), std::wstring::npos) << WyTest::ToUtf8(status);
+    // Fewer traces than the 300 items hold.
+    const size_t found = std::wcstoul(status.c_str() + 6, nullptr, 10);
+    EXPECT_LT(found, static_cast<size_t>(items) * 400) << WyTest::ToUtf8(status);
+
+    app.Command(kClean);
+    HWND refusal = app.WaitForDialog();
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_NE(CDesktopApp::DialogText(refusal).find(L"Press Analyse first"), std::wstring::npos);
+    CDesktopApp::Answer(refusal, IDOK);
+    EXPECT_TRUE(WyTest::FileExists(tree + L"\\d0\\f0.tmp"));
+    EXPECT_TRUE(app.Close());
+}
+
+// "Always keep" writes the user's keep list; the app leaves the trace unticked at once, and a
+// clean by wytrace.exe leaves it in place too.
+TEST(DesktopKeepList, AlwaysKeepHoldsForTheConsoleToo) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::wstring rule = L"files:" + fixture.Path(0);
+    {
+        CDesktopApp app;
+        ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+        const int plain = app.FindRow(L"\\plain.tmp");
+        ASSERT_GE(plain, 0);
+        ASSERT_TRUE(app.SelectRow(plain));
+        app.Command(kAlwaysKeep);
+        EXPECT_EQ(app.StatusText(), L"Kept from now on: " + rule);
+        EXPECT_EQ(app.RowState(plain), kKept);
+        EXPECT_EQ(app.RowText(plain, 3), L"kept");
+        // A kept trace cannot be ticked again by mistake.
+        app.Key(app.Control(kList), VK_SPACE);
+        EXPECT_EQ(app.RowState(plain), kKept);
+        EXPECT_TRUE(app.Close());
+    }
+    WyTest::ProcessResult list =
+        WyTest::RunProcess(L"\"" + WyHostTest::HostExe() + L"\" keep list");
+    EXPECT_NE(list.output.find(WyTest::ToUtf8(rule)), std::string::npos) << list.output;
+
+    WyTest::ProcessResult clean = fixture.Run(L"clean --yes");
+    WyTest::RunProcess(L"\"" + WyHostTest::HostExe() + L"\" keep remove \"" + rule + L"\"");
+    EXPECT_EQ(clean.exitCode, 0u) << clean.output;
+    EXPECT_NE(clean.output.find("2 files removed, 1 kept"), std::string::npos) << clean.output;
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(0)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(1)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(2)));
+}
+
+// Unticking an item in the tree (Space) is remembered for the next start; an analysis with
+// nothing ticked looks at nothing.
+TEST(DesktopSettings, TicksAreRememberedPerUser) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    {
+        CDesktopApp app;
+        ASSERT_TRUE(app.Start(RulesArg(fixture)));
+        ASSERT_TRUE(app.SelectTreeItem(L"Scratch"));
+        app.Key(app.Control(kTree), VK_SPACE);
+        EXPECT_TRUE(app.Close());
+    }
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    EXPECT_EQ(app.StatusText(), L"Tick at least one item to analyse.");
+    EXPECT_EQ(app.RowCount(), 0);
+    EXPECT_TRUE(app.Close());
+    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+}
