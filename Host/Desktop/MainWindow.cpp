@@ -32,6 +32,7 @@ const int kMargin = 8, kGap = 6, kButtonWidth = 88, kButtonHeight = 25, kEditHei
 const int kProgressWidth = 160, kMinTreeWidth = 220, kMinResultHeight = 90;
 const int kWindowWidth = 960, kWindowHeight = 640, kMinWidth = 640, kMinHeight = 420;
 const int kColumnWidths[CTraceRows::kColumnCount] = {420, 80, 60, 160};
+const int kMinFirstColumn = 200;
 
 HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, UINT id,
            HINSTANCE instance, DWORD exStyle = 0) {
@@ -188,8 +189,7 @@ void CMainWindow::CreateControls() {
                       WS_EX_CLIENTEDGE);
     m_list.Create(m_hWnd, IDC_LIST, m_hInstance);
     m_hResult = Child(m_hWnd, WC_EDITW, L"",
-                      WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-                          ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                      WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                       IDC_RESULT, m_hInstance, WS_EX_CLIENTEDGE);
     m_hProgress = Child(m_hWnd, PROGRESS_CLASSW, L"", PBS_SMOOTH, IDC_PROGRESS, m_hInstance);
     m_hPath = Child(m_hWnd, WC_STATICW, L"", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX |
@@ -262,9 +262,6 @@ void CMainWindow::ApplyDpi(UINT dpi) {
     m_listImages = WyCheckImages::Create(m_scale, false);
     m_tree.SetImages(m_treeImages.get());
     m_list.SetImages(m_listImages.get());
-    int widths[CTraceRows::kColumnCount];
-    for (int i = 0; i < CTraceRows::kColumnCount; ++i) widths[i] = m_scale.Px(kColumnWidths[i]);
-    m_list.SetColumnWidths(widths);
     Layout();
 }
 
@@ -293,7 +290,7 @@ void CMainWindow::Layout() {
     const int rowTop = bottom - margin - buttonH;  // the buttons' row
     const int paneBottom = rowTop - gap;
 
-    const int treeW = std::max(m_scale.Px(kMinTreeWidth), width * 3 / 10);
+    const int treeW = std::max(m_scale.Px(kMinTreeWidth), width * 34 / 100);
     HDWP moves = ::BeginDeferWindowPos(10);
     auto place = [&moves](HWND hwnd, int x, int y, int w, int h) {
         if (moves) moves = ::DeferWindowPos(moves, hwnd, nullptr, x, y, std::max(w, 0),
@@ -302,7 +299,7 @@ void CMainWindow::Layout() {
     place(m_tree.Window(), margin, margin, treeW, paneBottom - margin);
 
     const int rightX = margin + treeW + gap, rightW = width - rightX - margin;
-    const int labelW = m_scale.Px(40);
+    const int labelW = TextWidth(m_hFilterLabel) + gap;
     place(m_hFilterLabel, rightX, margin, labelW, editH);
     place(m_hFilter, rightX + labelW, margin, rightW - labelW, editH);
     const int listTop = margin + editH + gap;
@@ -319,6 +316,34 @@ void CMainWindow::Layout() {
     place(m_hClean, buttonsX + buttonW + gap, rowTop, buttonW, buttonH);
     place(m_hStop, buttonsX + 2 * (buttonW + gap), rowTop, buttonW, buttonH);
     if (moves) ::EndDeferWindowPos(moves);
+    FitFirstColumn();
+    // Controls that draw only their text (the label) would keep what stood there before.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The path or value takes what the other columns leave of the list's width.
+void CMainWindow::FitFirstColumn() {
+    RECT list;
+    ::GetClientRect(m_list.Window(), &list);
+    int others = 0;
+    for (int i = 1; i < CTraceRows::kColumnCount; ++i) others += m_scale.Px(kColumnWidths[i]);
+    int widths[CTraceRows::kColumnCount];
+    for (int i = 0; i < CTraceRows::kColumnCount; ++i) widths[i] = m_scale.Px(kColumnWidths[i]);
+    widths[0] = std::max(m_scale.Px(kMinFirstColumn), static_cast<int>(list.right) - others);
+    m_list.SetColumnWidths(widths);
+}
+
+int CMainWindow::TextWidth(HWND control) const {
+    wchar_t text[128] = {};
+    const int length = ::GetWindowTextW(control, text, 128);
+    HDC dc = ::GetDC(control);
+    HGDIOBJ old = ::SelectObject(dc, m_font ? static_cast<HGDIOBJ>(m_font.get())
+                                            : ::GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size = {};
+    ::GetTextExtentPoint32W(dc, text, length, &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    return size.cx;
 }
 
 void CMainWindow::OnCommand(UINT id, UINT code) {
@@ -628,8 +653,10 @@ void CMainWindow::ShowCounts() {
     for (const ItemResult& item : m_vecResults) {
         const std::wstring title = item.node->m_strTitle.empty() ? item.node->m_strName
                                                                  : item.node->m_strTitle;
+        const std::wstring counts = item.traces.empty() ? WyDesktopText::Load(IDS_NOTHING_FOUND)
+                                                        : CountsOf(item.totals);
         m_tree.SetLabel(item.node->m_strName,
-                        WyDesktopText::Format(IDS_ITEM_COUNTS, {title, CountsOf(item.totals)}));
+                        WyDesktopText::Format(IDS_ITEM_COUNTS, {title, counts}));
         RefreshItemBox(item.node->m_strName);
     }
 }

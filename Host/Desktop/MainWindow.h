@@ -73,6 +73,8 @@ private:
     void CreateControls();
     void ApplyDpi(UINT dpi);
     void Layout();
+    void FitFirstColumn();
+    int TextWidth(HWND control) const;
     void SetRunning(bool running);
     void SetStatus(const std::wstring& text);
     void SetResult(const std::wstring& text);

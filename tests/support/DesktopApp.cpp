@@ -96,8 +96,9 @@ CDesktopApp::~CDesktopApp() {
     if (m_process) Close();
 }
 
-bool CDesktopApp::Start(const std::wstring& args, DWORD timeoutMs) {
-    std::wstring line = L"\"" + ExeFolder() + L"\\WyTraceClear.exe\" " + args;
+bool CDesktopApp::Start(const std::wstring& args, DWORD timeoutMs, const std::wstring& exe) {
+    const std::wstring program = exe.empty() ? ExeFolder() + L"\\WyTraceClear.exe" : exe;
+    std::wstring line = L"\"" + program + L"\" " + args;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};

@@ -20,8 +20,8 @@ public:
     CDesktopApp(const CDesktopApp&) = delete;
     CDesktopApp& operator=(const CDesktopApp&) = delete;
 
-    // Starts <bin>\WyTraceClear.exe with the arguments and waits for its main window.
-    bool Start(const std::wstring& args, DWORD timeoutMs = 30000);
+    // Starts <bin>\WyTraceClear.exe (or exe) with the arguments and waits for its main window.
+    bool Start(const std::wstring& args, DWORD timeoutMs = 30000, const std::wstring& exe = L"");
     // WM_CLOSE, then waits for the process to end; false when it did not in time.
     bool Close(DWORD timeoutMs = 20000);
 
