@@ -2,6 +2,7 @@
 // would drive it: analyse, untick, clean with the confirmation answered, stop a long analysis,
 // keep a trace for good (and wytrace.exe keeps it too), and the ticks remembered.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ using WyTest::CDesktopApp;
 namespace {
 
 // The app's identifiers (Host/Desktop/Resource.h), as a test sees them from outside.
-const int kAnalyse = 40001, kClean = 40002, kStop = 40003, kAlwaysKeep = 40009;
+const int kAnalyse = 40001, kClean = 40002, kStop = 40003, kHistory = 40005, kAlwaysKeep = 40009;
+const int kHistoryRows = 1201;
 const int kList = 1004, kTree = 1001;
 const int kUnticked = 1, kTicked = 2, kKept = 4;
 
@@ -33,6 +35,12 @@ std::wstring RulesArg(const ScanFixture& fixture) {
     app.Command(kAnalyse);
     if (!app.WaitIdle()) return ::testing::AssertionFailure() << "the analysis did not end";
     return ::testing::AssertionSuccess();
+}
+
+bool WaitForWindowGone(HWND window) {
+    for (DWORD start = GetTickCount(); IsWindow(window); Sleep(20))
+        if (GetTickCount() - start > 10000) return false;
+    return true;
 }
 
 // The HKCU settings of the desktop app, removed before and after a test that sets them.
@@ -89,6 +97,14 @@ TEST(DesktopClean, RemovesWhatStaysTickedAfterTheQuestion) {
     EXPECT_TRUE(WyTest::FileExists(beside));
     EXPECT_EQ(app.RowText(app.FindRow(L"\\plain.tmp"), 3), L"kept");
     EXPECT_EQ(app.RowText(app.FindRow(L"more.tmp"), 3), L"removed");
+
+    // The clean history lists what went.
+    app.Command(kHistory);
+    HWND history = app.WaitForDialog();
+    ASSERT_NE(history, nullptr);
+    EXPECT_GE(SendMessageW(GetDlgItem(history, kHistoryRows), LVM_GETITEMCOUNT, 0, 0), 2);
+    CDesktopApp::Answer(history, IDCANCEL);
+    ASSERT_TRUE(WaitForWindowGone(history));
 
     // A second clean needs a new analysis: it would otherwise act on what the user saw before.
     app.Command(kClean);
