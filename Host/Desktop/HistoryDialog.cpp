@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "DesktopText.h"
 #include "DpiScale.h"
 #include "Resource.h"
@@ -12,6 +14,7 @@
 namespace {
 
 const int kNewestRows = 5000;
+const int kWhereColumn = 3;
 
 struct Column {
     UINT title;
@@ -102,6 +105,16 @@ void CHistoryDialog::OnSize() {
                  width, client.bottom - 3 * margin - line - button - scale.Px(4), TRUE);
     ::MoveWindow(::GetDlgItem(m_hDlg, IDCANCEL), client.right - margin - scale.Px(75),
                  client.bottom - margin - button, scale.Px(75), button, TRUE);
+    // "Where" takes what the other columns leave.
+    HWND list = ::GetDlgItem(m_hDlg, IDC_HISTORY_ROWS);
+    RECT inside;
+    ::GetClientRect(list, &inside);
+    int others = 0;
+    for (int i = 0; i < static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0])); ++i)
+        if (i != kWhereColumn) others += scale.Px(kColumns[i].width);
+    ListView_SetColumnWidth(list, kWhereColumn,
+                            std::max(scale.Px(kColumns[kWhereColumn].width / 2),
+                                     static_cast<int>(inside.right) - others));
 }
 
 void CHistoryDialog::OnGetDispInfo(NMLVDISPINFOW* info) {

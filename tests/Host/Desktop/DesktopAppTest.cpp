@@ -22,7 +22,7 @@ namespace {
 // The app's identifiers (Host/Desktop/Resource.h), as a test sees them from outside.
 const int kAnalyse = 40001, kClean = 40002, kStop = 40003, kHistory = 40005, kAlwaysKeep = 40009;
 const int kHistoryRows = 1201;
-const int kList = 1004, kTree = 1001;
+const int kList = 1004, kTree = 1001, kResult = 1005;
 const int kUnticked = 1, kTicked = 2, kKept = 4;
 
 std::wstring RulesArg(const ScanFixture& fixture) {
@@ -97,6 +97,11 @@ TEST(DesktopClean, RemovesWhatStaysTickedAfterTheQuestion) {
     EXPECT_TRUE(WyTest::FileExists(beside));
     EXPECT_EQ(app.RowText(app.FindRow(L"\\plain.tmp"), 3), L"kept");
     EXPECT_EQ(app.RowText(app.FindRow(L"more.tmp"), 3), L"removed");
+    const std::wstring result = app.Text(kResult);
+    EXPECT_EQ(result.find(L"Freed 4.9 KB: 2 files removed, 1 kept.\r\n"), 0u) << WyTest::ToUtf8(result);
+    const size_t kept = result.find(L"Kept:\r\n");
+    ASSERT_NE(kept, std::wstring::npos) << WyTest::ToUtf8(result);
+    EXPECT_NE(result.find(L"plain.tmp", kept), std::wstring::npos) << WyTest::ToUtf8(result);
 
     // The clean history lists what went.
     app.Command(kHistory);
@@ -112,6 +117,37 @@ TEST(DesktopClean, RemovesWhatStaysTickedAfterTheQuestion) {
     ASSERT_NE(question, nullptr);
     EXPECT_NE(CDesktopApp::DialogText(question).find(L"Press Analyse again"), std::wstring::npos);
     CDesktopApp::Answer(question, IDOK);
+    EXPECT_TRUE(app.Close());
+}
+
+// A file another program holds open is left in place, and the window says so and why, in the
+// console's words: the status, the trace's row and the result pane.
+TEST(DesktopClean, SaysWhatWasLeftInPlaceAndWhy) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    HANDLE held = CreateFileW(fixture.Path(2).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Freed "));
+    ASSERT_TRUE(app.WaitIdle());
+    CloseHandle(held);
+    EXPECT_EQ(app.StatusText(), L"Freed 2.9 KB: 2 files removed, 1 left in place (in use).");
+    EXPECT_EQ(app.RowText(app.FindRow(L"more.tmp"), 3), L"left in place: in use");
+    const std::wstring result = app.Text(kResult);
+    EXPECT_NE(result.find(L"Left in place:\r\n"), std::wstring::npos) << WyTest::ToUtf8(result);
+    EXPECT_NE(result.find(L"it's & more.tmp  [left in place: in use]"), std::wstring::npos)
+        << WyTest::ToUtf8(result);
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(0)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(1)));
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(2)));
     EXPECT_TRUE(app.Close());
 }
 

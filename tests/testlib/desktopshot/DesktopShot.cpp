@@ -1,6 +1,7 @@
-// DesktopShot.cpp: WyDesktopShot.exe APP READY DONE: starts the desktop app APP with
+// DesktopShot.cpp: WyDesktopShot.exe APP READY DONE [COMMAND]: starts the desktop app APP with
 // "--analyse", waits for the analysis to end, places the window, writes its rectangle
-// ("x y width height") to the file READY, and closes the app once the file DONE exists.
+// ("x y width height") to the file READY, and closes the app once the file DONE exists. With a
+// COMMAND (a menu command's number), the box that command opens is the one pictured.
 #include <windows.h>
 
 #include <cstdio>
@@ -18,8 +19,8 @@ const int kLeft = 24, kTop = 24, kWidth = 1000, kHeight = 660;
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 4) {
-        fwprintf(stderr, L"usage: WyDesktopShot APP READY DONE\n");
+    if (argc != 4 && argc != 5) {
+        fwprintf(stderr, L"usage: WyDesktopShot APP READY DONE [COMMAND]\n");
         return 2;
     }
     WyTest::CDesktopApp app;
@@ -29,8 +30,15 @@ int wmain(int argc, wchar_t** argv) {
     // The first trace selected, as after a click, so that the list shows a selection.
     app.SelectRow(0);
     ::Sleep(500);  // the last repaint
+    HWND pictured = app.Window();
+    if (argc == 5) {
+        app.Command(_wtoi(argv[4]));
+        pictured = app.WaitForDialog();
+        if (!pictured) return 1;
+        ::Sleep(500);
+    }
     RECT box = {};
-    ::GetWindowRect(app.Window(), &box);
+    ::GetWindowRect(pictured, &box);
     const std::string rect = std::to_string(box.left) + " " + std::to_string(box.top) + " " +
                              std::to_string(box.right - box.left) + " " +
                              std::to_string(box.bottom - box.top) + "\n";
@@ -39,5 +47,6 @@ int wmain(int argc, wchar_t** argv) {
         if (::GetTickCount() - start > kShotMs) break;
         ::Sleep(100);
     }
+    if (pictured != app.Window()) WyTest::CDesktopApp::Answer(pictured, IDCANCEL);
     return app.Close() ? 0 : 1;
 }
