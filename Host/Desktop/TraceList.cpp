@@ -125,33 +125,25 @@ CTraceList::Event CTraceList::OnNotify(const NMHDR& header, LRESULT* result) {
 }
 
 CTraceList::Event CTraceList::SetSelectedTicks(bool tick) {
-    m_vecChanged.clear();
-    bool keptTouched = false;
-    for (size_t row : SelectedRows()) {
-        TraceEntry& entry = m_pRows->Entry(row);
-        if (entry.kept) {
-            keptTouched = true;
-            continue;
-        }
-        if (Ticked(entry) != tick) m_vecChanged.push_back(row);
-    }
-    if (!m_vecChanged.empty()) return kTicksChanged;
-    return keptTouched ? kKeptTraceTouched : kNothing;
+    return m_pRows ? SetTicks(SelectedRows(), tick) : kNothing;
 }
 
 // The rows all take the opposite of the first row's tick, as a list of check boxes does.
 CTraceList::Event CTraceList::ToggleRows(const std::vector<size_t>& rows) {
-    m_vecChanged.clear();
     if (!m_pRows || rows.empty()) return kNothing;
+    return SetTicks(rows, !Ticked(m_pRows->Entry(rows.front())));
+}
+
+// The rows whose tick differs from tick go into Changed(); kept rows never do.
+CTraceList::Event CTraceList::SetTicks(const std::vector<size_t>& rows, bool tick) {
+    m_vecChanged.clear();
     bool keptTouched = false;
-    const bool tick = !Ticked(m_pRows->Entry(rows.front()));
     for (size_t row : rows) {
-        TraceEntry& entry = m_pRows->Entry(row);
-        if (entry.kept) {
+        const TraceEntry& entry = m_pRows->Entry(row);
+        if (entry.kept)
             keptTouched = true;
-            continue;
-        }
-        if (Ticked(entry) != tick) m_vecChanged.push_back(row);
+        else if (Ticked(entry) != tick)
+            m_vecChanged.push_back(row);
     }
     if (!m_vecChanged.empty()) return kTicksChanged;
     return keptTouched ? kKeptTraceTouched : kNothing;

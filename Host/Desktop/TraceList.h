@@ -38,6 +38,7 @@ public:
 
 private:
     Event ToggleRows(const std::vector<size_t>& rows);
+    Event SetTicks(const std::vector<size_t>& rows, bool tick);
     void ShowSortArrow();
 
     HWND m_hWnd = nullptr;
