@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cwchar>
 
 #include "AboutDialog.h"
 #include "CheckImages.h"
@@ -39,6 +40,10 @@ HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, UI
     return ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
                              parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance,
                              nullptr);
+}
+
+std::wstring TitleOf(const TraceNode& node) {
+    return node.m_strTitle.empty() ? node.m_strName : node.m_strTitle;
 }
 
 unsigned long long Count(const TraceStatMap& stat, const wchar_t* name) {
@@ -202,8 +207,8 @@ void CMainWindow::CreateControls() {
     m_hStop = Child(m_hWnd, WC_BUTTONW, WyDesktopText::Load(IDS_BUTTON_STOP).c_str(),
                     WS_TABSTOP | BS_PUSHBUTTON, IDC_STOP, m_hInstance);
     m_hStatus = Child(m_hWnd, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, IDC_STATUS, m_hInstance);
-    ::SendMessageW(m_hFilter, EM_SETCUEBANNER, TRUE,
-                   reinterpret_cast<LPARAM>(L"path or value, * and ? as wildcards"));
+    const std::wstring cue = WyDesktopText::Load(IDS_FILTER_CUE);
+    ::SendMessageW(m_hFilter, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue.c_str()));
 
     std::wstring titles[CTraceRows::kColumnCount] = {
         WyDesktopText::Load(IDS_COL_TRACE), WyDesktopText::Load(IDS_COL_SIZE),
@@ -216,10 +221,12 @@ void CMainWindow::CreateControls() {
 
 bool CMainWindow::OpenEngine() {
     if (!m_engine.Open()) {
+        wchar_t result[16];
+        swprintf(result, 16, L"0x%08lX", static_cast<unsigned long>(m_engine.GetModuleResult()));
         const std::wstring why =
             !m_engine.IsLoaded()
-                ? L"error " + std::to_wstring(m_engine.LoadError())
-                : L"NvGetModule returned " + std::to_wstring(m_engine.GetModuleResult());
+                ? WyDesktopText::Format(IDS_LOAD_ERROR, {std::to_wstring(m_engine.LoadError())})
+                : WyDesktopText::Format(IDS_GETMODULE_ERROR, {result});
         m_strProblem = WyDesktopText::Format(IDS_NO_ENGINE, {m_engine.Path(), why});
         return false;
     }
@@ -231,7 +238,10 @@ bool CMainWindow::OpenEngine() {
         std::wstring why;
         for (const WyRulesChecker::Problem& problem : WyRulesChecker::CheckFile(m_strRules))
             if (problem.error)
-                why += L"\r\n  line " + std::to_wstring(problem.line) + L": " + problem.text;
+                why += L"\r\n  " +
+                       (problem.line ? L"line " + std::to_wstring(problem.line) + L": "
+                                     : std::wstring()) +
+                       problem.text;
         m_strProblem = WyDesktopText::Format(IDS_NO_RULES, {m_strRules, why});
         return false;
     }
@@ -513,6 +523,12 @@ void CMainWindow::Clean() {
     }
     std::wstring question = WyDesktopText::Format(
         IDS_CONFIRM_CLEAN, {std::to_wstring(count), CountsOf(selected)});
+    std::wstring unanalysed;
+    for (const WyHostRules::TreeEntry& entry : EntriesOf(m_tree.Items(true)))
+        if (!ResultOf(entry.node->m_strName))
+            unanalysed += (unanalysed.empty() ? L"" : L", ") + TitleOf(*entry.node);
+    if (!unanalysed.empty())
+        question += L"\n\n" + WyDesktopText::Format(IDS_NOT_ANALYSED, {unanalysed});
     if (hidden) question += L"\n\n" + WyDesktopText::Format(IDS_CONFIRM_HIDDEN, {std::to_wstring(hidden)});
     if (::MessageBoxW(m_hWnd, question.c_str(), WyDesktopText::Load(IDS_CONFIRM_TITLE).c_str(),
                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
@@ -540,8 +556,7 @@ void CMainWindow::OnItemBegun(size_t index) {
     const std::wstring item = index < m_runner->Total() ? m_runner->CurrentItem() : std::wstring();
     std::wstring title = item;
     for (const WyHostRules::TreeEntry& entry : m_vecTree)
-        if (entry.node->m_strName == item && !entry.node->m_strTitle.empty())
-            title = entry.node->m_strTitle;
+        if (entry.node->m_strName == item) title = TitleOf(*entry.node);
     const UINT words = m_runner->CurrentPass() == CPassRunner::kScan ? IDS_ANALYSING : IDS_CLEANING;
     SetStatus(WyDesktopText::Format(words, {title, std::to_wstring(index + 1),
                                             std::to_wstring(m_runner->Total())}));
@@ -598,9 +613,9 @@ void CMainWindow::AfterScan(bool stopped) {
     text += summary + L"\r\n";
     for (const ItemResult& item : m_vecResults)
         if (!item.traces.empty())
-            text += L"  " + (item.node->m_strTitle.empty() ? item.node->m_strName
-                                                           : item.node->m_strTitle) +
-                    L": " + CountsOf(item.totals) + L"\r\n";
+            text += WyDesktopText::Format(IDS_ITEM_FOUND,
+                                          {TitleOf(*item.node), CountsOf(item.totals)}) +
+                    L"\r\n";
     SetResult(text);
     SetStatus(summary);
 }
@@ -614,9 +629,9 @@ void CMainWindow::AfterClean(bool stopped) {
     if (stopped) text += WyDesktopText::Load(IDS_STOPPED) + L"\r\n";
     for (const ItemResult& item : WyTraceResults::WithFate(m_vecResults, TraceFate::kRemoved))
         if (!item.traces.empty())
-            text += L"  " + (item.node->m_strTitle.empty() ? item.node->m_strName
-                                                           : item.node->m_strTitle) +
-                    L": " + CountsOf(item.totals) + L" removed\r\n";
+            text += WyDesktopText::Format(IDS_ITEM_REMOVED,
+                                          {TitleOf(*item.node), CountsOf(item.totals)}) +
+                    L"\r\n";
     text += Section(m_vecResults, TraceFate::kLeft, IDS_LEFT_IN_PLACE);
     text += Section(m_vecResults, TraceFate::kKept, IDS_KEPT_HEADING);
     text += Section(m_vecResults, TraceFate::kNotReached, IDS_NOT_REACHED_HEADING);
@@ -651,8 +666,7 @@ void CMainWindow::ShowItem(const std::wstring& item) {
 
 void CMainWindow::ShowCounts() {
     for (const ItemResult& item : m_vecResults) {
-        const std::wstring title = item.node->m_strTitle.empty() ? item.node->m_strName
-                                                                 : item.node->m_strTitle;
+        const std::wstring title = TitleOf(*item.node);
         const std::wstring counts = item.traces.empty() ? WyDesktopText::Load(IDS_NOTHING_FOUND)
                                                         : CountsOf(item.totals);
         m_tree.SetLabel(item.node->m_strName,
@@ -751,8 +765,9 @@ void CMainWindow::AlwaysKeep() {
     for (TraceEntry* entry : kept) WyScanFlow::Keep(m_engine.Mgr(), *item, entry);
     RefreshItemBox(item->node->m_strName);
     m_list.Redraw();
-    SetStatus(WyDesktopText::Format(
-        IDS_KEEP_ADDED, {kept.size() == 1 ? added : std::to_wstring(kept.size()) + L" traces"}));
+    SetStatus(kept.size() == 1
+                  ? WyDesktopText::Format(IDS_KEEP_ADDED, {added})
+                  : WyDesktopText::Format(IDS_KEEP_ADDED_MANY, {std::to_wstring(kept.size())}));
 }
 
 // --- Tools ----------------------------------------------------------------------------------

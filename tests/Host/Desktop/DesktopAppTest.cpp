@@ -232,6 +232,29 @@ TEST(DesktopKeepList, AlwaysKeepHoldsForTheConsoleToo) {
     EXPECT_FALSE(WyTest::FileExists(fixture.Path(2)));
 }
 
+// Rules the engine refuses: the window says which file and where it is wrong, and offers no
+// analysis or clean.
+TEST(DesktopRules, RefusedRulesAreNamedAndNothingRuns) {
+    FreshSettings settings;
+    WyTest::TempDir dir(L"badrules");
+    const std::wstring rules = dir / L"rules.xml";
+    // An item without its required "recommend".
+    ASSERT_TRUE(WyTest::WriteFileBytes(
+        rules, WyTest::Rules("<node name=\"broken\" type=\"item\"><title>Broken</title>"
+                             "<iconurl>i</iconurl>" + WyTest::FileAtom(dir.path()) + "</node>")));
+    CDesktopApp app;
+    ASSERT_TRUE(app.Start(L"--rules \"" + rules + L"\""));
+    const std::wstring status = app.StatusText();
+    EXPECT_EQ(status.find(L"The rules " + rules + L" could not be loaded"), 0u)
+        << WyTest::ToUtf8(status);
+    EXPECT_NE(app.Text(kResult).find(L"line "), std::wstring::npos) << WyTest::ToUtf8(app.Text(kResult));
+    EXPECT_FALSE(IsWindowEnabled(app.Control(kAnalyse)));
+    EXPECT_FALSE(IsWindowEnabled(app.Control(kClean)));
+    app.Command(kAnalyse);
+    EXPECT_EQ(app.StatusText(), status);
+    EXPECT_TRUE(app.Close());
+}
+
 // Unticking an item in the tree (Space) is remembered for the next start; an analysis with
 // nothing ticked looks at nothing.
 TEST(DesktopSettings, TicksAreRememberedPerUser) {
