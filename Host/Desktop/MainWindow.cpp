@@ -46,6 +46,15 @@ std::wstring TitleOf(const TraceNode& node) {
     return node.m_strTitle.empty() ? node.m_strName : node.m_strTitle;
 }
 
+// The result pane is a read-only text: Tab and Esc move on rather than staying in it, as they
+// do from every other control.
+LRESULT CALLBACK ResultPaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                UINT_PTR, DWORD_PTR) {
+    const LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
+    if (message == WM_GETDLGCODE) return result & ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    return result;
+}
+
 unsigned long long Count(const TraceStatMap& stat, const wchar_t* name) {
     return WyTraceFormat::Get(stat, name);
 }
@@ -196,6 +205,7 @@ void CMainWindow::CreateControls() {
     m_hResult = Child(m_hWnd, WC_EDITW, L"",
                       WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                       IDC_RESULT, m_hInstance, WS_EX_CLIENTEDGE);
+    ::SetWindowSubclass(m_hResult, ResultPaneProc, 0, 0);
     m_hProgress = Child(m_hWnd, PROGRESS_CLASSW, L"", PBS_SMOOTH, IDC_PROGRESS, m_hInstance);
     m_hPath = Child(m_hWnd, WC_STATICW, L"", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX |
                                                  SS_CENTERIMAGE,

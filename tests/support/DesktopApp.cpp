@@ -108,6 +108,7 @@ bool CDesktopApp::Start(const std::wstring& args, DWORD timeoutMs, const std::ws
     m_process.reset(info.hProcess);
     m_thread.reset(info.hThread);
     m_dwProcessId = info.dwProcessId;
+    m_dwThreadId = info.dwThreadId;
     return WaitFor([this] { return (m_hWnd = FindTopWindow(m_dwProcessId, kWindowClass)) != nullptr; },
                    timeoutMs);
 }
@@ -132,6 +133,23 @@ void CDesktopApp::Command(int id) const {
 void CDesktopApp::Key(HWND control, UINT key) const {
     SendAndSync(control, WM_KEYDOWN, key, 1);
     SendAndSync(control, WM_KEYUP, key, 0xC0000001);
+}
+
+void CDesktopApp::Type(UINT key) const {
+    HWND target = Focus();
+    if (!target) target = m_hWnd;
+    ::PostMessageW(target, WM_KEYDOWN, key, 1);
+    ::PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
+
+bool CDesktopApp::WaitFocus(HWND control, DWORD timeoutMs) const {
+    return WaitFor([&] { return Focus() == control; }, timeoutMs);
+}
+
+HWND CDesktopApp::Focus() const {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return ::GetGUIThreadInfo(m_dwThreadId, &info) ? info.hwndFocus : nullptr;
 }
 
 bool CDesktopApp::WaitIdle(DWORD timeoutMs) const {

@@ -34,6 +34,13 @@ public:
     void Command(int id) const;
     // A key pressed and let go on a control.
     void Key(HWND control, UINT key) const;
+    // A key pressed and let go where the keyboard is: posted to the window with the focus, so
+    // that it goes through the app's message loop (accelerators, Tab and the like). It is
+    // handled later: wait for what it does.
+    void Type(UINT key) const;
+    // The control that has the keyboard focus in the app's window; until it is control.
+    HWND Focus() const;
+    bool WaitFocus(HWND control, DWORD timeoutMs = 5000) const;
     // Until no pass runs (the Stop button is disabled again); false on time-out.
     bool WaitIdle(DWORD timeoutMs = 60000) const;
     // Until the status text begins with the prefix; false on time-out.
@@ -67,6 +74,7 @@ private:
 
     UniqueHandle m_process, m_thread;
     DWORD m_dwProcessId = 0;
+    DWORD m_dwThreadId = 0;  // the app's first thread, which runs its window
     HWND m_hWnd = nullptr;
 };
 

@@ -22,7 +22,7 @@ namespace {
 // The app's identifiers (Host/Desktop/Resource.h), as a test sees them from outside.
 const int kAnalyse = 40001, kClean = 40002, kStop = 40003, kHistory = 40005, kAlwaysKeep = 40009;
 const int kHistoryRows = 1201;
-const int kList = 1004, kTree = 1001, kResult = 1005;
+const int kTree = 1001, kFilter = 1003, kList = 1004, kResult = 1005;
 const int kUnticked = 1, kTicked = 2, kKept = 4;
 
 std::wstring RulesArg(const ScanFixture& fixture) {
@@ -255,9 +255,38 @@ TEST(DesktopRules, RefusedRulesAreNamedAndNothingRuns) {
     EXPECT_TRUE(app.Close());
 }
 
-// Unticking an item in the tree (Space) is remembered for the next start; an analysis with
-// nothing ticked looks at nothing.
-TEST(DesktopSettings, TicksAreRememberedPerUser) {
+// The keyboard alone: Tab goes from pane to pane in order, F5 analyses, Space unticks the
+// focused trace.
+TEST(DesktopKeyboard, TabMovesThroughThePanesAndF5Analyses) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    CDesktopApp app;
+    ASSERT_TRUE(app.Start(RulesArg(fixture)));
+    ASSERT_TRUE(app.WaitFocus(app.Control(kTree)));
+    app.Type(VK_F5);
+    ASSERT_TRUE(app.WaitStatus(L"Found 3 traces")) << WyTest::ToUtf8(app.StatusText());
+    ASSERT_TRUE(app.WaitIdle());
+    for (int next : {kFilter, kList, kResult, kAnalyse, kClean}) {
+        app.Type(VK_TAB);
+        EXPECT_TRUE(app.WaitFocus(app.Control(next))) << "Tab to " << next;
+    }
+    app.Type(VK_TAB);  // Stop is disabled between passes: round to the tree
+    EXPECT_TRUE(app.WaitFocus(app.Control(kTree)));
+    app.Type(VK_F6);   // the next pane
+    app.Type(VK_F6);
+    ASSERT_TRUE(app.WaitFocus(app.Control(kList)));
+    ASSERT_TRUE(app.SelectRow(0));
+    app.Type(VK_SPACE);
+    for (DWORD start = GetTickCount(); app.RowState(0) != kUnticked && GetTickCount() - start < 5000;)
+        Sleep(20);
+    EXPECT_EQ(app.RowState(0), kUnticked);
+    EXPECT_TRUE(app.Close());
+}
+
+// Unticking an item in the tree (Space) and the window's size are remembered for the next
+// start; an analysis with nothing ticked looks at nothing.
+TEST(DesktopSettings, TicksAndSizeAreRememberedPerUser) {
     FreshSettings settings;
     ScanFixture fixture;
     ASSERT_TRUE(fixture.ok);
@@ -266,10 +295,15 @@ TEST(DesktopSettings, TicksAreRememberedPerUser) {
         ASSERT_TRUE(app.Start(RulesArg(fixture)));
         ASSERT_TRUE(app.SelectTreeItem(L"Scratch"));
         app.Key(app.Control(kTree), VK_SPACE);
+        SetWindowPos(app.Window(), nullptr, 40, 30, 900, 610, SWP_NOZORDER);
         EXPECT_TRUE(app.Close());
     }
     CDesktopApp app;
     ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    RECT box = {};
+    GetWindowRect(app.Window(), &box);
+    EXPECT_EQ(box.right - box.left, 900);
+    EXPECT_EQ(box.bottom - box.top, 610);
     EXPECT_EQ(app.StatusText(), L"Tick at least one item to analyse.");
     EXPECT_EQ(app.RowCount(), 0);
     EXPECT_TRUE(app.Close());
