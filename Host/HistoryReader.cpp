@@ -33,8 +33,8 @@ std::wstring CHistoryReader::DatabasePath() {
 }
 
 int CHistoryReader::Read(const std::wstring& file, int limit, std::vector<HistoryRow>* rows) {
-    int code = sqlite3_open_v2(ToUtf8(file).c_str(), &m_pDb, SQLITE_OPEN_READONLY,
-                               "win32-longpath");
+    int code =
+        sqlite3_open_v2(ToUtf8(file).c_str(), &m_pDb, SQLITE_OPEN_READONLY, "win32-longpath");
     if (code != SQLITE_OK) return code;
     sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
     code = sqlite3_prepare_v2(m_pDb, kNewestRows, -1, &m_pStmt, nullptr);

@@ -8,10 +8,10 @@ struct TypeName {
     const wchar_t* name;
 };
 const TypeName kTypeNames[] = {
-    {REG_NONE, L"REG_NONE"},         {REG_SZ, L"REG_SZ"},
+    {REG_NONE, L"REG_NONE"},           {REG_SZ, L"REG_SZ"},
     {REG_EXPAND_SZ, L"REG_EXPAND_SZ"}, {REG_BINARY, L"REG_BINARY"},
-    {REG_DWORD, L"REG_DWORD"},       {REG_DWORD_BIG_ENDIAN, L"REG_DWORD_BIG_ENDIAN"},
-    {REG_LINK, L"REG_LINK"},         {REG_MULTI_SZ, L"REG_MULTI_SZ"},
+    {REG_DWORD, L"REG_DWORD"},         {REG_DWORD_BIG_ENDIAN, L"REG_DWORD_BIG_ENDIAN"},
+    {REG_LINK, L"REG_LINK"},           {REG_MULTI_SZ, L"REG_MULTI_SZ"},
     {REG_QWORD, L"REG_QWORD"},
 };
 

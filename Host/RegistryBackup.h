@@ -24,9 +24,9 @@ public:
     // kWyRegPresentNow or kWyRegRestoreFailed with *error.
     DWORD Restore(const WyRegBackupEntry& entry, DWORD* error) const;
 
-    static std::wstring TypeText(DWORD type);          // "REG_SZ", ..., "type 99"
-    static const wchar_t* ViewText(DWORD view);        // "64-bit" or "default"
-    static const wchar_t* ResultText(DWORD result);    // "restored", "left: ...", "failed"
+    static std::wstring TypeText(DWORD type);                // "REG_SZ", ..., "type 99"
+    static const wchar_t* ViewText(DWORD view);              // "64-bit" or "default"
+    static const wchar_t* ResultText(DWORD result);          // "restored", "left: ...", "failed"
     static std::wstring NameText(const std::wstring& name);  // "(default)" for the unnamed
 
 private:

@@ -49,16 +49,15 @@ int RunBare(HINSTANCE instance) {
     cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     cls.lpszClassName = L"BareStartWindow";
     RegisterClassW(&cls);
-    HWND window = CreateWindowExW(0, cls.lpszClassName, L"bare", WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, 960, 640, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window = CreateWindowExW(0, cls.lpszClassName, L"bare", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 960, 640, nullptr, nullptr, instance, nullptr);
     CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE, 8, 8, 300, 560,
                     window, nullptr, instance, nullptr);
-    CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 316,
-                    8, 620, 560, window, nullptr, instance, nullptr);
+    CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 316, 8,
+                    620, 560, window, nullptr, instance, nullptr);
     for (int i = 0; i < 3; ++i)
-        CreateWindowExW(0, WC_BUTTONW, L"Button", WS_CHILD | WS_VISIBLE, 600 + 100 * i, 575, 88,
-                        25, window, nullptr, instance, nullptr);
+        CreateWindowExW(0, WC_BUTTONW, L"Button", WS_CHILD | WS_VISIBLE, 600 + 100 * i, 575, 88, 25,
+                        window, nullptr, instance, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     MSG message;
@@ -89,7 +88,8 @@ double StartOnce(const std::wstring& line) {
     if (search.found) WaitForInputIdle(info.hProcess, 30000);
     QueryPerformanceCounter(&end);
     if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(info.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
+    if (WaitForSingleObject(info.hProcess, 20000) != WAIT_OBJECT_0)
+        TerminateProcess(info.hProcess, 1);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     if (!search.found) return -1;

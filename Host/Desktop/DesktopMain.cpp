@@ -32,8 +32,7 @@ DesktopOptions ReadOptions() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES |
-                                                           ICC_LISTVIEW_CLASSES |
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES |
                                                            ICC_PROGRESS_CLASS | ICC_BAR_CLASSES |
                                                            ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

@@ -8,11 +8,11 @@ namespace {
 
 UniqueKey OpenKey(bool write) {
     UniqueKey key;
-    const LONG rc = write ? ::RegCreateKeyExW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey, 0,
-                                              nullptr, 0, KEY_SET_VALUE, nullptr, key.put(),
-                                              nullptr)
-                          : ::RegOpenKeyExW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey, 0,
-                                            KEY_QUERY_VALUE, key.put());
+    const LONG rc = write
+                        ? ::RegCreateKeyExW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey, 0, nullptr,
+                                            0, KEY_SET_VALUE, nullptr, key.put(), nullptr)
+                        : ::RegOpenKeyExW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey, 0,
+                                          KEY_QUERY_VALUE, key.put());
     if (rc != ERROR_SUCCESS) key.reset();
     return key;
 }
@@ -48,8 +48,8 @@ bool CDesktopSettings::LoadPlacement(WINDOWPLACEMENT* placement) const {
     if (!key) return false;
     WINDOWPLACEMENT stored = {};
     DWORD bytes = sizeof(stored);
-    if (::RegGetValueW(key.get(), nullptr, WyRegistry::kWindowPlacement, RRF_RT_REG_BINARY,
-                       nullptr, &stored, &bytes) != ERROR_SUCCESS ||
+    if (::RegGetValueW(key.get(), nullptr, WyRegistry::kWindowPlacement, RRF_RT_REG_BINARY, nullptr,
+                       &stored, &bytes) != ERROR_SUCCESS ||
         bytes != sizeof(stored) || stored.length != sizeof(stored))
         return false;
     const RECT& box = stored.rcNormalPosition;

@@ -18,8 +18,8 @@ std::wstring Plural(unsigned long long count, const wchar_t* one, const wchar_t*
 std::wstring Load(UINT id) {
     const wchar_t* text = nullptr;
     // With a zero length the call hands out a pointer into the resource itself.
-    const int length = ::LoadStringW(::GetModuleHandleW(nullptr), id,
-                                     reinterpret_cast<wchar_t*>(&text), 0);
+    const int length =
+        ::LoadStringW(::GetModuleHandleW(nullptr), id, reinterpret_cast<wchar_t*>(&text), 0);
     return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
 }
 

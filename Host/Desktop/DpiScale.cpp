@@ -54,9 +54,8 @@ UniqueFont CDpiScale::MessageFont() const {
     if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
         return UniqueFont();  // the caller keeps the controls' own font
     // The system value is for the screen's DPI.
-    metrics.lfMessageFont.lfHeight = ::MulDiv(metrics.lfMessageFont.lfHeight,
-                                              static_cast<int>(m_nDpi),
-                                              static_cast<int>(ScreenDpi()));
+    metrics.lfMessageFont.lfHeight = ::MulDiv(
+        metrics.lfMessageFont.lfHeight, static_cast<int>(m_nDpi), static_cast<int>(ScreenDpi()));
     return UniqueFont(::CreateFontIndirectW(&metrics.lfMessageFont));
 }
 

@@ -17,7 +17,9 @@ struct Font {
 struct ImageList {
     typedef HIMAGELIST Type;
     static Type Invalid() { return nullptr; }
-    static DWORD Close(Type h) { return ::ImageList_Destroy(h) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
+    static DWORD Close(Type h) {
+        return ::ImageList_Destroy(h) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    }
 };
 struct Menu {
     typedef HMENU Type;

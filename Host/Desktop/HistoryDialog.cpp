@@ -61,8 +61,8 @@ INT_PTR CALLBACK CHistoryDialog::Proc(HWND dialog, UINT message, WPARAM wParam, 
 void CHistoryDialog::OnInit(HWND dialog) {
     m_hDlg = dialog;
     HWND list = ::GetDlgItem(dialog, IDC_HISTORY_ROWS);
-    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER |
-                                                LVS_EX_LABELTIP);
+    ListView_SetExtendedListViewStyle(list,
+                                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
     const CDpiScale scale(CDpiScale::ForWindow(dialog));
     for (int i = 0; i < static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0])); ++i) {
         std::wstring title = WyDesktopText::Load(kColumns[i].title);
@@ -75,8 +75,8 @@ void CHistoryDialog::OnInit(HWND dialog) {
         ListView_InsertColumn(list, i, &column);
     }
     const std::wstring file = CHistoryReader::DatabasePath();
-    const DWORD attributes = file.empty() ? INVALID_FILE_ATTRIBUTES
-                                          : ::GetFileAttributesW(file.c_str());
+    const DWORD attributes =
+        file.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(file.c_str());
     std::wstring heading;
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         // Nothing is created: a missing file is a machine that has not cleaned yet.
@@ -86,8 +86,8 @@ void CHistoryDialog::OnInit(HWND dialog) {
         if (reader.Read(file, kNewestRows, &m_vecRows) != SQLITE_OK)
             heading = WyDesktopText::Format(IDS_HISTORY_FAILED, {file, reader.Error()});
         else
-            heading = WyDesktopText::Format(IDS_HISTORY_COUNT,
-                                            {std::to_wstring(m_vecRows.size()), file});
+            heading =
+                WyDesktopText::Format(IDS_HISTORY_COUNT, {std::to_wstring(m_vecRows.size()), file});
     }
     ::SetDlgItemTextW(dialog, IDC_HISTORY_FILE, heading.c_str());
     ListView_SetItemCountEx(list, static_cast<int>(m_vecRows.size()), 0);
@@ -101,8 +101,8 @@ void CHistoryDialog::OnSize() {
     const int margin = scale.Px(11), line = scale.Px(16), button = scale.Px(23);
     const int width = client.right - 2 * margin;
     ::MoveWindow(::GetDlgItem(m_hDlg, IDC_HISTORY_FILE), margin, margin, width, line, TRUE);
-    ::MoveWindow(::GetDlgItem(m_hDlg, IDC_HISTORY_ROWS), margin, margin + line + scale.Px(4),
-                 width, client.bottom - 3 * margin - line - button - scale.Px(4), TRUE);
+    ::MoveWindow(::GetDlgItem(m_hDlg, IDC_HISTORY_ROWS), margin, margin + line + scale.Px(4), width,
+                 client.bottom - 3 * margin - line - button - scale.Px(4), TRUE);
     ::MoveWindow(::GetDlgItem(m_hDlg, IDCANCEL), client.right - margin - scale.Px(75),
                  client.bottom - margin - button, scale.Px(75), button, TRUE);
     // "Where" takes what the other columns leave.

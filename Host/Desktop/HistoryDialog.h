@@ -22,5 +22,5 @@ private:
 
     HWND m_hDlg = nullptr;
     std::vector<HistoryRow> m_vecRows;
-    std::wstring m_strText;   // the text handed out by the last LVN_GETDISPINFO
+    std::wstring m_strText;  // the text handed out by the last LVN_GETDISPINFO
 };

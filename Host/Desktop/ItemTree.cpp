@@ -12,13 +12,11 @@ std::wstring TitleOf(const TraceNode& node) {
 }  // namespace
 
 bool CItemTree::Create(HWND parent, UINT id, HINSTANCE instance) {
-    m_hWnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS |
-                                   TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
-                                   TVS_INFOTIP,
-                               0, 0, 0, 0, parent,
-                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance,
-                               nullptr);
+    m_hWnd = ::CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+            TVS_SHOWSELALWAYS | TVS_INFOTIP,
+        0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance, nullptr);
     if (m_hWnd) TreeView_SetExtendedStyle(m_hWnd, TVS_EX_DOUBLEBUFFER, TVS_EX_DOUBLEBUFFER);
     return m_hWnd != nullptr;
 }
@@ -49,9 +47,9 @@ void CItemTree::Fill(const std::vector<WyHostRules::TreeEntry>& entries,
         insert.item.pszText = &title[0];
         insert.item.lParam = static_cast<LPARAM>(m_vecNodes.size());
         insert.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_EXPANDED;
-        insert.item.state = INDEXTOSTATEIMAGEMASK(on ? WyCheckImages::kTicked
-                                                     : WyCheckImages::kUnticked) |
-                            (group ? TVIS_EXPANDED : 0);
+        insert.item.state =
+            INDEXTOSTATEIMAGEMASK(on ? WyCheckImages::kTicked : WyCheckImages::kUnticked) |
+            (group ? TVIS_EXPANDED : 0);
         const HTREEITEM handle = TreeView_InsertItem(m_hWnd, &insert);
         if (!handle) continue;
         m_vecNodes.push_back({entry.node, handle, parent == TVI_ROOT ? nullptr : parent});
@@ -139,18 +137,16 @@ CItemTree::Event CItemTree::OnNotify(const NMHDR& header, LRESULT* result) {
             *result = 1;  // not part of the incremental search
             return ToggleSelected();
         }
-        case TVN_SELCHANGEDW:
-            return kSelectionChanged;
+        case TVN_SELCHANGEDW: return kSelectionChanged;
         case TVN_GETINFOTIPW: {
-            NMTVGETINFOTIPW& tip = const_cast<NMTVGETINFOTIPW&>(
-                reinterpret_cast<const NMTVGETINFOTIPW&>(header));
+            NMTVGETINFOTIPW& tip =
+                const_cast<NMTVGETINFOTIPW&>(reinterpret_cast<const NMTVGETINFOTIPW&>(header));
             const Node* node = NodeOf(tip.hItem);
             if (node && tip.pszText && tip.cchTextMax > 0)
                 lstrcpynW(tip.pszText, node->node->m_strTips.c_str(), tip.cchTextMax);
             return kNothing;
         }
-        default:
-            return kNothing;
+        default: return kNothing;
     }
 }
 
@@ -217,6 +213,7 @@ void CItemTree::RefreshGroups(HTREEITEM from) {
             all = all && shown == WyCheckImages::kTicked;
         }
         SetState(group, all && any ? WyCheckImages::kTicked
-                                   : any ? WyCheckImages::kPartly : WyCheckImages::kUnticked);
+                        : any      ? WyCheckImages::kPartly
+                                   : WyCheckImages::kUnticked);
     }
 }

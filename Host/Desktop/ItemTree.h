@@ -49,7 +49,7 @@ private:
     struct Node {
         const TraceNode* node;
         HTREEITEM handle;
-        HTREEITEM parent;   // null for the root's children
+        HTREEITEM parent;  // null for the root's children
     };
 
     Event Toggle(HTREEITEM handle);
@@ -61,9 +61,9 @@ private:
     void RefreshGroups(HTREEITEM from);
 
     HWND m_hWnd = nullptr;
-    std::vector<Node> m_vecNodes;                        // the tree's order; lParam indexes it
-    std::map<std::wstring, size_t> m_mapItems;           // item name to node
-    std::map<std::wstring, bool> m_mapTicked;            // the user's choice per item
+    std::vector<Node> m_vecNodes;               // the tree's order; lParam indexes it
+    std::map<std::wstring, size_t> m_mapItems;  // item name to node
+    std::map<std::wstring, bool> m_mapTicked;   // the user's choice per item
     std::map<std::wstring, WyCheckImages::State> m_mapTickedAs;  // box of a ticked item
     std::vector<std::wstring> m_vecChanged;
 };

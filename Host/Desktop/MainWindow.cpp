@@ -14,7 +14,8 @@
 #include "KeepList.h"
 #include "KeepListDialog.h"
 #include "RecentGuard.h"
-#include "RegistryBackup.h"
+#include "RegistryUndo.h"
+#include "ResultWords.h"
 #include "Resource.h"
 #include "RulesChecker.h"
 #include "ScanFlow.h"
@@ -26,7 +27,6 @@ namespace {
 const wchar_t kClassName[] = L"WyTraceClearWindow";
 const UINT_PTR kProgressTimer = 1;
 const UINT kProgressMs = 100;
-const size_t kListedPerSection = 200;  // traces the result pane names under each heading
 
 // Sizes at 96 DPI.
 const int kMargin = 8, kGap = 6, kButtonWidth = 88, kButtonHeight = 25, kEditHeight = 23;
@@ -37,61 +37,17 @@ const int kMinFirstColumn = 200;
 
 HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, UINT id,
            HINSTANCE instance, DWORD exStyle = 0) {
-    return ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                             parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance,
-                             nullptr);
-}
-
-std::wstring TitleOf(const TraceNode& node) {
-    return node.m_strTitle.empty() ? node.m_strName : node.m_strTitle;
+    return ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance, nullptr);
 }
 
 // The result pane is a read-only text: Tab and Esc move on rather than staying in it, as they
 // do from every other control.
-LRESULT CALLBACK ResultPaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK ResultPaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR) {
     const LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
     if (message == WM_GETDLGCODE) return result & ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
     return result;
-}
-
-unsigned long long Count(const TraceStatMap& stat, const wchar_t* name) {
-    return WyTraceFormat::Get(stat, name);
-}
-
-std::wstring CountsOf(const TraceStatMap& stat) {
-    return WyDesktopText::CountsInWords(Count(stat, TraceField::kFileCount),
-                                        Count(stat, TraceField::kFileSize),
-                                        Count(stat, TraceField::kRegCount),
-                                        Count(stat, TraceField::kTraceCount));
-}
-
-// "  item:index  size  description  [note]", as the console lists a trace.
-std::wstring TraceLine(const ItemResult& item, const TraceEntry& entry) {
-    const CTraceData& trace = *entry.trace;
-    std::wstring line = L"  " + item.node->m_strName + L":" + std::to_wstring(entry.index) + L"  ";
-    if (Count(trace.m_mapNumber, TraceField::kFileCount))
-        line += WyTraceFormat::HumanSize(Count(trace.m_mapNumber, TraceField::kFileSize)) + L"  ";
-    return line + WyTraceFormat::Describe(trace) + WyTraceResults::Note(entry);
-}
-
-// The traces of one fate under a heading, at most kListedPerSection of them.
-std::wstring Section(const std::vector<ItemResult>& results, TraceFate fate, UINT heading) {
-    std::wstring text;
-    size_t listed = 0, more = 0;
-    for (const ItemResult& item : results)
-        for (const TraceEntry& entry : item.traces) {
-            if (entry.fate != fate) continue;
-            if (listed == kListedPerSection) {
-                ++more;
-                continue;
-            }
-            text += TraceLine(item, entry) + L"\r\n";
-            ++listed;
-        }
-    if (text.empty()) return text;
-    if (more) text += L"  \x2026 and " + std::to_wstring(more) + L" more\r\n";
-    return WyDesktopText::Load(heading) + L"\r\n" + text;
 }
 
 }  // namespace
@@ -122,9 +78,9 @@ bool CMainWindow::Create(HINSTANCE instance, int show) {
     const CDpiScale system(CDpiScale::ForWindow(nullptr));
     const std::wstring title = WyDesktopText::Load(IDS_APP_TITLE);
     m_hWnd = ::CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, title.c_str(),
-                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                               CW_USEDEFAULT, system.Px(kWindowWidth), system.Px(kWindowHeight),
-                               nullptr, nullptr, instance, this);
+                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                               system.Px(kWindowWidth), system.Px(kWindowHeight), nullptr, nullptr,
+                               instance, this);
     if (!m_hWnd) return false;
     WINDOWPLACEMENT placement = {};
     if (m_settings.LoadPlacement(&placement)) {
@@ -142,7 +98,8 @@ bool CMainWindow::Create(HINSTANCE instance, int show) {
 
 LRESULT CALLBACK CMainWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<CMainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self =
+            static_cast<CMainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->m_hWnd = hwnd;
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
@@ -157,7 +114,9 @@ LRESULT CMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE: OnSize(); return 0;
         case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
         case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-        case WM_TIMER: if (wParam == kProgressTimer) OnTimer(); return 0;
+        case WM_TIMER:
+            if (wParam == kProgressTimer) OnTimer();
+            return 0;
         case kMsgItemBegun: OnItemBegun(static_cast<size_t>(wParam)); return 0;
         case kMsgPassEnded: OnPassEnded(wParam != 0); return 0;
         case WM_DPICHANGED:
@@ -216,9 +175,9 @@ void CMainWindow::CreateControls() {
                       IDC_RESULT, m_hInstance, WS_EX_CLIENTEDGE);
     ::SetWindowSubclass(m_hResult, ResultPaneProc, 0, 0);
     m_hProgress = Child(m_hWnd, PROGRESS_CLASSW, L"", PBS_SMOOTH, IDC_PROGRESS, m_hInstance);
-    m_hPath = Child(m_hWnd, WC_STATICW, L"", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX |
-                                                 SS_CENTERIMAGE,
-                    IDC_PATH, m_hInstance);
+    m_hPath =
+        Child(m_hWnd, WC_STATICW, L"", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX | SS_CENTERIMAGE,
+              IDC_PATH, m_hInstance);
     m_hAnalyse = Child(m_hWnd, WC_BUTTONW, WyDesktopText::Load(IDS_BUTTON_ANALYSE).c_str(),
                        WS_TABSTOP | BS_PUSHBUTTON, IDC_ANALYSE, m_hInstance);
     m_hClean = Child(m_hWnd, WC_BUTTONW, WyDesktopText::Load(IDS_BUTTON_CLEAN).c_str(),
@@ -296,9 +255,8 @@ void CMainWindow::ApplyDpi(UINT dpi) {
 
 void CMainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     ApplyDpi(dpi);
-    ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top,
-                   suggested.right - suggested.left, suggested.bottom - suggested.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainWindow::OnSize() {
@@ -322,8 +280,9 @@ void CMainWindow::Layout() {
     const int treeW = std::max(m_scale.Px(kMinTreeWidth), width * 34 / 100);
     HDWP moves = ::BeginDeferWindowPos(10);
     auto place = [&moves](HWND hwnd, int x, int y, int w, int h) {
-        if (moves) moves = ::DeferWindowPos(moves, hwnd, nullptr, x, y, std::max(w, 0),
-                                            std::max(h, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (moves)
+            moves = ::DeferWindowPos(moves, hwnd, nullptr, x, y, std::max(w, 0), std::max(h, 0),
+                                     SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place(m_tree.Window(), margin, margin, treeW, paneBottom - margin);
 
@@ -366,8 +325,8 @@ int CMainWindow::TextWidth(HWND control) const {
     wchar_t text[128] = {};
     const int length = ::GetWindowTextW(control, text, 128);
     HDC dc = ::GetDC(control);
-    HGDIOBJ old = ::SelectObject(dc, m_font ? static_cast<HGDIOBJ>(m_font.get())
-                                            : ::GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = ::SelectObject(
+        dc, m_font ? static_cast<HGDIOBJ>(m_font.get()) : ::GetStockObject(DEFAULT_GUI_FONT));
     SIZE size = {};
     ::GetTextExtentPoint32W(dc, text, length, &size);
     ::SelectObject(dc, old);
@@ -388,7 +347,10 @@ void CMainWindow::OnCommand(UINT id, UINT code) {
         case IDM_UNDO_REGISTRY: UndoRegistryClean(); return;
         case IDM_SETTINGS: Settings(); return;
         case IDM_ABOUT: CAboutDialog::Run(m_hWnd, m_engine.Path(), m_strRules); return;
-        case IDM_FIND: ::SetFocus(m_hFilter); ::SendMessageW(m_hFilter, EM_SETSEL, 0, -1); return;
+        case IDM_FIND:
+            ::SetFocus(m_hFilter);
+            ::SendMessageW(m_hFilter, EM_SETSEL, 0, -1);
+            return;
         case IDM_NEXT_PANE: NextPane(); return;
         case IDM_EXIT: ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0); return;
         case IDC_FILTER:
@@ -414,7 +376,9 @@ LRESULT CMainWindow::OnNotify(const NMHDR& header) {
     } else if (header.hwndFrom == m_list.Window()) {
         switch (m_list.OnNotify(header, &result)) {
             case CTraceList::kTicksChanged: ApplyListTicks(); break;
-            case CTraceList::kKeptTraceTouched: SetStatus(WyDesktopText::Load(IDS_KEPT_TRACE)); break;
+            case CTraceList::kKeptTraceTouched:
+                SetStatus(WyDesktopText::Load(IDS_KEPT_TRACE));
+                break;
             case CTraceList::kContextMenu: OnContextMenu(-1); break;
             default: break;
         }
@@ -492,7 +456,8 @@ void CMainWindow::Analyse() {
     }
     SetResult(std::wstring());
     SetRunning(true);
-    SetStatus(WyDesktopText::Format(IDS_ANALYSING, {L"\x2026", L"0", std::to_wstring(items.size())}));
+    SetStatus(
+        WyDesktopText::Format(IDS_ANALYSING, {L"\x2026", L"0", std::to_wstring(items.size())}));
 }
 
 bool CMainWindow::CanClean() const {
@@ -541,14 +506,15 @@ void CMainWindow::Clean() {
         hidden = allTicked - shownTicked;
     }
     std::wstring question = WyDesktopText::Format(
-        IDS_CONFIRM_CLEAN, {std::to_wstring(count), CountsOf(selected)});
+        IDS_CONFIRM_CLEAN, {std::to_wstring(count), WyResultWords::CountsOf(selected)});
     std::wstring unanalysed;
     for (const WyHostRules::TreeEntry& entry : EntriesOf(m_tree.Items(true)))
         if (!ResultOf(entry.node->m_strName))
-            unanalysed += (unanalysed.empty() ? L"" : L", ") + TitleOf(*entry.node);
+            unanalysed += (unanalysed.empty() ? L"" : L", ") + WyResultWords::TitleOf(*entry.node);
     if (!unanalysed.empty())
         question += L"\n\n" + WyDesktopText::Format(IDS_NOT_ANALYSED, {unanalysed});
-    if (hidden) question += L"\n\n" + WyDesktopText::Format(IDS_CONFIRM_HIDDEN, {std::to_wstring(hidden)});
+    if (hidden)
+        question += L"\n\n" + WyDesktopText::Format(IDS_CONFIRM_HIDDEN, {std::to_wstring(hidden)});
     if (::MessageBoxW(m_hWnd, question.c_str(), WyDesktopText::Load(IDS_CONFIRM_TITLE).c_str(),
                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
         SetStatus(WyDesktopText::Load(IDS_NOTHING_REMOVED));
@@ -575,10 +541,10 @@ void CMainWindow::OnItemBegun(size_t index) {
     const std::wstring item = index < m_runner->Total() ? m_runner->CurrentItem() : std::wstring();
     std::wstring title = item;
     for (const WyHostRules::TreeEntry& entry : m_vecTree)
-        if (entry.node->m_strName == item) title = TitleOf(*entry.node);
+        if (entry.node->m_strName == item) title = WyResultWords::TitleOf(*entry.node);
     const UINT words = m_runner->CurrentPass() == CPassRunner::kScan ? IDS_ANALYSING : IDS_CLEANING;
-    SetStatus(WyDesktopText::Format(words, {title, std::to_wstring(index + 1),
-                                            std::to_wstring(m_runner->Total())}));
+    SetStatus(WyDesktopText::Format(
+        words, {title, std::to_wstring(index + 1), std::to_wstring(m_runner->Total())}));
 }
 
 void CMainWindow::OnTimer() {
@@ -619,45 +585,16 @@ void CMainWindow::AfterScan(bool stopped) {
     m_tree.Select(selected);
     ShowItem(selected);
 
-    const size_t traces = WyTraceResults::TraceCount(m_vecResults);
-    const std::wstring size = WyTraceFormat::HumanSize(
-        Count(WyTraceResults::Total(m_vecResults), TraceField::kFileSize));
-    const size_t kept = WyTraceResults::KeptCount(m_vecResults);
-    std::wstring summary = kept ? WyDesktopText::Format(IDS_FOUND_KEPT, {std::to_wstring(traces),
-                                                                        size, std::to_wstring(kept)})
-                                : WyDesktopText::Format(IDS_FOUND, {std::to_wstring(traces), size});
-    if (stopped) summary += L" " + WyDesktopText::Load(IDS_STOPPED);
-    std::wstring text;
-    if (!m_strHeldBack.empty()) text += m_strHeldBack + L"\r\n";
-    text += summary + L"\r\n";
-    for (const ItemResult& item : m_vecResults)
-        if (!item.traces.empty())
-            text += WyDesktopText::Format(IDS_ITEM_FOUND,
-                                          {TitleOf(*item.node), CountsOf(item.totals)}) +
-                    L"\r\n";
-    SetResult(text);
-    SetStatus(summary);
+    SetResult(WyResultWords::AfterScan(m_vecResults, m_strHeldBack, stopped));
+    SetStatus(WyResultWords::FoundSummary(m_vecResults, stopped));
 }
 
 void CMainWindow::AfterClean(bool stopped) {
     WyTraceResults::JudgeClean(&m_vecResults);
     m_bCleaned = true;
     m_list.Redraw();
+    SetResult(WyResultWords::AfterClean(m_vecResults, stopped));
     const std::wstring summary = WyTraceResults::CleanSummary(m_vecResults);
-    std::wstring text = summary + L"\r\n";
-    if (stopped) text += WyDesktopText::Load(IDS_STOPPED) + L"\r\n";
-    for (const ItemResult& item : WyTraceResults::WithFate(m_vecResults, TraceFate::kRemoved))
-        if (!item.traces.empty())
-            text += WyDesktopText::Format(IDS_ITEM_REMOVED,
-                                          {TitleOf(*item.node), CountsOf(item.totals)}) +
-                    L"\r\n";
-    text += Section(m_vecResults, TraceFate::kLeft, IDS_LEFT_IN_PLACE);
-    text += Section(m_vecResults, TraceFate::kKept, IDS_KEPT_HEADING);
-    text += Section(m_vecResults, TraceFate::kNotReached, IDS_NOT_REACHED_HEADING);
-    if (Count(WyTraceResults::Total(WyTraceResults::WithFate(m_vecResults, TraceFate::kRemoved)),
-              TraceField::kRegCount))
-        text += WyDesktopText::Load(IDS_UNDO_HINT) + L"\r\n";
-    SetResult(text);
     SetStatus(summary + (stopped ? L" " + WyDesktopText::Load(IDS_STOPPED) : std::wstring()));
 }
 
@@ -685,9 +622,9 @@ void CMainWindow::ShowItem(const std::wstring& item) {
 
 void CMainWindow::ShowCounts() {
     for (const ItemResult& item : m_vecResults) {
-        const std::wstring title = TitleOf(*item.node);
+        const std::wstring title = WyResultWords::TitleOf(*item.node);
         const std::wstring counts = item.traces.empty() ? WyDesktopText::Load(IDS_NOTHING_FOUND)
-                                                        : CountsOf(item.totals);
+                                                        : WyResultWords::CountsOf(item.totals);
         m_tree.SetLabel(item.node->m_strName,
                         WyDesktopText::Format(IDS_ITEM_COUNTS, {title, counts}));
         RefreshItemBox(item.node->m_strName);
@@ -732,8 +669,9 @@ void CMainWindow::ApplyListTicks() {
         const TraceEntry& entry = m_rows.Entry(row);
         mgr->SetTraceDataChecked(name, entry.index, entry.trace->m_bCheck ? FALSE : TRUE);
     }
-    const bool any = std::any_of(item->traces.begin(), item->traces.end(),
-                                 [](const TraceEntry& entry) { return entry.trace->m_bCheck != FALSE; });
+    const bool any =
+        std::any_of(item->traces.begin(), item->traces.end(),
+                    [](const TraceEntry& entry) { return entry.trace->m_bCheck != FALSE; });
     m_tree.SetTicked(name, any);
     RefreshItemBox(name);
     m_list.Redraw();
@@ -765,12 +703,14 @@ void CMainWindow::AlwaysKeep() {
     std::wstring added;
     for (size_t row : rows) {
         TraceEntry& entry = m_rows.Entry(row);
-        const std::wstring text = item->node->m_strName + L":" + WyTraceFormat::Describe(*entry.trace);
+        const std::wstring text =
+            item->node->m_strName + L":" + WyTraceFormat::Describe(*entry.trace);
         CKeepPattern rule;
         std::wstring why;
         if (!CKeepPattern::Parse(text, false, &rule, &why)) continue;
-        const bool known = std::any_of(rules.begin(), rules.end(),
-                                       [&](const CKeepPattern& held) { return held.Text() == text; });
+        const bool known = std::any_of(rules.begin(), rules.end(), [&](const CKeepPattern& held) {
+            return held.Text() == text;
+        });
         if (!known) rules.push_back(rule);
         kept.push_back(&entry);
         added = text;
@@ -805,53 +745,9 @@ void CMainWindow::Settings() {
 
 void CMainWindow::UndoRegistryClean() {
     if (m_runner->Running()) return;
-    const std::wstring title = WyDesktopText::Load(IDS_UNDO_TITLE);
-    const CRegistryBackup backup;
-    std::wstring file;
-    std::vector<WyRegBackupEntry> entries;
-    if (!backup.Available() || !backup.Path(&file)) {
-        ::MessageBoxW(m_hWnd, WyDesktopText::Load(IDS_UNDO_MISSING).c_str(), title.c_str(),
-                      MB_OK | MB_ICONERROR);
-        return;
-    }
-    if (!backup.List(&entries)) {
-        ::MessageBoxW(m_hWnd, WyDesktopText::Format(IDS_UNDO_UNREADABLE, {file}).c_str(),
-                      title.c_str(), MB_OK | MB_ICONERROR);
-        return;
-    }
-    if (entries.empty()) {
-        ::MessageBoxW(m_hWnd, WyDesktopText::Load(IDS_UNDO_NONE).c_str(), title.c_str(),
-                      MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    std::wstring listing;
-    for (size_t i = 0; i < entries.size() && i < 15; ++i)
-        listing += entries[i].strPath + L" : " + CRegistryBackup::NameText(entries[i].strName) +
-                   L"\n";
-    if (entries.size() > 15) listing += L"\x2026 and " + std::to_wstring(entries.size() - 15) + L" more\n";
-    if (::MessageBoxW(m_hWnd,
-                      WyDesktopText::Format(IDS_UNDO_CONFIRM, {std::to_wstring(entries.size()),
-                                                               listing}).c_str(),
-                      title.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    size_t restored = 0, left = 0, failed = 0;
-    std::wstring text;
-    for (const WyRegBackupEntry& entry : entries) {
-        DWORD error = 0;
-        const DWORD result = backup.Restore(entry, &error);
-        restored += result == kWyRegRestored;
-        left += result == kWyRegPresentNow;
-        failed += result == kWyRegRestoreFailed;
-        text += L"  " + entry.strPath + L" : " + CRegistryBackup::NameText(entry.strName) + L": " +
-                CRegistryBackup::ResultText(result) +
-                (result == kWyRegRestoreFailed ? L" (error " + std::to_wstring(error) + L")"
-                                               : std::wstring()) +
-                L"\r\n";
-    }
-    const std::wstring summary = WyDesktopText::Format(
-        IDS_UNDO_DONE,
-        {std::to_wstring(restored), std::to_wstring(left), std::to_wstring(failed)});
-    SetResult(summary + L"\r\n" + text);
+    std::wstring report, summary;
+    if (!CRegistryUndo::Run(m_hWnd, &report, &summary)) return;
+    SetResult(summary + L"\r\n" + report);
     SetStatus(summary);
 }
 
@@ -882,10 +778,14 @@ void CMainWindow::OnInitMenu(HMENU menu) {
         bool enabled;
     };
     const Rule rules[] = {
-        {IDM_ANALYSE, usable && !running}, {IDM_CLEAN, usable && !running},
-        {IDM_STOP, running},               {IDM_TICK, rows},
-        {IDM_UNTICK, rows},                {IDM_ALWAYS_KEEP, rows},
-        {IDM_UNDO_REGISTRY, !running},     {IDM_SETTINGS, !running},
+        {IDM_ANALYSE, usable && !running},
+        {IDM_CLEAN, usable && !running},
+        {IDM_STOP, running},
+        {IDM_TICK, rows},
+        {IDM_UNTICK, rows},
+        {IDM_ALWAYS_KEEP, rows},
+        {IDM_UNDO_REGISTRY, !running},
+        {IDM_SETTINGS, !running},
     };
     for (const Rule& rule : rules)
         ::EnableMenuItem(menu, rule.id, MF_BYCOMMAND | (rule.enabled ? MF_ENABLED : MF_GRAYED));

@@ -101,17 +101,17 @@ private:
     HWND m_hFocus = nullptr;  // the control that had the focus when the window lost it
 
     CEngineHandle m_engine;
-    std::wstring m_strRules;                       // the rules file loaded
-    std::wstring m_strProblem;                     // why the engine or the rules are not usable
-    std::vector<WyHostRules::TreeEntry> m_vecTree; // every node of the rules, in order
+    std::wstring m_strRules;                        // the rules file loaded
+    std::wstring m_strProblem;                      // why the engine or the rules are not usable
+    std::vector<WyHostRules::TreeEntry> m_vecTree;  // every node of the rules, in order
     std::unique_ptr<CPassRunner> m_runner;
 
     // The last analysis: its results, the keep rules it applied, what the guard held back.
     std::vector<ItemResult> m_vecResults;
     std::vector<CKeepPattern> m_vecKeeps;
     std::wstring m_strHeldBack;
-    bool m_bAnalysed = false;      // an analysis ran to its end
-    bool m_bCleaned = false;       // its clean has run: the next one needs a new analysis
+    bool m_bAnalysed = false;  // an analysis ran to its end
+    bool m_bCleaned = false;   // its clean has run: the next one needs a new analysis
 
     CDpiScale m_scale;
     UniqueFont m_font;

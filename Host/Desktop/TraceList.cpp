@@ -10,7 +10,9 @@ namespace {
 const int kFormats[CTraceRows::kColumnCount] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_LEFT,
                                                 LVCFMT_LEFT};
 
-bool Ticked(const TraceEntry& entry) { return entry.trace->m_bCheck != FALSE; }
+bool Ticked(const TraceEntry& entry) {
+    return entry.trace->m_bCheck != FALSE;
+}
 
 WyCheckImages::State StateOf(const TraceEntry& entry) {
     if (entry.kept) return WyCheckImages::kKept;
@@ -20,15 +22,13 @@ WyCheckImages::State StateOf(const TraceEntry& entry) {
 }  // namespace
 
 bool CTraceList::Create(HWND parent, UINT id, HINSTANCE instance) {
-    m_hWnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
-                                   LVS_SHOWSELALWAYS,
-                               0, 0, 0, 0, parent,
-                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance,
-                               nullptr);
+    m_hWnd = ::CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0, 0,
+        0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance, nullptr);
     if (!m_hWnd) return false;
-    ListView_SetExtendedListViewStyle(m_hWnd, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER |
-                                                  LVS_EX_LABELTIP | LVS_EX_INFOTIP);
+    ListView_SetExtendedListViewStyle(
+        m_hWnd, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
     // The check boxes are ours: the control asks for each row's state image.
     ListView_SetCallbackMask(m_hWnd, LVIS_STATEIMAGEMASK);
     return true;
@@ -116,11 +116,8 @@ CTraceList::Event CTraceList::OnNotify(const NMHDR& header, LRESULT* result) {
             Show(m_pRows);
             return kNothing;
         }
-        case NM_RCLICK:
-            *result = 0;
-            return kContextMenu;
-        default:
-            return kNothing;
+        case NM_RCLICK: *result = 0; return kContextMenu;
+        default: return kNothing;
     }
 }
 

@@ -70,8 +70,8 @@ void CTraceRows::Apply() {
     const bool wild = WyWildcard::HasWildcard(filter);
     for (size_t i = 0; i < m_vecRows.size(); ++i) {
         const std::wstring& text = m_vecRows[i].folded;
-        if (filter.empty() || (wild ? WyWildcard::Matches(filter, text)
-                                    : text.find(filter) != std::wstring::npos))
+        if (filter.empty() ||
+            (wild ? WyWildcard::Matches(filter, text) : text.find(filter) != std::wstring::npos))
             m_vecShown.push_back(i);
     }
     const bool ascending = m_bAscending;

@@ -32,19 +32,19 @@ public:
 
 private:
     struct Row {
-        size_t entry;          // index into the item's traces
-        std::wstring text;     // the path or value, as the console describes the trace
-        std::wstring folded;   // text in lower case, for the filter
+        size_t entry;         // index into the item's traces
+        std::wstring text;    // the path or value, as the console describes the trace
+        std::wstring folded;  // text in lower case, for the filter
         unsigned long long size;
-        bool hasSize;          // a file, whose size counts
+        bool hasSize;  // a file, whose size counts
     };
 
     void Apply();
     std::wstring ResultText(const TraceEntry& entry) const;
 
     ItemResult* m_pItem = nullptr;
-    std::vector<Row> m_vecRows;       // every trace of the item, in the engine's order
-    std::vector<size_t> m_vecShown;   // rows the filter lets through, sorted
+    std::vector<Row> m_vecRows;      // every trace of the item, in the engine's order
+    std::vector<size_t> m_vecShown;  // rows the filter lets through, sorted
     std::wstring m_strFilter;
     Column m_sortColumn = kTrace;
     bool m_bAscending = true;

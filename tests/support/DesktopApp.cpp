@@ -102,15 +102,16 @@ bool CDesktopApp::Start(const std::wstring& args, DWORD timeoutMs, const std::ws
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &info))
+    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &info))
         return false;
     m_process.reset(info.hProcess);
     m_thread.reset(info.hThread);
     m_dwProcessId = info.dwProcessId;
     m_dwThreadId = info.dwThreadId;
-    return WaitFor([this] { return (m_hWnd = FindTopWindow(m_dwProcessId, kWindowClass)) != nullptr; },
-                   timeoutMs);
+    return WaitFor(
+        [this] { return (m_hWnd = FindTopWindow(m_dwProcessId, kWindowClass)) != nullptr; },
+        timeoutMs);
 }
 
 bool CDesktopApp::Close(DWORD timeoutMs) {
@@ -207,9 +208,9 @@ std::wstring CDesktopApp::RowText(int row, int column) const {
     item.pszText = reinterpret_cast<wchar_t*>(remote.at(sizeof(LVITEMW)));
     item.cchTextMax = static_cast<int>(chars);
     if (!remote.Write(0, &item, sizeof(item))) return std::wstring();
-    const LRESULT length = ::SendMessageW(Control(kTraceList), LVM_GETITEMTEXTW,
-                                          static_cast<WPARAM>(row),
-                                          reinterpret_cast<LPARAM>(remote.at(0)));
+    const LRESULT length =
+        ::SendMessageW(Control(kTraceList), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                       reinterpret_cast<LPARAM>(remote.at(0)));
     std::vector<wchar_t> text(chars, L'\0');
     if (length <= 0 || !remote.Read(sizeof(LVITEMW), text.data(), chars * sizeof(wchar_t)))
         return std::wstring();

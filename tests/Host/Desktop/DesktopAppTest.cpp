@@ -82,7 +82,8 @@ TEST(DesktopClean, RemovesWhatStaysTickedAfterTheQuestion) {
     EXPECT_NE(CDesktopApp::DialogText(question).find(L"2 files, 4.9 KB"), std::wstring::npos);
     CDesktopApp::Answer(question, IDNO);
     ASSERT_TRUE(app.WaitStatus(L"Nothing removed."));
-    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
 
     app.Command(kClean);
     question = app.WaitForDialog();
@@ -98,7 +99,8 @@ TEST(DesktopClean, RemovesWhatStaysTickedAfterTheQuestion) {
     EXPECT_EQ(app.RowText(app.FindRow(L"\\plain.tmp"), 3), L"kept");
     EXPECT_EQ(app.RowText(app.FindRow(L"more.tmp"), 3), L"removed");
     const std::wstring result = app.Text(kResult);
-    EXPECT_EQ(result.find(L"Freed 4.9 KB: 2 files removed, 1 kept.\r\n"), 0u) << WyTest::ToUtf8(result);
+    EXPECT_EQ(result.find(L"Freed 4.9 KB: 2 files removed, 1 kept.\r\n"), 0u)
+        << WyTest::ToUtf8(result);
     const size_t kept = result.find(L"Kept:\r\n");
     ASSERT_NE(kept, std::wstring::npos) << WyTest::ToUtf8(result);
     EXPECT_NE(result.find(L"plain.tmp", kept), std::wstring::npos) << WyTest::ToUtf8(result);
@@ -128,9 +130,9 @@ TEST(DesktopClean, SaysWhatWasLeftInPlaceAndWhy) {
     ASSERT_TRUE(fixture.ok);
     CDesktopApp app;
     ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
-    HANDLE held = CreateFileW(fixture.Path(2).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE held =
+        CreateFileW(fixture.Path(2).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     app.Command(kClean);
     HWND question = app.WaitForDialog();
@@ -159,9 +161,9 @@ TEST(DesktopStop, EndsALongAnalysis) {
     const std::wstring tree = dir / L"tree";
     for (int folder = 0; folder < 20; ++folder)
         for (int file = 0; file < 20; ++file)
-            ASSERT_TRUE(WyTest::WriteFileBytes(tree + L"\\d" + std::to_wstring(folder) + L"\\f" +
-                                                   std::to_wstring(file) + L".tmp",
-                                               "x"));
+            ASSERT_TRUE(WyTest::WriteFileBytes(
+                tree + L"\\d" + std::to_wstring(folder) + L"\\f" + std::to_wstring(file) + L".tmp",
+                "x"));
     const int items = 300;
     std::string nodes;
     for (int i = 0; i < items; ++i)
@@ -183,7 +185,8 @@ TEST(DesktopStop, EndsALongAnalysis) {
     app.Command(kStop);
     ASSERT_TRUE(app.WaitIdle(30000));
     const std::wstring status = app.StatusText();
-    EXPECT_NE(status.find(L"(stopped before the end)"), std::wstring::npos) << WyTest::ToUtf8(status);
+    EXPECT_NE(status.find(L"(stopped before the end)"), std::wstring::npos)
+        << WyTest::ToUtf8(status);
     // Fewer traces than the 300 items hold.
     const size_t found = std::wcstoul(status.c_str() + 6, nullptr, 10);
     EXPECT_LT(found, static_cast<size_t>(items) * 400) << WyTest::ToUtf8(status);
@@ -241,13 +244,15 @@ TEST(DesktopRules, RefusedRulesAreNamedAndNothingRuns) {
     // An item without its required "recommend".
     ASSERT_TRUE(WyTest::WriteFileBytes(
         rules, WyTest::Rules("<node name=\"broken\" type=\"item\"><title>Broken</title>"
-                             "<iconurl>i</iconurl>" + WyTest::FileAtom(dir.path()) + "</node>")));
+                             "<iconurl>i</iconurl>" +
+                             WyTest::FileAtom(dir.path()) + "</node>")));
     CDesktopApp app;
     ASSERT_TRUE(app.Start(L"--rules \"" + rules + L"\""));
     const std::wstring status = app.StatusText();
     EXPECT_EQ(status.find(L"The rules " + rules + L" could not be loaded"), 0u)
         << WyTest::ToUtf8(status);
-    EXPECT_NE(app.Text(kResult).find(L"line "), std::wstring::npos) << WyTest::ToUtf8(app.Text(kResult));
+    EXPECT_NE(app.Text(kResult).find(L"line "), std::wstring::npos)
+        << WyTest::ToUtf8(app.Text(kResult));
     EXPECT_FALSE(IsWindowEnabled(app.Control(kAnalyse)));
     EXPECT_FALSE(IsWindowEnabled(app.Control(kClean)));
     app.Command(kAnalyse);
@@ -273,12 +278,13 @@ TEST(DesktopKeyboard, TabMovesThroughThePanesAndF5Analyses) {
     }
     app.Type(VK_TAB);  // Stop is disabled between passes: round to the tree
     EXPECT_TRUE(app.WaitFocus(app.Control(kTree)));
-    app.Type(VK_F6);   // the next pane
+    app.Type(VK_F6);  // the next pane
     app.Type(VK_F6);
     ASSERT_TRUE(app.WaitFocus(app.Control(kList)));
     ASSERT_TRUE(app.SelectRow(0));
     app.Type(VK_SPACE);
-    for (DWORD start = GetTickCount(); app.RowState(0) != kUnticked && GetTickCount() - start < 5000;)
+    for (DWORD start = GetTickCount();
+         app.RowState(0) != kUnticked && GetTickCount() - start < 5000;)
         Sleep(20);
     EXPECT_EQ(app.RowState(0), kUnticked);
     EXPECT_TRUE(app.Close());
@@ -307,5 +313,6 @@ TEST(DesktopSettings, TicksAndSizeAreRememberedPerUser) {
     EXPECT_EQ(app.StatusText(), L"Tick at least one item to analyse.");
     EXPECT_EQ(app.RowCount(), 0);
     EXPECT_TRUE(app.Close());
-    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
 }
