@@ -249,6 +249,25 @@ bool CDesktopApp::SelectRow(int row) const {
                           reinterpret_cast<LPARAM>(remote.at(0))) != FALSE;
 }
 
+bool CDesktopApp::ClickHeader(int column) const {
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(Control(kTraceList), LVM_GETHEADER, 0, 0));
+    CRemote remote(m_process.get(), sizeof(RECT));
+    if (!header || !remote.valid()) return false;
+    RECT box = {};
+    if (!::SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                        reinterpret_cast<LPARAM>(remote.at(0))) ||
+        !remote.Read(0, &box, sizeof(box)))
+        return false;
+    const LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    SendAndSync(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendAndSync(header, WM_LBUTTONUP, 0, at);
+    return true;
+}
+
+void CDesktopApp::SetText(int id, const std::wstring& text) const {
+    ::SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 bool CDesktopApp::SelectTreeItem(const std::wstring& label) const {
     HWND tree = Control(kItemTree);
     const size_t chars = 512;

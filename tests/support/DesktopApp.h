@@ -65,6 +65,12 @@ public:
     // Makes the row the one selected and focused.
     bool SelectRow(int row) const;
 
+    // A click on the trace list's column header, as the mouse makes it; false when the column
+    // is not there.
+    bool ClickHeader(int column) const;
+    // Sets a control's text (the filter box), as typing it would.
+    void SetText(int id, const std::wstring& text) const;
+
     // The tree item whose label begins with the text, selected; false when there is none.
     bool SelectTreeItem(const std::wstring& label) const;
 

@@ -153,6 +153,42 @@ TEST(DesktopClean, SaysWhatWasLeftInPlaceAndWhy) {
     EXPECT_TRUE(app.Close());
 }
 
+// The filter box narrows the list to the traces whose path holds its text (or matches its
+// wildcard), a header sorts and sorts back, and a clean under a filter says how many of the
+// traces it would remove the filter hides.
+TEST(DesktopList, FiltersSortsAndSaysWhatTheFilterHides) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    const struct {
+        const wchar_t* filter;
+        int rows;
+    } filters[] = {{L"MORE", 1}, {L"*\\plain.tmp", 1}, {L"*.TMP", 3}, {L"nowhere", 0}, {L"", 3}};
+    for (const auto& row : filters) {
+        app.SetText(kFilter, row.filter);
+        EXPECT_EQ(app.RowCount(), row.rows) << WyTest::ToUtf8(row.filter);
+    }
+    ASSERT_TRUE(app.ClickHeader(1));  // Size, smallest first
+    EXPECT_EQ(app.RowText(0, 1), L"1000 B");
+    ASSERT_TRUE(app.ClickHeader(1));
+    EXPECT_EQ(app.RowText(0, 1), L"2.9 KB");
+
+    app.SetText(kFilter, L"more");
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    const std::wstring text = CDesktopApp::DialogText(question);
+    EXPECT_NE(text.find(L"Remove the 3 selected traces?"), std::wstring::npos) << WyTest::ToUtf8(text);
+    EXPECT_NE(text.find(L"2 of them are hidden by the filter."), std::wstring::npos)
+        << WyTest::ToUtf8(text);
+    CDesktopApp::Answer(question, IDNO);
+    ASSERT_TRUE(app.WaitStatus(L"Nothing removed."));
+    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+    EXPECT_TRUE(app.Close());
+}
+
 // Stop ends a long analysis at once, as the console's Ctrl+C does, and what it found is not
 // offered for a clean.
 TEST(DesktopStop, EndsALongAnalysis) {
