@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "AboutDialog.h"
 #include "CheckImages.h"
@@ -225,7 +226,10 @@ bool CMainWindow::OpenEngine() {
     }
     TraceNode* root = nullptr;
     mgr->GetRootNode(&root);
-    if (!root) return false;
+    if (!root) {
+        m_strProblem = WyDesktopText::Format(IDS_NO_RULES, {m_strRules, L"no item tree"});
+        return false;
+    }
     m_vecTree = WyHostRules::Walk(*root);
     std::set<std::wstring> ticked, unticked, start;
     m_settings.LoadTicks(&ticked, &unticked);
@@ -240,16 +244,20 @@ bool CMainWindow::OpenEngine() {
 
 void CMainWindow::ApplyDpi(UINT dpi) {
     m_scale = CDpiScale(dpi);
-    m_font = m_scale.MessageFont();
-    if (m_font) {
+    // The controls take the new font and boxes before the old ones go.
+    UniqueFont font = m_scale.MessageFont();
+    if (font) {
         for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child;
              child = ::GetWindow(child, GW_HWNDNEXT))
-            ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), TRUE);
+            ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+        m_font = std::move(font);
     }
-    m_treeImages = WyCheckImages::Create(m_scale, true);
-    m_listImages = WyCheckImages::Create(m_scale, false);
-    m_tree.SetImages(m_treeImages.get());
-    m_list.SetImages(m_listImages.get());
+    UniqueImageList treeImages = WyCheckImages::Create(m_scale, true);
+    UniqueImageList listImages = WyCheckImages::Create(m_scale, false);
+    m_tree.SetImages(treeImages.get());
+    m_list.SetImages(listImages.get());
+    m_treeImages = std::move(treeImages);
+    m_listImages = std::move(listImages);
     Layout();
 }
 
