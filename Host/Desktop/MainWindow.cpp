@@ -325,7 +325,10 @@ void CMainWindow::FitFirstColumn() {
     for (int i = 1; i < CTraceRows::kColumnCount; ++i) others += m_scale.Px(kColumnWidths[i]);
     int widths[CTraceRows::kColumnCount];
     for (int i = 0; i < CTraceRows::kColumnCount; ++i) widths[i] = m_scale.Px(kColumnWidths[i]);
-    widths[0] = std::max(m_scale.Px(kMinFirstColumn), static_cast<int>(list.right) - others);
+    // Room for the vertical scroll bar that rows to come may bring, so that none goes across.
+    const bool scrolls = (::GetWindowLongW(m_list.Window(), GWL_STYLE) & WS_VSCROLL) != 0;
+    const int room = static_cast<int>(list.right) - (scrolls ? 0 : m_scale.Metric(SM_CXVSCROLL));
+    widths[0] = std::max(m_scale.Px(kMinFirstColumn), room - others);
     m_list.SetColumnWidths(widths);
 }
 

@@ -1,6 +1,9 @@
 // TraceRows.cpp: CTraceRows.
 #include "TraceRows.h"
 
+#include <windows.h>
+#include <shlwapi.h>
+
 #include <algorithm>
 
 #include "TraceFormat.h"
@@ -82,9 +85,14 @@ void CTraceRows::Apply() {
         });
         return;
     }
+    // Text in the order Explorer gives names: numbers by value ("d2" before "d10"), case aside.
+    auto logical = [ascending](const std::wstring& x, const std::wstring& y) {
+        const int sign = ::StrCmpLogicalW(x.c_str(), y.c_str());
+        return ascending ? sign < 0 : sign > 0;
+    };
     if (m_sortColumn == kTrace) {
         std::stable_sort(m_vecShown.begin(), m_vecShown.end(), [&](size_t a, size_t b) {
-            return order(m_vecRows[a].folded, m_vecRows[b].folded);
+            return logical(m_vecRows[a].text, m_vecRows[b].text);
         });
         return;
     }
@@ -96,5 +104,5 @@ void CTraceRows::Apply() {
                                           : ResultText(entry);
     }
     std::stable_sort(m_vecShown.begin(), m_vecShown.end(),
-                     [&](size_t a, size_t b) { return order(keys[a], keys[b]); });
+                     [&](size_t a, size_t b) { return logical(keys[a], keys[b]); });
 }

@@ -154,24 +154,25 @@ TEST(DesktopClean, SaysWhatWasLeftInPlaceAndWhy) {
 }
 
 // The filter box narrows the list to the traces whose path holds its text (or matches its
-// wildcard), a header sorts and sorts back, and a clean under a filter says how many of the
-// traces it would remove the filter hides.
+// wildcard), paths sort as Explorer sorts names, a header sorts and sorts back, and a clean
+// under a filter says how many of the traces it would remove the filter hides.
 TEST(DesktopList, FiltersSortsAndSaysWhatTheFilterHides) {
     FreshSettings settings;
     ScanFixture fixture;
-    ASSERT_TRUE(fixture.ok);
+    ASSERT_TRUE(fixture.ok && fixture.AddFile(L"d10.tmp", 10) && fixture.AddFile(L"d2.tmp", 20));
     CDesktopApp app;
     ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    EXPECT_LT(app.FindRow(L"\\d2.tmp"), app.FindRow(L"\\d10.tmp"));
     const struct {
         const wchar_t* filter;
         int rows;
-    } filters[] = {{L"MORE", 1}, {L"*\\plain.tmp", 1}, {L"*.TMP", 3}, {L"nowhere", 0}, {L"", 3}};
+    } filters[] = {{L"MORE", 1}, {L"*\\plain.tmp", 1}, {L"*.TMP", 5}, {L"nowhere", 0}, {L"", 5}};
     for (const auto& row : filters) {
         app.SetText(kFilter, row.filter);
         EXPECT_EQ(app.RowCount(), row.rows) << WyTest::ToUtf8(row.filter);
     }
     ASSERT_TRUE(app.ClickHeader(1));  // Size, smallest first
-    EXPECT_EQ(app.RowText(0, 1), L"1000 B");
+    EXPECT_EQ(app.RowText(0, 1), L"10 B");
     ASSERT_TRUE(app.ClickHeader(1));
     EXPECT_EQ(app.RowText(0, 1), L"2.9 KB");
 
@@ -180,8 +181,9 @@ TEST(DesktopList, FiltersSortsAndSaysWhatTheFilterHides) {
     HWND question = app.WaitForDialog();
     ASSERT_NE(question, nullptr);
     const std::wstring text = CDesktopApp::DialogText(question);
-    EXPECT_NE(text.find(L"Remove the 3 selected traces?"), std::wstring::npos) << WyTest::ToUtf8(text);
-    EXPECT_NE(text.find(L"2 of them are hidden by the filter."), std::wstring::npos)
+    EXPECT_NE(text.find(L"Remove the 5 selected traces?"), std::wstring::npos)
+        << WyTest::ToUtf8(text);
+    EXPECT_NE(text.find(L"4 of them are hidden by the filter."), std::wstring::npos)
         << WyTest::ToUtf8(text);
     CDesktopApp::Answer(question, IDNO);
     ASSERT_TRUE(app.WaitStatus(L"Nothing removed."));
