@@ -385,12 +385,11 @@ LRESULT CMainWindow::OnNotify(const NMHDR& header) {
             default: break;
         }
     } else if (header.hwndFrom == m_list.Window()) {
-        switch (m_list.OnNotify(header, &result)) {
+        switch (m_list.OnNotify(header)) {
             case CTraceList::kTicksChanged: ApplyListTicks(); break;
             case CTraceList::kKeptTraceTouched:
                 SetStatus(WyDesktopText::Load(IDS_KEPT_TRACE));
                 break;
-            case CTraceList::kContextMenu: OnContextMenu(-1); break;
             default: break;
         }
     }

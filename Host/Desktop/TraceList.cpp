@@ -76,7 +76,7 @@ std::vector<size_t> CTraceList::SelectedRows() const {
     return rows;
 }
 
-CTraceList::Event CTraceList::OnNotify(const NMHDR& header, LRESULT* result) {
+CTraceList::Event CTraceList::OnNotify(const NMHDR& header) {
     switch (header.code) {
         case LVN_GETDISPINFOW: {
             NMLVDISPINFOW& info =
@@ -116,7 +116,6 @@ CTraceList::Event CTraceList::OnNotify(const NMHDR& header, LRESULT* result) {
             Show(m_pRows);
             return kNothing;
         }
-        case NM_RCLICK: *result = 0; return kContextMenu;
         default: return kNothing;
     }
 }

@@ -1,7 +1,8 @@
 // TraceList.h: CTraceList, the virtual list view (LVS_OWNERDATA) of the selected item's traces:
 // a check box, the path or value, the size, the kind and, after a clean, what became of it.
 // The control asks for the rows it draws; the rows are CTraceRows'. Mouse and Space tick; a
-// column's header sorts.
+// column's header sorts; its context menu (mouse or keyboard) reaches the owner as
+// WM_CONTEXTMENU.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +14,7 @@
 
 class CTraceList {
 public:
-    enum Event { kNothing, kTicksChanged, kKeptTraceTouched, kContextMenu };
+    enum Event { kNothing, kTicksChanged, kKeptTraceTouched };
 
     bool Create(HWND parent, UINT id, HINSTANCE instance);
     HWND Window() const { return m_hWnd; }
@@ -31,7 +32,7 @@ public:
 
     // The control's notifications. kTicksChanged: the rows in Changed() were ticked or
     // unticked in the rows' traces; the owner tells the engine.
-    Event OnNotify(const NMHDR& header, LRESULT* result);
+    Event OnNotify(const NMHDR& header);
     const std::vector<size_t>& Changed() const { return m_vecChanged; }
     // Ticks (or unticks) the selected rows that may be; kKeptTraceTouched when one is kept.
     Event SetSelectedTicks(bool tick);
