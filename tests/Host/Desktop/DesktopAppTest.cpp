@@ -1,6 +1,7 @@
 // DesktopAppTest.cpp: WyTraceClear.exe driven through its real window by messages, as a user
 // would drive it: analyse, untick, clean with the confirmation answered, stop a long analysis,
-// keep a trace for good (and wytrace.exe keeps it too), and the ticks remembered.
+// keep a trace for good (and wytrace.exe keeps it too), undo a registry clean, filter and sort,
+// the keyboard alone, and the ticks and size remembered.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -10,6 +11,7 @@
 
 #include "Host/HostFixture.h"
 #include "ProductRegistry.h"
+#include "support/RegistryTestKit.h"
 #include "support/DesktopApp.h"
 #include "support/RulesText.h"
 #include "support/TestSupport.h"
@@ -20,7 +22,8 @@ using WyTest::CDesktopApp;
 namespace {
 
 // The app's identifiers (Host/Desktop/Resource.h), as a test sees them from outside.
-const int kAnalyse = 40001, kClean = 40002, kStop = 40003, kHistory = 40005, kAlwaysKeep = 40009;
+const int kAnalyse = 40001, kClean = 40002, kStop = 40003, kHistory = 40005;
+const int kUndoRegistry = 40006, kAlwaysKeep = 40009;
 const int kHistoryRows = 1201;
 const int kTree = 1001, kFilter = 1003, kList = 1004, kResult = 1005;
 const int kUnticked = 1, kTicked = 2, kKept = 4;
@@ -187,7 +190,52 @@ TEST(DesktopList, FiltersSortsAndSaysWhatTheFilterHides) {
         << WyTest::ToUtf8(text);
     CDesktopApp::Answer(question, IDNO);
     ASSERT_TRUE(app.WaitStatus(L"Nothing removed."));
-    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+    EXPECT_TRUE(app.Close());
+}
+
+// A clean of registry values says they can be written back; Undo registry clean names them,
+// and on a yes writes each back. A value beside the scanned key is never touched.
+TEST(DesktopUndo, CleanThenUndoWritesTheRegistryValuesBack) {
+    FreshSettings settings;
+    WyTest::ScratchKey key(L"desktopundo"), beside(L"desktopbeside");
+    WyTest::TempDir dir(L"desktopundo");
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, key.subKey(), L"Typed", L"C:\\secret"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, key.subKey(), L"Last", L"D:\\other"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, beside.subKey(), L"Typed", L"mine"));
+    const std::string atom = "<atom type=\"reg\" path=\"" + WyTest::ToUtf8(key.fullPath()) + "\"/>";
+    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"rules.xml",
+                                       WyTest::Rules(WyTest::Item("regs", atom, true, "Typed"))));
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, L"--rules \"" + (dir / L"rules.xml") + L"\""));
+    EXPECT_EQ(app.RowCount(), 2);
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(CDesktopApp::DialogText(question).find(L"2 registry values"), std::wstring::npos)
+        << WyTest::ToUtf8(CDesktopApp::DialogText(question));
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Freed "));
+    ASSERT_TRUE(app.WaitIdle());
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Typed"));
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Last"));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, beside.subKey(), L"Typed"));
+    EXPECT_NE(app.Text(kResult).find(L"Undo registry clean"), std::wstring::npos)
+        << WyTest::ToUtf8(app.Text(kResult));
+
+    app.Command(kUndoRegistry);
+    question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    const std::wstring asked = CDesktopApp::DialogText(question);
+    EXPECT_NE(asked.find(L"removed 2 values"), std::wstring::npos) << WyTest::ToUtf8(asked);
+    EXPECT_NE(asked.find(key.fullPath() + L" : Typed"), std::wstring::npos)
+        << WyTest::ToUtf8(asked);
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Undo registry clean: 2 restored, 0 left, 0 failed."))
+        << WyTest::ToUtf8(app.StatusText());
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Typed"));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Last"));
     EXPECT_TRUE(app.Close());
 }
 
