@@ -548,7 +548,7 @@ void CMainWindow::StopPass() {
 void CMainWindow::OnItemBegun(size_t index) {
     if (!m_runner->Running()) return;
     ::SendMessageW(m_hProgress, PBM_SETPOS, index, 0);
-    const std::wstring item = index < m_runner->Total() ? m_runner->CurrentItem() : std::wstring();
+    const std::wstring item = index < m_runner->Total() ? m_runner->Items()[index] : std::wstring();
     std::wstring title = item;
     for (const WyHostRules::TreeEntry& entry : m_vecTree)
         if (entry.node->m_strName == item) title = WyResultWords::TitleOf(*entry.node);

@@ -36,11 +36,6 @@ void CPassRunner::Finish() {
     m_bRunning = false;
 }
 
-std::wstring CPassRunner::CurrentItem() const {
-    const size_t begun = Begun();
-    return begun == 0 || begun > m_vecItems.size() ? std::wstring() : m_vecItems[begun - 1];
-}
-
 void STDMETHODCALLTYPE CPassRunner::OnScanBegin(const std::wstring& itemName) {
     OnBegin(itemName);
 }

@@ -37,9 +37,6 @@ public:
     bool Stopped() const { return m_bStopped; }
     const std::vector<std::wstring>& Items() const { return m_vecItems; }
     size_t Total() const { return m_vecItems.size(); }
-    size_t Begun() const { return static_cast<size_t>(m_nBegun); }
-    // The item begun last; empty before the first.
-    std::wstring CurrentItem() const;
 
     // Events, on the engine's worker thread.
     void STDMETHODCALLTYPE OnScanBegin(const std::wstring& itemName) override;
