@@ -34,6 +34,9 @@ const HistoryRule kRules[] = {
     {TRACE_CLIPBRD, "Clipbrd", {{L"", kExist}}, false},
     {TRACE_IEAUTOCOMPLETE, "IEAutoCompleteForm", {{L"", kExist}}, false},
     {TRACE_IEHISTORYURL, "IEUrl", {{L"", kUrl}}, false},
+    // A profile's trace: the profile, the kind and what it was of (a site as scheme and host).
+    {TRACE_CHROMIUM, "Chromium", {{L"", kProfile}, {L"|", kDataKind}, {L"|", kEntry}}, true},
+    {TRACE_FIREFOX, "Firefox", {{L"", kProfile}, {L"|", kDataKind}, {L"|", kEntry}}, true},
 };
 
 const HistoryRule* FindRule(int type) {

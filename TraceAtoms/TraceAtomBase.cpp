@@ -66,9 +66,11 @@ BOOL CTraceAtomBase::Clean(const TraceStatMap& itemTotals) {
             CTraceDataPtr held(trace);  // the manager may drop its own reference meanwhile
             m_pCallBack->OnCleanTraceData(held);
         }
+        m_bRecordClean = TRUE;
         CleanTrace(trace);
-        // One the clean left as it found it (it was no longer what the scan saw) is no removal.
-        if (trace->m_bCleaned) SaveCleanHistory(trace);
+        // What this clean removed, not what it left (no longer what the scan saw, or gone
+        // before it came).
+        if (m_bRecordClean && trace->m_bCleaned) SaveCleanHistory(trace);
         ReportStat(FALSE);
     }
     if (m_pCallBack) m_pCallBack->SetItemCleanResult(m_strName, m_mapStat);
@@ -175,6 +177,10 @@ BOOL CTraceAtomBase::CheckFilter(const wchar_t* column, const wchar_t* value, BO
         *pass = !sawInclude;
         return TRUE;
     });
+}
+
+void CTraceAtomBase::CountNotOffered(const wchar_t* statistic) {
+    if (m_pCallBack) m_pCallBack->AddItemCount(m_strName, statistic, 1);
 }
 
 void CTraceAtomBase::SaveCleanHistory(CTraceData* trace) {

@@ -376,16 +376,28 @@ void CTraceAtomFile::TakeBackBatchTraces() {
 }
 
 BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
-    if (IsInSkipList(path)) return FALSE;
+    if (IsPassedOver(path)) return FALSE;
     const wchar_t* name = path.c_str() + NameStart(path);
     for (const wchar_t* protectedName : kProtectedNames) {
         if (::StrStrIW(name, protectedName)) return FALSE;
     }
     if (m_pListed && m_pListed->path == path) {
-        return !IsTouchedByLastClean(m_pListed->entry.lastAccess);  // just listed: it exists
+        return !IsHeldBack(m_pListed->entry.lastAccess);  // just listed: it exists
     }
     WIN32_FIND_DATAW data;
     UniqueWyFind find(FindFirst(path.c_str(), &data));
     if (!find) return FALSE;
-    return !IsTouchedByLastClean(data.ftLastAccessTime);
+    return !IsHeldBack(data.ftLastAccessTime);
+}
+
+BOOL CTraceAtomFile::IsPassedOver(const std::wstring& path) {
+    if (!IsInSkipList(path)) return FALSE;
+    CountNotOffered(TraceField::kPassedOver);
+    return TRUE;
+}
+
+BOOL CTraceAtomFile::IsHeldBack(const FILETIME& lastAccess) {
+    if (m_nType != TRACE_FILE || !IsTouchedByLastClean(lastAccess)) return FALSE;
+    CountNotOffered(TraceField::kHeldBack);
+    return TRUE;
 }

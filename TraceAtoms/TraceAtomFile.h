@@ -13,6 +13,7 @@
 
 #include "TraceAtoms/FileTraceBatch.h"
 #include "TraceAtoms/FolderListing.h"
+#include "TraceAtoms/SkipListEntries.h"
 #include "TraceAtoms/TraceAtomBase.h"
 
 class CTraceAtomFile : public CTraceAtomBase {
@@ -49,7 +50,8 @@ protected:
     };
     // What became of one file the clean was to delete.
     enum class CleanOutcome {
-        kDeleted,  // gone now, or gone already
+        kDeleted,  // gone now
+        kGone,     // gone before the clean came: counted as removed, not recorded
         kFailed,   // still there (in use, denied, or a link): listed, and counted as handled
         kChanged,  // not the file the scan saw, or not where it saw it: left as it is
     };
@@ -74,6 +76,12 @@ protected:
     // A file the rule names is offered unless it is one of the product's own files or a
     // system file of the Windows folder.
     BOOL IsOfferableNamedFile(const std::wstring& path) const;
+    // TRUE, counted as passed over, for a path on the skip list.
+    BOOL IsPassedOver(const std::wstring& path);
+    // TRUE, counted as held back, for a file this atom offers itself that was used around the
+    // previous run (the recent-file guard). A document whose entries a derived atom reads is
+    // not held back: the guard's subject is what the user used, not what the engine reads.
+    BOOL IsHeldBack(const FILETIME& lastAccess);
     // Keeps a found file in the batch of its folder; a file of another folder first hands the
     // batch on (throws std::bad_alloc).
     void AddToBatch(const std::wstring& path, unsigned long long size);
@@ -89,6 +97,9 @@ protected:
     // still lists, for the clean.
     void TakeBackBatchTraces();
     void LoadSkipList();
+    // Drops the entries whose file is gone or that are more than seven days old from the list
+    // file, once a scan pass (by the first atom that reads it), and from entries.
+    static void DropStaleSkipEntries(std::vector<SkipListEntries::Entry>* entries);
     // Deletes the file of a trace through one handle, once that handle shows the file the scan
     // saw where the scan saw it; never through a link.
     CleanOutcome DeleteScannedFile(const ScannedFile& scanned);
@@ -114,7 +125,7 @@ protected:
     static std::wstring LongPathForm(const std::wstring& path);
     // TRUE when path is one whole entry (a line) of the loaded skip list.
     BOOL IsInSkipList(const std::wstring& path) const;
-    // The lines of a skip-list text, each a whole path; empty lines are no entries.
+    // The paths of a skip-list text's entries (SkipListEntries); empty lines are no entries.
     static std::unordered_set<std::wstring> ParseSkipList(const wchar_t* text);
     class ListedEntryScope;
     // Closes the desktops that the history clearing made (process-wide, see RunOnHiddenDesktop).

@@ -11,6 +11,7 @@
 #include "Common/WyCommonlib/WyCommon.h"
 #include "FinalPath.h"
 #include "Common/WyLog.h"
+#include "TraceAtoms/AccessTimeKeeper.h"
 #include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/FileIdentity.h"
 #include "TraceAtoms/TraceText.h"
@@ -26,12 +27,22 @@ const DWORD kBusyStepMs = 20;
 const wchar_t* const kSideFileSuffixes[] = {L"-journal", L"-wal", L"-shm"};
 const wchar_t kTableExists[] =
     L"SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1";
+// What a clean that could not empty a table says of it.
+const wchar_t kInUse[] = L"in use";
+const wchar_t kNotRemoved[] = L"not removed";
+const wchar_t kMoved[] = L"moved since the scan";
+const wchar_t kChanged[] = L"changed since the scan";
+const int kSqliteBusy = 5;    // SQLITE_BUSY: another connection holds the lock
+const int kSqliteLocked = 6;  // SQLITE_LOCKED
 const wchar_t kLogSource[] = L"TraceAtoms/TraceAtomSqlite";
-const wchar_t kReasonMoved[] = L"moved since the scan";
-const wchar_t kReasonChanged[] = L"changed since the scan";
 // FNV-1a, 64 bits: the hash of a table's row ids.
 const unsigned long long kFnvOffset = 14695981039346656037ULL;
 const unsigned long long kFnvPrime = 1099511628211ULL;
+
+BOOL IsBusyCode(int code) {
+    const int primary = code & 0xFF;  // an extended code keeps its primary one in the low byte
+    return primary == kSqliteBusy || primary == kSqliteLocked;
+}
 
 std::wstring Text(const CTraceData& trace, const wchar_t* key) {
     auto found = trace.m_mapString.find(key);
@@ -63,9 +74,14 @@ void CTraceAtomSqlite::OnFileFound(const std::wstring& path, unsigned long long)
     if (!m_pCallBack) return;
     if (IsProgressDue()) SetProgress(path.c_str());
     try {
-        if (IsInSkipList(path) || IsLinkedDatabase(path)) return;
+        if (IsPassedOver(path) || IsLinkedDatabase(path)) return;
+        const CAccessTimeKeeper keeper(path);  // reading is no use of the user's
         TableSeen seen;
-        if (HasRows(path, &seen)) MakeTrace(path, seen);
+        if (HasRows(path, &seen)) {
+            MakeTrace(path, seen);
+        } else if (IsHeldByAnother(path)) {
+            CountNotOffered(TraceField::kInUse);  // the host says so instead of nothing
+        }
     } catch (const std::bad_alloc&) {
         // Not offered.
     }
@@ -125,61 +141,60 @@ BOOL CTraceAtomSqlite::CleanTrace(CTraceData* trace) {
     try {
         const std::wstring path = trace->m_mapString[TraceField::kFilePath];
         if (IsProgressDue()) SetProgress(path.c_str());
+        const wchar_t* left = kNotRemoved;
         // A trace made by a scan is checked through SQLite's own handle (EmptyTable); one
         // without the place a scan saw is judged by the rule's folder.
         if (Text(*trace, TraceField::kScanPlace).empty() && IsLinkedDatabase(path)) {
             AddToSkipList(path);  // its rows live outside the rule's reach
         } else {
-            const std::wstring left = EmptyTable(*trace);
-            if (!left.empty()) {
-                LogTrace(kLogSource, __LINE__, L"CTraceAtomSqlite::CleanTrace", L"left %s | %s: %s",
-                         path.c_str(), trace->m_mapString[TraceField::kTableName].c_str(),
-                         left.c_str());
-                MarkLeftInPlace(trace, left);
-                return FALSE;
-            }
+            left = EmptyTable(*trace);
         }
-        MarkCountedTraceCleaned(trace, &m_mapStat);
+        if (left) {
+            LeaveInPlace(trace, left);
+        } else {
+            MarkCountedTraceCleaned(trace, &m_mapStat);
+        }
     } catch (const std::bad_alloc&) {
         // Left as it was.
     }
     return FALSE;
 }
 
-std::wstring CTraceAtomSqlite::EmptyTable(const CTraceData& trace) {
+const wchar_t* CTraceAtomSqlite::EmptyTable(const CTraceData& trace) {
     const std::wstring path = Text(trace, TraceField::kFilePath);
     const std::wstring table = Text(trace, TraceField::kTableName);
     if (!AreSideFilesItself(LongPathForm(path))) {
         AddToSkipList(path);  // SQLite would write through the link to a file elsewhere
-        return std::wstring();
+        return kNotRemoved;
     }
     CSqlLiteConnection db;
-    if (!db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadWrite, true))
-        return std::wstring();  // not listed
+    if (!db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadWrite, true)) {
+        return IsBusyCode(db.LastResult()) ? kInUse : kNotRemoved;  // not listed
+    }
     m_dwBusyStart = 0;
     db.SetBusyHandler(WaitWhileBusy, this);
     // The removed rows must not stay readable in the file's free pages.
     db.ExecuteUpdate(L"PRAGMA secure_delete=ON");
-    std::wstring left;
-    const BOOL begun = BeginOnScannedTable(db, trace, &left);
-    if (!left.empty()) return left;
-    if (!begun ||
-        db.ExecuteUpdate(L"DELETE FROM " + CSqlLiteConnection::QuoteIdentifier(table)) == -1 ||
-        db.ExecuteUpdate(L"COMMIT") == -1) {
-        db.ExecuteUpdate(L"ROLLBACK");
-        if (!IsStoppedNow()) AddToSkipList(path);
-    }
-    return std::wstring();
+    const wchar_t* moved = nullptr;
+    if (BeginOnScannedTable(db, trace, &moved) &&
+        db.ExecuteUpdate(L"DELETE FROM " + CSqlLiteConnection::QuoteIdentifier(table)) != -1 &&
+        db.ExecuteUpdate(L"COMMIT") != -1)
+        return nullptr;
+    if (moved) return moved;
+    const int failed = db.LastResult();
+    db.ExecuteUpdate(L"ROLLBACK");
+    if (!IsStoppedNow()) AddToSkipList(path);
+    return IsBusyCode(failed) ? kInUse : kNotRemoved;
 }
 
 BOOL CTraceAtomSqlite::BeginOnScannedTable(CSqlLiteConnection& db, const CTraceData& trace,
-                                           std::wstring* left) {
+                                           const wchar_t** moved) {
     // Where SQLite's own handle places the file: a folder swapped for a link since the scan
     // leads to another database, whatever its name.
     const std::wstring place = Text(trace, TraceField::kScanPlace);
     const std::wstring now = WyFinalPath::Of(db.FileHandle());
     if (place.empty() || now.empty() || !WyFinalPath::IsSame(now, place)) {
-        *left = kReasonMoved;
+        *moved = kMoved;
         return FALSE;
     }
     // The rows are read again under the write lock: none can change between the look and the
@@ -190,10 +205,29 @@ BOOL CTraceAtomSqlite::BeginOnScannedTable(CSqlLiteConnection& db, const CTraceD
     if (!ReadRows(db, Text(trace, TraceField::kTableName), &rows, &count) ||
         rows != Text(trace, TraceField::kDataHash)) {
         db.ExecuteUpdate(L"ROLLBACK");
-        *left = kReasonChanged;
+        *moved = kChanged;
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CTraceAtomSqlite::IsHeldByAnother(const std::wstring& path) const {
+    CSqlLiteConnection db;
+    db.SetBusyTimeout(kScanBusyMs);
+    if (db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadOnly))
+        db.ExecuteScalar(L"SELECT count(*) FROM sqlite_master");
+    return IsBusyCode(db.LastResult());
+}
+
+void CTraceAtomSqlite::LeaveInPlace(CTraceData* trace, const wchar_t* reason) {
+    if (reason == kMoved || reason == kChanged)
+        LogTrace(kLogSource, __LINE__, L"CTraceAtomSqlite::CleanTrace", L"left %s | %s: %s",
+                 Text(*trace, TraceField::kFilePath).c_str(),
+                 Text(*trace, TraceField::kTableName).c_str(), reason);
+    trace->m_mapString[TraceField::kLeftReason] = reason;
+    trace->m_bCheck = FALSE;
+    trace->m_bCleaned = TRUE;
+    m_bRecordClean = FALSE;
 }
 
 BOOL CTraceAtomSqlite::IsStoppedNow() { return m_pCallBack && m_pCallBack->IsStopped(); }

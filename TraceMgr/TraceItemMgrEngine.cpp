@@ -347,6 +347,13 @@ void STDMETHODCALLTYPE CTraceItemMgr::OnOutOfMemory() {
     });
 }
 
+void STDMETHODCALLTYPE CTraceItemMgr::AddItemCount(const std::wstring& itemName,
+                                                   const wchar_t* statistic,
+                                                   unsigned long long count) {
+    if (!statistic) return;
+    NoThrow([&] { m_store.AddToScanTotal(itemName, statistic, count); });
+}
+
 void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trace) {
     NoThrow([&] {
         if (!trace || trace->m_nType != TRACE_REG || !m_pRegister) return;

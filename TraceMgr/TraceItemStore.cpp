@@ -102,6 +102,13 @@ void TraceItemStore::DropTwins(const std::shared_ptr<CFileTraceBatch>& batch) {
     same.push_back(batch);
 }
 
+void TraceItemStore::AddToScanTotal(const std::wstring& name, const wchar_t* statistic,
+                                    unsigned long long count) {
+    CCritSecLock statLock(m_csScanStat);
+    auto totals = m_mapScanStat.find(name);
+    if (totals != m_mapScanStat.end()) totals->second[statistic] += count;
+}
+
 BOOL TraceItemStore::SumVisibleTraces(const std::wstring& name, TraceStatMap* out) {
     CCritSecLock traceLock(m_csTrace);
     CCritSecLock statLock(m_csScanStat);

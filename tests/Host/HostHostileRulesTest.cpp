@@ -124,8 +124,9 @@ TEST(HostHostileRules, NothingOfThePrefixGoesButTheRulesOwnFile) {
     run = WyTest::RunProcess(L"\"" + HostExe() + L"\" clean --yes --all --rules \"" + rules + L"\"",
                              L"", "", 120000);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_TRUE(Contains(run.output, "hostile0 (left out: its folder is C:\\)")) << run.output;
-    EXPECT_TRUE(Contains(run.output, "hostile6 (left out: its folder is ")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "  left out: its folder is C:\\")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "  left out: its folder is C:\\windows (SystemRoot)"))
+        << run.output;
     const std::set<std::string> missing = Missing(before);
     std::string gone;
     for (const std::string& file : missing) gone += file + "\n";
@@ -148,8 +149,7 @@ TEST(HostHostileRules, TemporaryFilesWithTempAtTheDriveRootIsLeftOut) {
         WyTest::RunProcess(L"\"" + HostExe() + L"\" clean --yes tempfiles", L"", "", 120000);
     SetEnvironmentVariableW(L"TEMP", temp);
     SetEnvironmentVariableW(L"TMP", tmp[0] ? tmp : temp);
-    EXPECT_TRUE(Contains(run.output, "Temporary files (left out: its folder is C:\\ (TEMP))"))
-        << run.output;
+    EXPECT_TRUE(Contains(run.output, "  left out: its folder is C:\\ (TEMP)")) << run.output;
     EXPECT_TRUE(Contains(run.output, "nothing to remove")) << run.output;
     const std::set<std::string> missing = Missing(before);
     std::string gone;
