@@ -20,20 +20,21 @@ struct HistoryRule {
     const char* pszType;
     PathPart parts[3];   // unused parts have a null field
     bool bFileSize;      // the row carries "filesize"; every other kind writes 0
+    bool bSiteOnly;      // the path is an address: only its site is kept
 };
 
 using namespace TraceField;
 
 const HistoryRule kRules[] = {
-    {TRACE_FILE, "File", {{L"", kFilePath}}, true},
-    {TRACE_REG, "Reg", {{L"", kRegPath}}, false},
-    {TRACE_INI, "Ini", {{L"", kFilePath}, {L"|", kAppName}}, false},
-    {TRACE_SQLITE, "Sqlite", {{L"", kFilePath}, {L"|", kTableName}}, false},
+    {TRACE_FILE, "File", {{L"", kFilePath}}, true, false},
+    {TRACE_REG, "Reg", {{L"", kRegPath}}, false, false},
+    {TRACE_INI, "Ini", {{L"", kFilePath}, {L"|", kAppName}}, false, false},
+    {TRACE_SQLITE, "Sqlite", {{L"", kFilePath}, {L"|", kTableName}}, false, false},
     // No separator between the node path and the attribute name.
-    {TRACE_XML, "Xml", {{L"", kFilePath}, {L"|", kNodePath}, {L"", kAttribute}}, false},
-    {TRACE_CLIPBRD, "Clipbrd", {{L"", kExist}}, false},
-    {TRACE_IEAUTOCOMPLETE, "IEAutoCompleteForm", {{L"", kExist}}, false},
-    {TRACE_IEHISTORYURL, "IEUrl", {{L"", kUrl}}, false},
+    {TRACE_XML, "Xml", {{L"", kFilePath}, {L"|", kNodePath}, {L"", kAttribute}}, false, false},
+    {TRACE_CLIPBRD, "Clipbrd", {{L"", kExist}}, false, false},
+    {TRACE_IEAUTOCOMPLETE, "IEAutoCompleteForm", {{L"", kExist}}, false, false},
+    {TRACE_IEHISTORYURL, "IEUrl", {{L"", kUrl}}, false, true},
 };
 
 const HistoryRule* FindRule(int type) {
@@ -57,6 +58,17 @@ long long NumberField(const CTraceData& trace, const wchar_t* key) {
 
 }  // namespace
 
+std::wstring SiteOfAddress(const std::wstring& address) {
+    const size_t marker = address.find(L"://");
+    const size_t start = marker == std::wstring::npos ? 0 : marker + 3;
+    std::wstring host = address.substr(start, address.find_first_of(L"/?#\\", start) - start);
+    const size_t user = host.rfind(L'@');
+    if (user != std::wstring::npos) host.erase(0, user + 1);
+    const size_t port = host.find(L':', host.compare(0, 1, L"[") == 0 ? host.find(L']') : 0);
+    if (port != std::wstring::npos) host.resize(port);
+    return marker == std::wstring::npos ? host : address.substr(0, start) + host;
+}
+
 BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row) {
     const HistoryRule* rule = FindRule(trace.m_nType);
     if (!rule || !row) return FALSE;
@@ -68,6 +80,7 @@ BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row) {
             made.strPath += part.lead;
             made.strPath += TextField(trace, part.field);
         }
+        if (rule->bSiteOnly) made.strPath = SiteOfAddress(made.strPath);
         made.llFileSize = rule->bFileSize ? NumberField(trace, kFileSize) : 0;
         *row = std::move(made);
     } catch (const std::bad_alloc&) {
