@@ -6,6 +6,7 @@
 
 #include "HostOutput.h"
 #include "JsonWriter.h"
+#include "LeftFiles.h"
 #include "TraceFormat.h"
 #include "TraceKinds.h"
 #include "WyTraceVocabulary.h"
@@ -15,6 +16,8 @@ namespace WyTraceResults {
 namespace {
 
 using WyTraceFormat::Get;
+
+const int kFileType = 1;
 
 std::wstring Title(const ItemResult& item) {
     return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
@@ -96,13 +99,17 @@ std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
 }
 
 void JudgeClean(std::vector<ItemResult>* items) {
+    CLeftFiles files;  // files are looked up one listing a folder
     for (ItemResult& item : *items) {
         for (TraceEntry& entry : item.traces) {
             if (!entry.trace->m_bCleaned) {
                 entry.fate = entry.trace->m_bCheck ? TraceFate::kNotReached : TraceFate::kKept;
                 continue;
             }
-            const WyTraceKinds::DiskCheck check = WyTraceKinds::CheckCleaned(*entry.trace);
+            const WyTraceKinds::DiskCheck check =
+                entry.trace->m_nType == kFileType
+                    ? files.Check(WyTraceFormat::Field(*entry.trace, TraceField::kFilePath))
+                    : WyTraceKinds::CheckCleaned(*entry.trace);
             entry.fate = check.presence == WyTraceKinds::Presence::kStillThere ? TraceFate::kLeft
                                                                                : TraceFate::kRemoved;
             entry.reason = check.reason;
