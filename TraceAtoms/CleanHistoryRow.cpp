@@ -44,16 +44,19 @@ const HistoryRule* FindRule(int type) {
     return nullptr;
 }
 
-// A field the atom did not set reads as empty.
+// A field the atom did not set reads as empty. A trace holds a handful of fields: they are
+// looked through rather than looked up by a key made for it.
 const std::wstring& TextField(const CTraceData& trace, const wchar_t* key) {
     static const std::wstring kEmpty;
-    auto it = trace.m_mapString.find(key);
-    return it == trace.m_mapString.end() ? kEmpty : it->second;
+    for (const auto& field : trace.m_mapString)
+        if (field.first == key) return field.second;
+    return kEmpty;
 }
 
 long long NumberField(const CTraceData& trace, const wchar_t* key) {
-    auto it = trace.m_mapNumber.find(key);
-    return it == trace.m_mapNumber.end() ? 0 : static_cast<long long>(it->second);
+    for (const auto& count : trace.m_mapNumber)
+        if (count.first == key) return static_cast<long long>(count.second);
+    return 0;
 }
 
 }  // namespace

@@ -29,15 +29,6 @@ void AppendUtf8(unsigned code, std::string* out) {
     }
 }
 
-std::wstring Widen(const char* text, size_t count, UINT codePage) {
-    if (count == 0) return std::wstring();
-    const int chars = ::MultiByteToWideChar(codePage, 0, text, static_cast<int>(count), nullptr, 0);
-    if (chars <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(chars), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text, static_cast<int>(count), &out[0], chars);
-    return out;
-}
-
 }  // namespace
 
 DocumentEncoding DetectEncoding(const std::string& bytes, bool withoutMarkHint) {
@@ -104,16 +95,28 @@ BOOL Utf16ToUtf8View(const std::string& bytes, const DocumentEncoding& encoding,
 
 std::wstring DecodeRange(const std::string& bytes, size_t begin, size_t end,
                          TextEncoding encoding, bool utf8) {
-    if (end <= begin) return std::wstring();
+    std::wstring out;
+    DecodeRangeInto(bytes, begin, end, encoding, utf8, &out);
+    return out;
+}
+
+void DecodeRangeInto(const std::string& bytes, size_t begin, size_t end, TextEncoding encoding,
+                     bool utf8, std::wstring* out) {
+    out->clear();
+    if (end > bytes.size()) end = bytes.size();
+    if (end <= begin) return;
     if (encoding == TextEncoding::kUtf16LE || encoding == TextEncoding::kUtf16BE) {
-        std::wstring out;
-        out.reserve((end - begin) / 2);
-        for (size_t at = begin; at + 2 <= end && at + 2 <= bytes.size(); at += 2)
-            out.push_back(static_cast<wchar_t>(UnitAt(bytes, at, encoding)));
-        return out;
+        for (size_t at = begin; at + 2 <= end; at += 2)
+            out->push_back(static_cast<wchar_t>(UnitAt(bytes, at, encoding)));
+        return;
     }
-    const bool asUtf8 = encoding == TextEncoding::kUtf8 || utf8;
-    return Widen(bytes.data() + begin, end - begin, asUtf8 ? CP_UTF8 : CP_ACP);
+    // No more characters than bytes come of them: one call.
+    const UINT codePage = encoding == TextEncoding::kUtf8 || utf8 ? CP_UTF8 : CP_ACP;
+    const int count = static_cast<int>(end - begin);
+    out->resize(end - begin);
+    const int chars = ::MultiByteToWideChar(codePage, 0, bytes.data() + begin, count, &(*out)[0],
+                                            count);
+    out->resize(chars > 0 ? static_cast<size_t>(chars) : 0);
 }
 
 std::string WithoutRanges(const std::string& bytes, std::vector<ByteRange> ranges) {

@@ -40,6 +40,9 @@ BOOL Utf16ToUtf8View(const std::string& bytes, const DocumentEncoding& encoding,
 // ANSI code page).
 std::wstring DecodeRange(const std::string& bytes, size_t begin, size_t end,
                          TextEncoding encoding, bool utf8);
+// The same into *out, whose memory is reused.
+void DecodeRangeInto(const std::string& bytes, size_t begin, size_t end, TextEncoding encoding,
+                     bool utf8, std::wstring* out);
 
 // A byte range of a document that an edit takes out.
 struct ByteRange {

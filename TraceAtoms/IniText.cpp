@@ -1,6 +1,7 @@
 // IniText.cpp: CIniText (see IniText.h).
 #include "TraceAtoms/IniText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <new>
@@ -9,10 +10,10 @@ namespace {
 
 bool IsProfileSpace(wchar_t c) { return std::iswspace(c) || c == 0x1A; }
 
-std::wstring Trimmed(const std::wstring& text, size_t begin, size_t end) {
-    while (begin < end && IsProfileSpace(text[begin])) ++begin;
-    while (end > begin && IsProfileSpace(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
+// The text between begin and end without the white space the profile functions trim.
+void Trim(const wchar_t* text, size_t* begin, size_t* end) {
+    while (*begin < *end && IsProfileSpace(text[*begin])) ++*begin;
+    while (*end > *begin && IsProfileSpace(text[*end - 1])) --*end;
 }
 
 // Where the next unit c stands from at (npos when none); units of width 1 or 2 bytes.
@@ -29,21 +30,34 @@ size_t FindUnit(const std::string& bytes, size_t at, char c, TextEncoding encodi
 }
 
 void Classify(const std::wstring& text, IniLine* line) {
-    const std::wstring trimmed = Trimmed(text, 0, text.size());
-    if (trimmed.empty()) {
+    const wchar_t* chars = text.c_str();
+    size_t begin = 0, end = text.size();
+    Trim(chars, &begin, &end);
+    if (begin == end) {
         line->kind = IniLine::kBlank;
         return;
     }
-    const size_t close = trimmed.rfind(L']');
-    if (trimmed[0] == L'[' && close != std::wstring::npos) {
-        line->kind = IniLine::kHeader;
-        line->name = trimmed.substr(1, close - 1);  // as written: the profile trims nothing inside
-        return;
+    if (chars[begin] == L'[') {
+        size_t close = end;
+        while (close > begin && chars[close - 1] != L']') --close;
+        if (close > begin + 1) {  // as written: the profile trims nothing inside
+            line->kind = IniLine::kHeader;
+            line->name.assign(chars + begin + 1, close - begin - 2);
+            return;
+        }
     }
-    const size_t equals = trimmed.find(L'=');
-    line->hasEquals = equals != std::wstring::npos;
-    line->name = line->hasEquals ? Trimmed(trimmed, 0, equals) : trimmed;
-    if (line->hasEquals) line->value = Trimmed(trimmed, equals + 1, trimmed.size());
+    size_t equals = begin;
+    while (equals < end && chars[equals] != L'=') ++equals;
+    line->hasEquals = equals < end;
+    size_t nameEnd = line->hasEquals ? equals : end;
+    size_t nameBegin = begin;
+    Trim(chars, &nameBegin, &nameEnd);
+    line->name.assign(chars + nameBegin, nameEnd - nameBegin);
+    if (line->hasEquals) {
+        size_t valueBegin = equals + 1, valueEnd = end;
+        Trim(chars, &valueBegin, &valueEnd);
+        line->value.assign(chars + valueBegin, valueEnd - valueBegin);
+    }
     line->kind = !line->name.empty() && line->name[0] == L';' ? IniLine::kComment : IniLine::kEntry;
 }
 
@@ -63,6 +77,8 @@ BOOL CIniText::Parse(const std::string& bytes) {
         const bool utf8 = found.encoding == TextEncoding::kBytes &&
                           IsUtf8BeyondAscii(bytes.data(), bytes.size());
         const size_t unit = wide ? 2 : 1;
+        std::wstring text;  // each line in turn
+        m_vecLine.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
         for (size_t at = found.bomBytes; at < bytes.size();) {
             // A line ends at a line feed, or where none follows, at a carriage return.
             size_t stop = FindUnit(bytes, at, '\n', found.encoding);
@@ -71,8 +87,8 @@ BOOL CIniText::Parse(const std::string& bytes) {
             IniLine line;
             line.begin = at;
             line.end = next;
-            const std::wstring text = DecodeRange(
-                bytes, at, stop == std::string::npos ? bytes.size() : stop, found.encoding, utf8);
+            DecodeRangeInto(bytes, at, stop == std::string::npos ? bytes.size() : stop,
+                            found.encoding, utf8, &text);
             Classify(text, &line);
             if (line.kind == IniLine::kHeader) m_vecHeader.push_back(m_vecLine.size());
             m_vecLine.push_back(std::move(line));

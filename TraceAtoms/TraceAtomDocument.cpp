@@ -108,8 +108,10 @@ void CTraceAtomDocument::AddDocumentTrace(CTraceData* trace) {
 }
 
 void CTraceAtomDocument::MarkHandled(CTraceData* trace) {
+    static const std::wstring kLeftReasonKey = TraceField::kLeftReason;
     MarkCountedTraceCleaned(trace, &m_mapStat);
-    NoThrow([&] { trace->m_mapString.erase(TraceField::kLeftReason); });
+    auto left = trace->m_mapString.find(kLeftReasonKey);
+    if (left != trace->m_mapString.end()) trace->m_mapString.erase(left);
 }
 
 void CTraceAtomDocument::Leave(const std::vector<CTraceData*>& traces,

@@ -4,6 +4,8 @@
 #include <tinyxml2.h>
 
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,35 +24,60 @@ const wchar_t kOccurrence[] = L"occurrence";
 // One text of the names that tell a trace: two traces are twins when it is the same.
 std::wstring TwinKey(const std::wstring& section, const std::wstring& key,
                      const std::wstring& value) {
-    return section + L'\n' + key + L'\n' + value;
+    std::wstring text;
+    text.reserve(section.size() + key.size() + value.size() + 2);
+    text.append(section).append(1, L'\n').append(key).append(1, L'\n').append(value);
+    return text;
 }
 
 // Counts the twins of each text as they come, in file order.
 typedef std::map<std::wstring, size_t> TwinCounts;
 size_t NextTwin(TwinCounts* twins, const std::wstring& text) { return (*twins)[text]++; }
 
-// Where each trace of the file stands, by its twin key and occurrence: the sections (section
-// mode) or the entries with "=" of the first section of each name (key mode), as the scan
-// offers them.
-std::map<std::wstring, size_t> Places(const CIniText& ini, bool wholeSections) {
-    std::map<std::wstring, size_t> places;
-    TwinCounts twins;
+// Where the traces of the file stand, as the scan offers them: for each twin key, the lines of
+// its twins in file order (the sections in section mode, the entries with "=" of the first
+// section of each name in key mode); a trace's occurrence indexes them.
+struct Twins {
+    size_t first = 0;
+    std::vector<size_t> later;  // of a text given more than once
+    size_t Count() const { return 1 + later.size(); }
+    size_t At(size_t occurrence) const { return occurrence ? later[occurrence - 1] : first; }
+};
+typedef std::unordered_map<std::wstring, Twins> Places;
+
+void AddPlace(Places* places, std::wstring key, size_t line) {
+    auto made = places->emplace(std::move(key), Twins());
+    if (made.second) {
+        made.first->second.first = line;
+    } else {
+        made.first->second.later.push_back(line);
+    }
+}
+
+Places PlacesOf(const CIniText& ini, bool wholeSections) {
+    Places places;
     const std::vector<IniLine>& lines = ini.Lines();
+    places.reserve(wholeSections ? ini.Headers().size() : lines.size());
     for (size_t header : ini.NamedHeaders()) {
         const std::wstring& section = lines[header].name;
         if (wholeSections) {
-            const std::wstring key = TwinKey(section, L"", L"");
-            places[key + L'\n' + std::to_wstring(NextTwin(&twins, key))] = header;
+            AddPlace(&places, TwinKey(section, std::wstring(), std::wstring()), header);
             continue;
         }
         if (ini.FirstOfName(section) != header) continue;
         for (size_t entry : ini.Entries(header)) {
-            if (!lines[entry].hasEquals) continue;
-            const std::wstring key = TwinKey(section, lines[entry].name, lines[entry].value);
-            places[key + L'\n' + std::to_wstring(NextTwin(&twins, key))] = entry;
+            if (lines[entry].hasEquals)
+                AddPlace(&places, TwinKey(section, lines[entry].name, lines[entry].value), entry);
         }
     }
     return places;
+}
+
+// A text field of the trace; empty when absent.
+const std::wstring& TextOf(const CTraceData& trace, const std::wstring& key) {
+    static const std::wstring kEmpty;
+    auto found = trace.m_mapString.find(key);
+    return found == trace.m_mapString.end() ? kEmpty : found->second;
 }
 
 }  // namespace
@@ -137,26 +164,31 @@ void CTraceAtomIni::MakeTrace(const std::wstring& path, const std::wstring& sect
 
 BOOL CTraceAtomIni::PlanRemovals(const std::string& bytes, const std::vector<CTraceData*>& traces,
                                  std::vector<Removal>* removals, std::vector<ByteRange>* ranges) {
+    static const std::wstring kIniTypeKey = TraceField::kIniType;
+    static const std::wstring kAppNameKey = TraceField::kAppName;
+    static const std::wstring kKeyNameKey = TraceField::kKeyName;
+    static const std::wstring kStringKey = TraceField::kString;
+    static const std::wstring kOccurrenceKey = kOccurrence;
     CIniText ini;
     if (!ini.Parse(bytes)) return FALSE;
-    const std::map<std::wstring, size_t> sections = Places(ini, true);
-    const std::map<std::wstring, size_t> keys = Places(ini, false);
+    std::unique_ptr<Places> places[2];  // of sections, of keys: made when a trace asks
     for (CTraceData* trace : traces) {
-        std::map<std::wstring, std::wstring>& text = trace->m_mapString;
-        const bool wholeSection = text[TraceField::kIniType] == kSectionMode;
-        const std::wstring twin =
-            wholeSection ? TwinKey(text[TraceField::kAppName], L"", L"")
-                         : TwinKey(text[TraceField::kAppName], text[TraceField::kKeyName],
-                                   text[TraceField::kString]);
-        const std::map<std::wstring, size_t>& places = wholeSection ? sections : keys;
-        auto found = places.find(twin + L'\n' + text[kOccurrence]);
-        if (found == places.end()) {
+        const bool wholeSection = TextOf(*trace, kIniTypeKey) == kSectionMode;
+        std::unique_ptr<Places>& made = places[wholeSection ? 0 : 1];
+        if (!made) made.reset(new Places(PlacesOf(ini, wholeSection)));
+        const std::wstring& section = TextOf(*trace, kAppNameKey);
+        auto twins = made->find(wholeSection ? TwinKey(section, L"", L"")
+                                             : TwinKey(section, TextOf(*trace, kKeyNameKey),
+                                                       TextOf(*trace, kStringKey)));
+        const std::wstring& occurrenceText = TextOf(*trace, kOccurrenceKey);
+        const size_t occurrence = wcstoul(occurrenceText.c_str(), nullptr, 10);
+        if (occurrenceText.empty() || twins == made->end() || occurrence >= twins->second.Count()) {
             removals->push_back(Removal::kGone);  // what it was made from is not there any more
             continue;
         }
+        const size_t line = twins->second.At(occurrence);
         removals->push_back(Removal::kTakeOut);
-        ranges->push_back(wholeSection ? ini.SectionRange(found->second)
-                                       : ini.EntryRange(found->second));
+        ranges->push_back(wholeSection ? ini.SectionRange(line) : ini.EntryRange(line));
     }
     return TRUE;
 }

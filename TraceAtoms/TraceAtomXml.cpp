@@ -4,6 +4,7 @@
 #include <tinyxml2.h>
 
 #include <map>
+#include <unordered_map>
 #include <new>
 #include <utility>
 
@@ -26,6 +27,24 @@ std::string Narrow(const std::wstring& text, UINT codePage) {
     WideCharToMultiByte(codePage, 0, text.c_str(), -1, &out[0], bytes, nullptr, nullptr);
     out.resize(static_cast<size_t>(bytes - 1));
     return out;
+}
+
+// Bytes to UTF-16 in one call: no more characters than bytes come of them.
+std::wstring WidenBytes(const std::string& text, UINT codePage) {
+    std::wstring out(text.size(), L'\0');
+    const int chars = text.empty() ? 0
+                                   : MultiByteToWideChar(codePage, 0, text.data(),
+                                                         static_cast<int>(text.size()), &out[0],
+                                                         static_cast<int>(out.size()));
+    out.resize(chars > 0 ? static_cast<size_t>(chars) : 0);
+    return out;
+}
+
+// A text field of the trace; empty when absent.
+const std::wstring& TextOf(const CTraceData& trace, const std::wstring& key) {
+    static const std::wstring kEmpty;
+    auto found = trace.m_mapString.find(key);
+    return found == trace.m_mapString.end() ? kEmpty : found->second;
 }
 
 std::wstring Widen(const char* text, UINT codePage) {
@@ -169,42 +188,50 @@ void CTraceAtomXml::MakeTrace(const std::wstring& path, const std::wstring& valu
 
 BOOL CTraceAtomXml::PlanRemovals(const std::string& bytes, const std::vector<CTraceData*>& traces,
                                  std::vector<Removal>* removals, std::vector<ByteRange>* ranges) {
+    static const std::wstring kNodePathKey = TraceField::kNodePath;
+    static const std::wstring kAttributeKey = TraceField::kAttribute;
+    static const std::wstring kValueKey = TraceField::kValue;
+    static const std::wstring kOccurrenceKey = kOccurrence;
     const XmlText text(bytes);
     CXmlLocator xml;
     if (!xml.Parse(text.Text())) return FALSE;
     const bool removeNode = m_strClean.empty() || m_strClean == L"node";
     const bool emptyValue = m_strClean == L"attribute";
-    // Where each value of a path and attribute stands, by value and occurrence, as the scan
-    // offered them: up to the first element without the attribute.
-    typedef std::map<std::wstring, std::pair<size_t, const XmlAttributeSpan*>> Places;
-    std::map<std::wstring, Places> byPath;
+    const UINT codePage = text.IsUtf16() || m_strEncoding == L"UTF-8" ? CP_UTF8 : CP_ACP;
+    // The elements a path and attribute offer, as the scan offered them (up to the first
+    // element without the attribute), by value, in order: a trace's occurrence indexes them.
+    typedef std::vector<std::pair<size_t, const XmlAttributeSpan*>> Twins;
+    typedef std::unordered_map<std::wstring, Twins> Offered;
+    std::map<std::wstring, Offered> byPath;
+    std::string value;
     for (CTraceData* trace : traces) {
-        std::map<std::wstring, std::wstring>& field = trace->m_mapString;
-        const std::wstring pathKey = field[TraceField::kNodePath] + L'\n' + field[TraceField::kAttribute];
-        auto made = byPath.emplace(pathKey, Places());
-        Places& places = made.first->second;
+        const std::wstring& nodePath = TextOf(*trace, kNodePathKey);
+        const std::wstring& attributeName = TextOf(*trace, kAttributeKey);
+        auto made = byPath.emplace(nodePath + L'\n' + attributeName, Offered());
+        Offered& offered = made.first->second;
         if (made.second) {
-            const std::string attribute = Narrow(field[TraceField::kAttribute], CP_THREAD_ACP);
-            std::map<std::wstring, size_t> twins;
-            for (size_t element : SelectSpans(xml, PathNames(field[TraceField::kNodePath]))) {
-                std::string value;
+            const std::string attribute = Narrow(attributeName, CP_THREAD_ACP);
+            for (size_t element : SelectSpans(xml, PathNames(nodePath))) {
                 const XmlAttributeSpan* span = nullptr;
                 if (!xml.AttributeValue(element, attribute, &value, &span) || value.empty()) break;
-                const std::wstring shown = ValueText(value.c_str(), text.IsUtf16());
-                places[shown + L'\n' + std::to_wstring(twins[shown]++)] = std::make_pair(element, span);
+                offered[WidenBytes(value, codePage)].emplace_back(element, span);
             }
         }
-        auto found = places.find(field[TraceField::kValue] + L'\n' + field[kOccurrence]);
-        if (found == places.end()) {
+        const std::wstring& occurrenceText = TextOf(*trace, kOccurrenceKey);
+        const size_t occurrence = wcstoul(occurrenceText.c_str(), nullptr, 10);
+        auto twins = offered.find(TextOf(*trace, kValueKey));
+        if (occurrenceText.empty() || twins == offered.end() || occurrence >= twins->second.size()) {
             removals->push_back(Removal::kGone);  // the value is not there any more
-        } else if (removeNode) {
+            continue;
+        }
+        const std::pair<size_t, const XmlAttributeSpan*>& found = twins->second[occurrence];
+        if (removeNode) {
             removals->push_back(Removal::kTakeOut);
-            const ByteRange range = xml.ElementRange(found->second.first);
+            const ByteRange range = xml.ElementRange(found.first);
             ranges->push_back(text.InDocument(range.begin, range.end));
         } else if (emptyValue) {
             removals->push_back(Removal::kTakeOut);
-            const XmlAttributeSpan* span = found->second.second;
-            ranges->push_back(text.InDocument(span->valueBegin, span->valueEnd));
+            ranges->push_back(text.InDocument(found.second->valueBegin, found.second->valueEnd));
         } else {
             removals->push_back(Removal::kLeave);  // the rule changes nothing
         }
