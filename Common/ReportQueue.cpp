@@ -8,6 +8,8 @@
 
 namespace {
 
+const wchar_t kSendFunction[] = L"CReportQueue::SendAll";
+
 // What a sender thread starts with: its queue, and the module it holds while it runs.
 struct SenderStart {
     CReportQueue* queue;
@@ -113,9 +115,11 @@ bool CReportQueue::MayGo(const Report& report) {
     }
     if (!m_bDropLogged) {
         m_bDropLogged = true;
-        WY_LOG_TRACE(L"CReportQueue::SendAll",
-                     m_bPassFailed ? L"Report server failed: the pass's other reports are dropped"
-                                   : L"Reports took their time: the pass's other reports are dropped");
+        if (m_bPassFailed) {
+            WY_LOG_TRACE(kSendFunction, L"Report server failed: the pass's other reports go");
+        } else {
+            WY_LOG_TRACE(kSendFunction, L"Reports took the pass's time: its other reports go");
+        }
     }
     return false;
 }

@@ -5,8 +5,9 @@
 //
 // Nothing is enabled until switches are configured, and reports go only to the configured
 // server (loopback by default). The engine's reports leave from their own queue (CReportQueue),
-// so that no scan or clean waits for the server; the Send calls send at once. With WYTRACE_REPORT_PREVIEW set to a file name, nothing is sent:
-// each report offered is appended to that file with the gate's verdict, for a host to show.
+// so that no scan or clean waits for the server; the Send calls send at once. With
+// WYTRACE_REPORT_PREVIEW set to a file name, nothing is sent: each report offered is appended to
+// that file with the gate's verdict, for a host to show.
 #pragma once
 
 #include <windows.h>

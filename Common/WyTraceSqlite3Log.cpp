@@ -217,7 +217,8 @@ BOOL CWyTraceSqlite3Log::AddCleanRecord(const std::string& type, const std::wstr
     sqlite3_reset(m_pInsert);
     sqlite3_clear_bindings(m_pInsert);
     if (code != SQLITE_DONE) return FALSE;
-    if (++m_nBatchRows >= kBatchRows || ::GetTickCount() - m_dwBatchStart >= kBatchMs) CommitBatch();
+    if (++m_nBatchRows >= kBatchRows || ::GetTickCount() - m_dwBatchStart >= kBatchMs)
+        CommitBatch();
     return TRUE;
 }
 

@@ -103,6 +103,14 @@ void JudgeClean(std::vector<ItemResult>* items) {
     for (ItemResult& item : *items) {
         for (TraceEntry& entry : item.traces) {
             if (!entry.trace->m_bCleaned) {
+                // An atom that left a trace in place says why.
+                const std::wstring left =
+                    WyTraceFormat::Field(*entry.trace, TraceField::kLeftReason);
+                if (!left.empty()) {
+                    entry.fate = TraceFate::kLeft;
+                    entry.reason = left;
+                    continue;
+                }
                 entry.fate = entry.trace->m_bCheck ? TraceFate::kNotReached : TraceFate::kKept;
                 continue;
             }

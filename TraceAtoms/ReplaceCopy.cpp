@@ -167,13 +167,14 @@ BOOL CReplaceCopy::TakeAttributesOf(const DocumentStamp& expected) {
     if (!document || !WyFinalPath::FileIsItself(document.get(), m_strPlace) ||
         !IsSame(WyFinalPath::Of(document.get()), m_strPlace) ||
         !CDocumentFile::StampOf(document.get(), &now) || now != expected) {
-        m_dwError = document || ::GetLastError() != ERROR_SHARING_VIOLATION ? kDocumentChanged
-                                                                            : ERROR_SHARING_VIOLATION;
+        const bool inUse = !document && ::GetLastError() == ERROR_SHARING_VIOLATION;
+        m_dwError = inUse ? ERROR_SHARING_VIOLATION : kDocumentChanged;
         return FALSE;
     }
     document.Close();  // a rename does not replace an open file under Wine
     if (m_pDacl) {
-        const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+        const SECURITY_INFORMATION what =
+            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
         ::SetSecurityInfo(m_hCopy, SE_FILE_OBJECT, what, nullptr, nullptr, m_pDacl, nullptr);
     }
     return TRUE;

@@ -81,29 +81,25 @@ void CTraceAtomDocument::ReadDocument(const std::wstring& path) {
     // A copy of an earlier rewrite is never a document of its own.
     if (CReplaceCopy::IsAnyCopyName(path.substr(NameStart(path)))) return;
     std::string bytes;
+    BOOL itself = FALSE;
     {
         CDocumentFile document;
         if (!document.Open(LongPathForm(path)) || document.FinalPath().empty()) return;
         m_strScanPlace = document.FinalPath();
-        m_strScanReason = document.IsItself() ? L"" : kReasonLink;
+        itself = document.IsItself();
         if (!document.ReadAll(&bytes, kMaxDocumentBytes)) return;
     }  // closed: its access time is back as it was
-    // Beside the document as the scan found it, and only there: a link's target is elsewhere.
-    if (m_strScanReason.empty()) CReplaceCopy::RemoveLeftovers(m_strScanPlace);
+    // Beside the document as the scan found it, and only there: a link's target is elsewhere
+    // (its traces are shown; the clean leaves them, as it leaves a document that moved).
+    if (itself) CReplaceCopy::RemoveLeftovers(m_strScanPlace);
     ScanDocument(path, bytes);
     m_strScanPlace.clear();
-    m_strScanReason.clear();
 }
 
 void CTraceAtomDocument::AddDocumentTrace(CTraceData* trace) {
     if (!trace) return;
     CTraceDataPtr held(trace);
-    if (!NoThrow([&] {
-            trace->m_mapString[TraceField::kScanPlace] = m_strScanPlace;
-            if (!m_strScanReason.empty())
-                trace->m_mapString[TraceField::kLeftReason] = m_strScanReason;
-        }))
-        return;
+    if (!NoThrow([&] { trace->m_mapString[TraceField::kScanPlace] = m_strScanPlace; })) return;
     AddTrace(trace);
 }
 
@@ -116,8 +112,10 @@ void CTraceAtomDocument::MarkHandled(CTraceData* trace) {
 
 void CTraceAtomDocument::Leave(const std::vector<CTraceData*>& traces,
                                const std::wstring& reason) {
-    for (CTraceData* trace : traces)
+    for (CTraceData* trace : traces) {
+        trace->m_bCheck = FALSE;  // left in place: shown with its reason, chosen again to retry
         NoThrow([&] { trace->m_mapString[TraceField::kLeftReason] = reason; });
+    }
 }
 
 void CTraceAtomDocument::CleanDocument(const std::vector<CTraceData*>& traces) {
@@ -130,8 +128,9 @@ void CTraceAtomDocument::CleanDocument(const std::vector<CTraceData*>& traces) {
 
         CDocumentFile document;
         if (!document.Open(LongPathForm(path))) {
-            if (!IsGoneError(document.Error())) return Leave(traces, WhyNotOpened(document.Error()));
-            if (!IsGone(document.Error(), LongPathForm(path), place)) return Leave(traces, kReasonMoved);
+            const DWORD error = document.Error();
+            if (!IsGoneError(error)) return Leave(traces, WhyNotOpened(error));
+            if (!IsGone(error, LongPathForm(path), place)) return Leave(traces, kReasonMoved);
             for (CTraceData* trace : traces) MarkHandled(trace);  // gone with its document
             return;
         }

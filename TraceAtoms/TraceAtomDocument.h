@@ -7,8 +7,9 @@
 // whatever the number of its traces. Stop and pause are honoured between documents.
 //
 // A trace whose document moved, is a link, cannot be read, understood or rewritten is left in
-// place, with the reason in its "leftreason": it is not marked cleaned, keeps its counts and
-// writes no history row. A trace that is no longer in its document is gone: it counts as cleaned.
+// place, with the reason in its "leftreason" as the user reads it: it is deselected, not marked
+// cleaned, keeps its counts and writes no history row. A trace that is no longer in its document
+// is gone: it counts as cleaned.
 #pragma once
 
 #include <string>
@@ -43,7 +44,7 @@ protected:
     virtual BOOL PlanRemovals(const std::string& bytes, const std::vector<CTraceData*>& traces,
                               std::vector<Removal>* removals, std::vector<ByteRange>* ranges) = 0;
     // Hands a trace made from the document being scanned to the manager, with the place the scan
-    // saw it at (and why it cannot be cleaned, for a linked document).
+    // saw it at.
     void AddDocumentTrace(CTraceData* trace);
 
 private:
@@ -51,6 +52,5 @@ private:
     void Leave(const std::vector<CTraceData*>& traces, const std::wstring& reason);
     void MarkHandled(CTraceData* trace);
 
-    std::wstring m_strScanPlace;   // of the document being scanned
-    std::wstring m_strScanReason;  // why its traces cannot be cleaned; empty when they can
+    std::wstring m_strScanPlace;  // of the document being scanned
 };

@@ -64,7 +64,8 @@ std::vector<std::string> PathNames(const std::wstring& nodePath) {
     while (start <= nodePath.size()) {
         size_t end = nodePath.find(L'/', start);
         if (end == std::wstring::npos) end = nodePath.size();
-        if (end > start) names.push_back(Narrow(nodePath.substr(start, end - start), CP_THREAD_ACP));
+        if (end > start)
+            names.push_back(Narrow(nodePath.substr(start, end - start), CP_THREAD_ACP));
         start = end + 1;
     }
     return names;
@@ -220,7 +221,8 @@ BOOL CTraceAtomXml::PlanRemovals(const std::string& bytes, const std::vector<CTr
         const std::wstring& occurrenceText = TextOf(*trace, kOccurrenceKey);
         const size_t occurrence = wcstoul(occurrenceText.c_str(), nullptr, 10);
         auto twins = offered.find(TextOf(*trace, kValueKey));
-        if (occurrenceText.empty() || twins == offered.end() || occurrence >= twins->second.size()) {
+        if (occurrenceText.empty() || twins == offered.end() ||
+            occurrence >= twins->second.size()) {
             removals->push_back(Removal::kGone);  // the value is not there any more
             continue;
         }

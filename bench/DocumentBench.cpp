@@ -5,8 +5,8 @@
 // document once, durably, with bare Win32 calls (CreateFileW, WriteFile, FlushFileBuffers,
 // CloseHandle) in the same folder; and beside that the floor of a safe rewrite: a bare read of
 // the document, the expected text written durably to a copy beside it and moved over it. The
-// result is checked against the expected text byte for byte. The clean-history rows go to a sink that keeps nothing, so that the document work is
-// what is measured. Best of ROUNDS each.
+// result is checked against the expected text byte for byte. The clean-history rows go to a
+// sink that keeps nothing, so that the document work is what is measured. Best of ROUNDS each.
 //   DocumentBench FOLDER [XML_ENTRIES [INI_KEYS [ROUNDS]]]
 // Prints "key=value" lines.
 #include <windows.h>
@@ -34,7 +34,9 @@ double Seconds(Clock::time_point start) {
 
 class NoHistory : public ICleanHistorySink {
 public:
-    BOOL AddCleanRecord(const std::string&, const std::wstring&, long long) override { return TRUE; }
+    BOOL AddCleanRecord(const std::string&, const std::wstring&, long long) override {
+        return TRUE;
+    }
     void CommitAndClose() override {}
 };
 

@@ -42,7 +42,9 @@ public:
     void STDMETHODCALLTYPE OnScanEnd(const std::wstring& name, BOOL) override { End(name); }
     void STDMETHODCALLTYPE OnCleanBegin(const std::wstring&) override {}
     void STDMETHODCALLTYPE OnCleanEnd(const std::wstring& name, BOOL) override { End(name); }
-    bool Wait(DWORD ms = kPassTimeoutMs) { return WaitForSingleObject(m_event, ms) == WAIT_OBJECT_0; }
+    bool Wait(DWORD ms = kPassTimeoutMs) {
+        return WaitForSingleObject(m_event, ms) == WAIT_OBJECT_0;
+    }
 
 private:
     void End(const std::wstring& name) {
@@ -55,7 +57,8 @@ std::string ToUtf8(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
                                          nullptr);
     std::string out(size > 0 ? size - 1 : 0, '\0');
-    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+    if (size > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
     return out;
 }
 

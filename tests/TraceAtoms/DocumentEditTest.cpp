@@ -68,7 +68,8 @@ const std::wstring kIni =
 TEST_F(DocumentEditTest, IniCleansTakeOutOnlyTheChosenLines) {
     const EditCase cases[] = {
         {"a key between blank lines", "", kIni, 3, {0},
-         L"; written by hand\r\n[Recent]\r\n\r\n  File2=C:\\two.txt  \r\n\r\n[Other]\r\nKeep = v\r\n"},
+         L"; written by hand\r\n[Recent]\r\n\r\n  File2=C:\\two.txt  \r\n\r\n"
+         L"[Other]\r\nKeep = v\r\n"},
         {"every key of a section", "", kIni, 3, {0, 1},
          L"; written by hand\r\n[Recent]\r\n\r\n\r\n[Other]\r\nKeep = v\r\n"},
         {"a section and its blank lines", "initype=\"app\" ", kIni, 2, {0},
@@ -164,7 +165,8 @@ TEST_F(DocumentEditTest, XmlMixedContentCommentsAndCdataAsWritten) {
          L"<r>\n\t<e v=\"1\">\n\t\t<c/>\n\t\t<!-- c -->\n\t</e>\n\t<e v=\"2\"/>\n</r>\n", 2, {0},
          L"<r>\n\t<e v=\"2\"/>\n</r>\n"},
         {"markup inside CDATA is text", "nodepath=\"r/e\" attribute=\"v\" ",
-         L"<r><![CDATA[<e v=\"1\"/>]]><e v=\"1\"/></r>", 1, {0}, L"<r><![CDATA[<e v=\"1\"/>]]></r>"},
+         L"<r><![CDATA[<e v=\"1\"/>]]><e v=\"1\"/></r>", 1, {0},
+         L"<r><![CDATA[<e v=\"1\"/>]]></r>"},
         {"a declaration, a document type and a comment before the root",
          "nodepath=\"r/e\" attribute=\"v\" ",
          L"<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY co \"Co\">]>\n<!-- note -->\n"

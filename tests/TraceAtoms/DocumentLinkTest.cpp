@@ -11,7 +11,7 @@
 #include "TraceAtoms/TraceAtomXml.h"
 #include "WyTraceVocabulary.h"
 #include "DocumentTestKit.h"
-#include "support/FolderSwap.h"
+#include "support/LinkSwap.h"
 #include "support/ScopedUnixLink.h"
 
 namespace {
@@ -63,7 +63,7 @@ TEST_F(DocumentLinkTest, ALinkedDocumentLeavesItsTargetAndTheLinkAlone) {
 }
 
 // The rule's folder base\app\scanme, and a victim's folders of the same shape elsewhere.
-class FolderSwapTest : public DocTest::DocumentTest {
+class DocumentSwapTest : public DocTest::DocumentTest {
 protected:
     void SetUp() override {
         DocTest::DocumentTest::SetUp();
@@ -125,7 +125,7 @@ protected:
     WyTest::TempDir m_outside{L"victim"};
 };
 
-TEST_F(FolderSwapTest, AFolderOrItsParentSwappedAtThePromptLeavesTheVictim) {
+TEST_F(DocumentSwapTest, AFolderOrItsParentSwappedAtThePromptLeavesTheVictim) {
     struct Swap {
         const wchar_t* folder;  // below the test folder
         const wchar_t* victim;  // below the victim's
@@ -137,7 +137,7 @@ TEST_F(FolderSwapTest, AFolderOrItsParentSwappedAtThePromptLeavesTheVictim) {
         std::unique_ptr<CTraceAtomFile> atoms[2];
         Scan(1, atoms);
         {
-            WyTest::CFolderSwap swapped(m_dir / swap.folder, m_outside / swap.victim);
+            WyTest::CLinkSwap swapped(m_dir / swap.folder, m_outside / swap.victim);
             ASSERT_TRUE(swapped.Swap());
             for (auto& atom : atoms) Clean(*atom);
             ASSERT_TRUE(swapped.Restore());
@@ -164,14 +164,14 @@ TEST_F(FolderSwapTest, AFolderOrItsParentSwappedAtThePromptLeavesTheVictim) {
     }
 }
 
-TEST_F(FolderSwapTest, ACleanRacedByAFolderSwappedEveryTwoMillisecondsLeavesTheVictim) {
+TEST_F(DocumentSwapTest, ACleanRacedByAFolderSwappedEveryTwoMillisecondsLeavesTheVictim) {
     const size_t kDocuments = 8;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         WriteDocuments(kDocuments);
         std::unique_ptr<CTraceAtomFile> atoms[2];
         Scan(kDocuments, atoms);
-        WyTest::CFolderSwap swapping(m_dir / (round % 2 ? L"app" : L"app\\scanme"),
+        WyTest::CLinkSwap swapping(m_dir / (round % 2 ? L"app" : L"app\\scanme"),
                                      m_outside / (round % 2 ? L"app" : L"app\\scanme"));
         ASSERT_TRUE(swapping.StartRace(40, 2));
         for (auto& atom : atoms) Clean(*atom);

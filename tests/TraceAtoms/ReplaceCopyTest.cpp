@@ -68,8 +68,10 @@ TEST_F(ReplaceCopyTest, AScanRemovesOnlyTheLeftoversOfEndedRewritesBesideItsDocu
         L"a.ini." + pid + L"-7.wytmp",        // a process that still runs
         L"xa.ini." + dead + L"-1.wytmp",
     };
-    for (const std::wstring& name : leftovers) ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, "old"));
-    for (const std::wstring& name : others) ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, "keep"));
+    for (const std::wstring& name : leftovers)
+        ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, "old"));
+    for (const std::wstring& name : others)
+        ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, "keep"));
     const std::wstring folderName = L"a.ini." + dead + L"-3.wytmp";
     ASSERT_TRUE(CreateDirectoryW((m_dir / folderName).c_str(), nullptr));
     // A link under a leftover's name: it and the file it leads to stay.

@@ -49,6 +49,7 @@ int AddRows(const wchar_t* database, long rows, const wchar_t* marker) {
 int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"copy" && argc == 4) return WriteCopy(argv[2], argv[3]);
-    if (mode == L"history" && argc == 5) return AddRows(argv[2], wcstol(argv[3], nullptr, 10), argv[4]);
+    if (mode == L"history" && argc == 5)
+        return AddRows(argv[2], wcstol(argv[3], nullptr, 10), argv[4]);
     return 1;
 }

@@ -1,4 +1,4 @@
-// FolderSwap.h: a folder swapped, from the Unix side, for a Unix symbolic link to another
+// LinkSwap.h: a folder swapped, from the Unix side, for a Unix symbolic link to another
 // folder (a victim's), and put back: once, or again and again from a thread of its own for a
 // bounded number of rounds, as an attacker racing a clean would. Whatever happens, the folder is
 // back in its place when the object goes.
@@ -9,13 +9,13 @@
 
 namespace WyTest {
 
-class CFolderSwap {
+class CLinkSwap {
 public:
     // folder: the Windows path of the folder to swap; victim: the folder the link leads to.
-    CFolderSwap(const std::wstring& folder, const std::wstring& victim);
-    ~CFolderSwap();
-    CFolderSwap(const CFolderSwap&) = delete;
-    CFolderSwap& operator=(const CFolderSwap&) = delete;
+    CLinkSwap(const std::wstring& folder, const std::wstring& victim);
+    ~CLinkSwap();
+    CLinkSwap(const CLinkSwap&) = delete;
+    CLinkSwap& operator=(const CLinkSwap&) = delete;
 
     // The folder moved aside and the link put in its place.
     bool Swap();

@@ -1,6 +1,6 @@
-// FolderSwap.cpp: a folder swapped for a Unix link and back (see FolderSwap.h). The swapping runs
+// LinkSwap.cpp: a folder swapped for a Unix link and back (see LinkSwap.h). The swapping runs
 // in perl, so that each step is one system call and the interval holds.
-#include "support/FolderSwap.h"
+#include "support/LinkSwap.h"
 
 #include <windows.h>
 
@@ -17,17 +17,17 @@ const char kPutBack[] =
 
 }  // namespace
 
-CFolderSwap::CFolderSwap(const std::wstring& folder, const std::wstring& victim)
+CLinkSwap::CLinkSwap(const std::wstring& folder, const std::wstring& victim)
     : m_strFolder(UnixPathOf(folder)), m_strVictim(UnixPathOf(victim)) {
     if (!m_strFolder.empty()) m_strAside = m_strFolder + ".aside";
 }
 
-CFolderSwap::~CFolderSwap() {
+CLinkSwap::~CLinkSwap() {
     FinishRace();
     Restore();
 }
 
-bool CFolderSwap::Swap() {
+bool CLinkSwap::Swap() {
     if (m_strFolder.empty() || m_strVictim.empty()) return false;
     int status = -1;
     return RunUnixShell("mv " + ShellQuote(m_strFolder) + " " + ShellQuote(m_strAside) +
@@ -36,7 +36,7 @@ bool CFolderSwap::Swap() {
            status == 0;
 }
 
-bool CFolderSwap::Restore() {
+bool CLinkSwap::Restore() {
     if (m_strFolder.empty()) return false;
     int status = -1;
     return RunUnixShell("perl -e " + ShellQuote(std::string(kPutBack) + " back(@ARGV);") + " " +
@@ -47,7 +47,7 @@ bool CFolderSwap::Restore() {
            status == 0;
 }
 
-bool CFolderSwap::StartRace(int rounds, int intervalMs) {
+bool CLinkSwap::StartRace(int rounds, int intervalMs) {
     if (m_strFolder.empty() || m_strVictim.empty() || m_race.joinable()) return false;
     TempDir markers(L"race");
     const std::wstring started = markers / L"started";
@@ -76,7 +76,7 @@ bool CFolderSwap::StartRace(int rounds, int intervalMs) {
     return true;
 }
 
-bool CFolderSwap::FinishRace() {
+bool CLinkSwap::FinishRace() {
     if (!m_race.joinable()) return false;
     m_race.join();
     return m_bRaceDone;
