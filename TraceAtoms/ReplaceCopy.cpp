@@ -84,6 +84,9 @@ void CReplaceCopy::Discard() {
 
 BOOL CReplaceCopy::Write(const std::string& bytes, const CDocumentFile& like) {
     Discard();
+    if (m_pSecurity) ::LocalFree(m_pSecurity);
+    m_pSecurity = nullptr;
+    m_pDacl = nullptr;
     if (m_strPlace.empty() || !like.BasicInfo(&m_like)) {
         m_dwError = ERROR_INVALID_PARAMETER;
         return FALSE;
@@ -118,7 +121,7 @@ BOOL CReplaceCopy::Write(const std::string& bytes, const CDocumentFile& like) {
     }
     m_strCopy = copy;
     if (!SetDisposition(m_hCopy, TRUE)) {
-        // It could not be made to disappear with us: it goes now, or is at least emptied.
+        // It could not be made to disappear with us: it goes now, still empty.
         m_dwError = ::GetLastError();
         ::CloseHandle(m_hCopy);
         m_hCopy = INVALID_HANDLE_VALUE;
