@@ -203,13 +203,21 @@ BOOL CTraceAtomXml::PlanRemovals(const std::string& bytes, const std::vector<CTr
     // element without the attribute), by value, in order: a trace's occurrence indexes them.
     typedef std::vector<std::pair<size_t, const XmlAttributeSpan*>> Twins;
     typedef std::unordered_map<std::wstring, Twins> Offered;
-    std::map<std::wstring, Offered> byPath;
+    std::map<std::pair<std::wstring, std::wstring>, Offered> byPath;
     std::string value;
+    Offered* last = nullptr;  // the traces of an atom share their path and attribute
+    const std::wstring* lastPath = nullptr;
+    const std::wstring* lastAttribute = nullptr;
     for (CTraceData* trace : traces) {
         const std::wstring& nodePath = TextOf(*trace, kNodePathKey);
         const std::wstring& attributeName = TextOf(*trace, kAttributeKey);
-        auto made = byPath.emplace(nodePath + L'\n' + attributeName, Offered());
-        Offered& offered = made.first->second;
+        const bool same = last && *lastPath == nodePath && *lastAttribute == attributeName;
+        auto made = same ? std::make_pair(byPath.end(), false)
+                         : byPath.emplace(std::make_pair(nodePath, attributeName), Offered());
+        if (!same) last = &made.first->second;
+        lastPath = &nodePath;
+        lastAttribute = &attributeName;
+        Offered& offered = *last;
         if (made.second) {
             const std::string attribute = Narrow(attributeName, CP_THREAD_ACP);
             for (size_t element : SelectSpans(xml, PathNames(nodePath))) {
