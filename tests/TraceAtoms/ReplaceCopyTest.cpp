@@ -46,6 +46,8 @@ TEST_F(ReplaceCopyTest, ACopyDisappearsWithAProcessEndedBeforeTheReplace) {
         EXPECT_EQ(2u, Names().size()) << "the copy is there while its process runs";
         child.Kill();
         DeleteFileW(marker.c_str());
+        // The system lets go of an ended process's files as it tears it down.
+        for (int wait = 0; wait < 100 && Names().size() > 1; ++wait) Sleep(50);
         EXPECT_EQ(std::vector<std::wstring>{L"ended.ini"}, Names()) << round;
         EXPECT_EQ(text, Read(L"ended.ini"));
     }
