@@ -129,8 +129,9 @@ BOOL CReplaceCopy::Write(const std::string& bytes, const CDocumentFile& like) {
         m_strCopy.clear();
         return FALSE;
     }
-    // Made where the document is, not in a folder a link put in the way meanwhile.
-    if (!IsSame(WyFinalPath::Of(m_hCopy), copy)) {
+    // Made where the document is, not in a folder a link put in the way meanwhile; nothing is
+    // written to it before that is known.
+    if (!IsCopyInPlace()) {
         m_dwError = kDocumentChanged;
         Discard();
         return FALSE;
@@ -152,6 +153,21 @@ BOOL CReplaceCopy::Write(const std::string& bytes, const CDocumentFile& like) {
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CReplaceCopy::IsCopyInPlace() const {
+    // Asked twice, each a resolution of its own: the copy's own final path, and the very file
+    // (by its index) that its name beside the document leads to now. Under Wine a name is
+    // resolved again at every step, so that one answer taken while a folder is being swapped
+    // may be stale; the rename, which takes the copy by that name, follows only both.
+    if (!IsSame(WyFinalPath::Of(m_hCopy), m_strCopy)) return FALSE;
+    UniqueFile named(WyFinalPath::OpenNoFollow(LongForm(m_strCopy), FILE_READ_ATTRIBUTES,
+                                               OPEN_EXISTING));
+    DocumentStamp mine, there;
+    return named && !WyFinalPath::IsLinkOrUnknown(named.get()) &&
+           IsSame(WyFinalPath::Of(named.get()), m_strCopy) &&
+           CDocumentFile::StampOf(m_hCopy, &mine) && CDocumentFile::StampOf(named.get(), &there) &&
+           mine.dwVolume == there.dwVolume && mine.ullIndex == there.ullIndex;
 }
 
 BOOL CReplaceCopy::SetAttributes(HANDLE file, DWORD attributes, const LARGE_INTEGER* created) {
@@ -227,6 +243,10 @@ BOOL CReplaceCopy::Commit(const DocumentStamp& expected) {
         return FALSE;
     }
     if (!TakeAttributesOf(expected)) return FALSE;
+    if (!IsCopyInPlace()) {
+        m_dwError = kDocumentChanged;
+        return FALSE;
+    }
     // From here until the rename the copy would outlive a crash: RemoveLeftovers knows it.
     if (!SetDisposition(m_hCopy, FALSE)) {
         m_dwError = ::GetLastError();

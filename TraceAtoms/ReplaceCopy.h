@@ -49,6 +49,8 @@ public:
     static size_t RemoveLeftovers(const std::wstring& place);
 
 private:
+    // TRUE when the copy is the file its name beside the document names.
+    BOOL IsCopyInPlace() const;
     BOOL TakeAttributesOf(const DocumentStamp& expected);
     BOOL RenameOver();
     BOOL RenameOverReadOnly();
