@@ -10,6 +10,7 @@
 #include "HostAsk.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
+#include "InUseNotice.h"
 #include "JsonWriter.h"
 #include "ScanFlow.h"
 #include "ScanSession.h"
@@ -165,14 +166,18 @@ int RunClean(const CHostArgs& args) {
         WyScanFlow::PrintNotices(scan);
         PrintGoneAlready(run, args.ListingDetail());
         WyTraceResults::PrintTable(scan.results);
+        WyInUse::Print(scan.results);
         if (args.m_bDetails) WyTraceResults::PrintTraces(scan.results, Detail::kAll);
         CHostOutput::Out().Line(std::to_wstring(selected) + L" traces selected");
     }
     const std::wstring question = L"Remove the " + std::to_wstring(selected) + L" selected traces?";
+    // An item another program holds could not be read: its traces are still there.
+    const bool inUse = WyInUse::Any(scan.results);
     if (selected == 0 || (!args.m_bYes && !WyHostAsk::AskYes(question))) {
         CHostOutput::Err().Line(selected == 0 ? L"nothing to remove" : L"nothing removed");
         if (args.m_bJson) WriteJson(run, false, false);
-        return selected == 0 ? kExitOk : kExitFailed;
+        if (selected == 0) return inUse ? kExitPartial : kExitOk;
+        return kExitFailed;
     }
 
     CScanSession session(mgr);
@@ -186,5 +191,5 @@ int RunClean(const CHostArgs& args) {
     else
         PrintOutcome(run, args, session.Stopped());
     if (session.Stopped()) return kExitStopped;
-    return WyTraceResults::Count(scan.results, TraceFate::kLeft) ? kExitPartial : kExitOk;
+    return WyTraceResults::Count(scan.results, TraceFate::kLeft) || inUse ? kExitPartial : kExitOk;
 }

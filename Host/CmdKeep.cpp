@@ -40,7 +40,8 @@ int RunKeep(const CHostArgs& args) {
         return kExitOk;
     }
     if ((verb != L"add" && verb != L"remove") || words.size() != 2)
-        return Fail(L"wants add ITEM:GLOB, remove ITEM:GLOB or list", kExitUsage);
+        return Fail(L"wants add RULE, remove RULE or list (a rule is ITEM:GLOB or site:HOST)",
+                    kExitUsage);
     const std::wstring& text = words[1];
     if (verb == L"remove") {
         if (!Holds(rules, text)) return Fail(text + L" is not on the keep list", kExitFailed);

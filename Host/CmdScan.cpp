@@ -4,6 +4,7 @@
 #include "HostArgs.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
+#include "InUseNotice.h"
 #include "JsonWriter.h"
 #include "ScanFlow.h"
 #include "TraceFormat.h"
@@ -35,6 +36,7 @@ void PrintText(const ScanOutcome& scan, const CHostArgs& args) {
     CHostOutput& out = CHostOutput::Out();
     WyScanFlow::PrintNotices(scan);
     WyTraceResults::PrintTable(scan.results);
+    WyInUse::Print(scan.results);
     if (args.ListingDetail() != Detail::kQuiet) {
         out.Line(L"");
         out.Line(L"Traces (clean --keep ITEM:INDEX or ITEM:GLOB leaves one in place):");

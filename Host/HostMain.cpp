@@ -38,11 +38,12 @@ const HostCommand kCommands[] = {
      L"listing; prefer ITEM:GLOB, a wildcard over the trace's path or value. The keep list\n"
      L"(wytrace keep) applies to every clean. Each removed file is looked for afterwards: what\n"
      L"is still there is reported as left in place, with the reason, and the exit code is 4."},
-    {L"keep", RunKeep, kOptItems, L"add|remove|list [ITEM:GLOB]",
+    {L"keep", RunKeep, kOptItems, L"add|remove|list [ITEM:GLOB|site:HOST]",
      L"the keep list: traces every clean leaves in place",
      L"ITEM may be * for every item; GLOB is a wildcard over the trace's path or value, e.g.\n"
-     L"wytrace keep add iecookies:*mybank*. The list is kept in the user's application-data\n"
-     L"folder."},
+     L"wytrace keep add iecookies:*mybank*. site:HOST keeps a site in every browser's history\n"
+     L"and cookies: wytrace keep add site:*.mybank.com (the bank's own host and every one\n"
+     L"below it). The list is kept in the user's application-data folder."},
     {L"skipped", RunSkipped, kOptClear | kOptJson, L"[--clear] [--json]",
      L"files that could not be removed and that scans now pass over",
      L"A file the engine could not delete goes on its skip list and is not offered again;\n"

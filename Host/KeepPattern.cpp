@@ -8,6 +8,7 @@
 
 bool CKeepPattern::Parse(const std::wstring& text, bool allowIndex, CKeepPattern* out,
                          std::wstring* error) {
+    if (CSitePattern::IsSiteRule(text)) return ParseSite(text, out, error);
     // Item names hold no colon; a path after it may ("C:\...").
     const size_t colon = text.find(L':');
     if (colon == std::wstring::npos || colon == 0 || colon + 1 == text.size()) {
@@ -36,7 +37,17 @@ bool CKeepPattern::Parse(const std::wstring& text, bool allowIndex, CKeepPattern
     return true;
 }
 
+bool CKeepPattern::ParseSite(const std::wstring& text, CKeepPattern* out, std::wstring* error) {
+    CKeepPattern pattern;
+    if (!CSitePattern::Parse(text, &pattern.m_site, error)) return false;
+    pattern.m_strText = text;
+    pattern.m_bSite = true;
+    *out = pattern;
+    return true;
+}
+
 bool CKeepPattern::Matches(const std::wstring& item, int index, const CTraceData& trace) const {
+    if (m_bSite) return m_site.Matches(trace);
     if (!WyWildcard::Matches(m_strItem, item)) return false;
     if (IsIndex()) return index == m_nIndex;
     if (WyWildcard::Matches(m_strGlob, WyTraceFormat::Describe(trace))) return true;

@@ -1,10 +1,11 @@
-// KeepPattern.h: CKeepPattern, one "keep this" rule: ITEM:INDEX (a trace of this run's listing)
-// or ITEM:GLOB (a wildcard over the trace's path or value). ITEM may itself be a wildcard, "*"
-// for every item.
+// KeepPattern.h: CKeepPattern, one "keep this" rule: ITEM:INDEX (a trace of this run's listing),
+// ITEM:GLOB (a wildcard over the trace's path or value) or site:HOST (a site of every browser's
+// history and cookies). ITEM may itself be a wildcard, "*" for every item.
 #pragma once
 
 #include <string>
 
+#include "SitePattern.h"
 #include "WyTraceClear.h"
 
 class CKeepPattern {
@@ -19,8 +20,12 @@ public:
     bool Matches(const std::wstring& item, int index, const CTraceData& trace) const;
 
 private:
+    static bool ParseSite(const std::wstring& text, CKeepPattern* out, std::wstring* error);
+
     std::wstring m_strText;  // as the user wrote it
     std::wstring m_strItem;
     std::wstring m_strGlob;
     int m_nIndex = -1;
+    bool m_bSite = false;  // a site to keep
+    CSitePattern m_site;
 };

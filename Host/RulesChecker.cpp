@@ -38,7 +38,12 @@ const AtomRule kAtomRules[] = {
     {"clipbrd", 0, {}},
     {"ieautocomplete", 0, {}},
     {"iehistoryurl", 0, {}},
+    {"chromium", 2, {"path", "data", "localpath"}},
+    {"firefox", 2, {"path", "data", "localpath"}},
 };
+// The kinds of data a browser profile atom cleans ("data").
+const char* const kBrowserData[] = {"history", "downloads", "cookies", "formdata",
+                                    "sessions", "cache", "sitestorage"};
 const char* const kCommonAtomAttributes[] = {"type", "os", "filter"};
 const char* const kOsValues[] = {"all", "xp", "vista"};
 
@@ -205,6 +210,10 @@ private:
         if (level && *level && (strtoul(level, &end, 10), end == level))  // read as the atom reads it
             Warn(line, shown + L": level " + Quoted(level) +
                            L" is not a number: the engine leaves this atom out");
+        const char* data = atom->Attribute("data");
+        if (data && *data && !In(kBrowserData, data))
+            Warn(line, shown + L": data " + Quoted(data) +
+                           L" is no kind of browser data: the engine leaves this atom out");
         const char* os = atom->Attribute("os");
         if (os && *os && !In(kOsValues, os))
             Warn(line, shown + L": os " + Quoted(os) + L" is none of all, xp, vista: it finds nothing");

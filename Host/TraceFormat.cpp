@@ -39,6 +39,14 @@ std::wstring DescribeAddress(const CTraceData& trace) {
     return Field(trace, TraceField::kUrl) + (typed ? L"  (typed)" : L"  (visited)");
 }
 
+// A browser profile's trace: its profile, its kind and what it is of, with the detail.
+std::wstring DescribeBrowserTrace(const CTraceData& trace) {
+    std::wstring text = Field(trace, TraceField::kProfile) + L" | " +
+                        Field(trace, TraceField::kDataKind) + L" | " + Field(trace, TraceField::kEntry);
+    const std::wstring detail = Field(trace, TraceField::kDetail);
+    return detail.empty() ? text : text + L"  (" + detail + L")";
+}
+
 }  // namespace
 
 unsigned long long Get(const TraceStatMap& stat, const wchar_t* name) {
@@ -80,6 +88,7 @@ std::wstring Describe(const CTraceData& trace) {
     for (const FixedText& fixed : kFixedText)
         if (fixed.type == trace.m_nType) return fixed.text;
     if (trace.m_nType == 8) return DescribeAddress(trace);
+    if (trace.m_nType == 9 || trace.m_nType == 10) return DescribeBrowserTrace(trace);
     for (const DescribeRule& rule : kDescribe) {
         if (rule.type != trace.m_nType) continue;
         std::wstring text;

@@ -61,6 +61,14 @@ DiskCheck CheckRegValue(const CTraceData& trace) {
     return check;
 }
 
+// A browser profile's trace: the engine says which it could not remove, and why.
+DiskCheck CheckBrowserTrace(const CTraceData& trace) {
+    DiskCheck check;
+    check.reason = WyTraceFormat::Field(trace, TraceField::kLeftReason);
+    check.presence = check.reason.empty() ? Presence::kGone : Presence::kStillThere;
+    return check;
+}
+
 struct Kind {
     int type;
     const wchar_t* name;
@@ -75,6 +83,8 @@ const Kind kKinds[] = {
     {6, L"clipbrd", nullptr},
     {7, L"ieautocomplete", nullptr},
     {8, L"iehistoryurl", nullptr},
+    {9, L"chromium", CheckBrowserTrace},
+    {10, L"firefox", CheckBrowserTrace},
 };
 
 const Kind* Find(int type) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "HostOutput.h"
+#include "InUseNotice.h"
 #include "JsonWriter.h"
 #include "LeftFiles.h"
 #include "TraceFormat.h"
@@ -178,8 +179,12 @@ size_t KeptCount(const std::vector<ItemResult>& items) {
 std::wstring CleanSummary(const std::vector<ItemResult>& items) {
     const TraceStatMap removed = Total(WithFate(items, TraceFate::kRemoved));
     const size_t files = Get(removed, TraceField::kFileCount);
-    const size_t all = Count(items, TraceFate::kRemoved);
-    const size_t others = all > files ? all - files : 0;
+    // Traces that are no files; one trace may stand for many files (a browser's cache).
+    size_t others = 0;
+    for (const ItemResult& item : items)
+        for (const TraceEntry& entry : item.traces)
+            if (entry.fate == TraceFate::kRemoved && !Get(entry.trace->m_mapNumber, TraceField::kFileCount))
+                ++others;
     std::wstring text = L"Freed " + WyTraceFormat::HumanSize(Get(removed, TraceField::kFileSize)) +
                         L": " + Plural(files, L"file", L"files");
     if (others) text += L" and " + Plural(others, L"other trace", L"other traces");
@@ -260,6 +265,13 @@ void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t trace
     json.Key(TraceField::kTraceCount).Number(traces);
 }
 
+void WriteJsonInUse(CJsonWriter& json, const ItemResult& item) {
+    const unsigned long long inUse = WyInUse::Count(item);
+    if (!inUse) return;
+    json.Key(TraceField::kInUse).Number(inUse);
+    json.Key(L"inuse_notice").String(WyInUse::Line(item));
+}
+
 void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items) {
     WriteJsonTotals(json, Total(items), TraceCount(items));
 }
@@ -273,6 +285,7 @@ void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items) {
         json.Key(L"group").String(item.groupPath);
         json.Key(L"recommended").Bool(item.node->m_bRecommend != FALSE);
         WriteJsonTotals(json, item.totals, item.traces.size());
+        WriteJsonInUse(json, item);
         json.Key(L"traces").BeginArray();
         for (const TraceEntry& entry : item.traces) {
             const CTraceData& trace = *entry.trace;

@@ -64,5 +64,7 @@ void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items);
 // number of traces.
 void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t traces);
 void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items);
+// An item's "inuse" count and its words, when another program held some of its documents.
+void WriteJsonInUse(CJsonWriter& json, const ItemResult& item);
 
 }  // namespace WyTraceResults

@@ -35,6 +35,11 @@ const HistoryRule kRules[] = {
     {TRACE_CLIPBRD, "Clipbrd", {{L"", kExist}}, false, false},
     {TRACE_IEAUTOCOMPLETE, "IEAutoCompleteForm", {{L"", kExist}}, false, false},
     {TRACE_IEHISTORYURL, "IEUrl", {{L"", kUrl}}, false, true},
+    // A profile's trace: the profile, the kind and what it was of (a site as scheme and host).
+    {TRACE_CHROMIUM, "Chromium", {{L"", kProfile}, {L"|", kDataKind}, {L"|", kEntry}}, true,
+     false},
+    {TRACE_FIREFOX, "Firefox", {{L"", kProfile}, {L"|", kDataKind}, {L"|", kEntry}}, true,
+     false},
 };
 
 const HistoryRule* FindRule(int type) {

@@ -26,6 +26,9 @@ enum TraceAtomType {
     TRACE_CLIPBRD = 6,
     TRACE_IEAUTOCOMPLETE = 7,
     TRACE_IEHISTORYURL = 8,
+    // Beside the types above: the browser profiles' atoms.
+    TRACE_CHROMIUM = 9,
+    TRACE_FIREFOX = 10,
 };
 
 class CTraceAtomBase : public INvUnknown {

@@ -345,6 +345,12 @@ void STDMETHODCALLTYPE CTraceItemMgr::OnOutOfMemory() {
     });
 }
 
+void STDMETHODCALLTYPE CTraceItemMgr::AddItemCount(const std::wstring& itemName,
+                                                   const wchar_t* name, unsigned long long count) {
+    if (!name) return;
+    KeepFound([&] { return m_store.AddScanCount(itemName, name, count); });
+}
+
 void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trace) {
     NoThrow([&] {
         if (!trace || trace->m_nType != TRACE_REG || !m_pRegister) return;

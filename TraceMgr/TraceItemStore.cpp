@@ -83,6 +83,15 @@ BOOL TraceItemStore::AddBatch(const std::wstring& name,
     return batch ? AddFound(name, batch) : FALSE;
 }
 
+BOOL TraceItemStore::AddScanCount(const std::wstring& name, const wchar_t* stat,
+                                  unsigned long long count) {
+    CCritSecLock statLock(m_csScanStat);
+    auto totals = m_mapScanStat.find(name);
+    if (totals == m_mapScanStat.end()) return FALSE;
+    totals->second[stat] += count;
+    return TRUE;
+}
+
 BOOL TraceItemStore::SumVisibleTraces(const std::wstring& name, TraceStatMap* out) {
     CCritSecLock traceLock(m_csTrace);
     CCritSecLock statLock(m_csScanStat);

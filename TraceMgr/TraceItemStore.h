@@ -38,6 +38,9 @@ public:
     // The same for a folder's file traces at once.
     BOOL AddBatch(const std::wstring& name, const std::shared_ptr<CFileTraceBatch>& batch);
 
+    // Adds to one count of the item's scan totals; FALSE for an item without totals.
+    BOOL AddScanCount(const std::wstring& name, const wchar_t* stat, unsigned long long count);
+
     // Sum of the counts of the item's traces that are not cleaned, checked or not. FALSE for
     // an unknown item, with *out untouched.
     BOOL SumVisibleTraces(const std::wstring& name, TraceStatMap* out);

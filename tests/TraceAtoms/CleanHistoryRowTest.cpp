@@ -55,7 +55,7 @@ TEST(CleanHistoryRow, EachTypeWritesItsKindPathAndSize) {
 
 TEST(CleanHistoryRow, UnknownTypesWriteNothing) {
     RecordingHistory history;
-    for (int type : {0, 9, -1}) {
+    for (int type : {0, 99, -1}) {
         CTraceDataPtr trace(MakeTrace(type, {{L"filepath", L"C:\\x"}}));
         CleanHistoryRow row;
         row.strType = "untouched";
