@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "TraceAtoms/BrowserSite.h"
 #include "TraceAtoms/TraceAtomBase.h"
 #include "WyTraceVocabulary.h"
 
@@ -67,14 +68,12 @@ long long NumberField(const CTraceData& trace, const wchar_t* key) {
 }  // namespace
 
 std::wstring SiteOfAddress(const std::wstring& address) {
-    const size_t marker = address.find(L"://");
-    const size_t start = marker == std::wstring::npos ? 0 : marker + 3;
-    std::wstring host = address.substr(start, address.find_first_of(L"/?#\\", start) - start);
-    const size_t user = host.rfind(L'@');
-    if (user != std::wstring::npos) host.erase(0, user + 1);
-    const size_t port = host.find(L':', host.compare(0, 1, L"[") == 0 ? host.find(L']') : 0);
-    if (port != std::wstring::npos) host.resize(port);
-    return marker == std::wstring::npos ? host : address.substr(0, start) + host;
+    std::wstring scheme, host;
+    if (WyBrowserSite::SplitUrl(address, &scheme, &host))
+        return WyBrowserSite::Entry(scheme, host.empty() ? scheme + L":" : host);
+    // Typed without a scheme ("www.example.com/page"): the host alone.
+    if (WyBrowserSite::SplitUrl(L"http://" + address, &scheme, &host)) return host;
+    return std::wstring();
 }
 
 BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row) {

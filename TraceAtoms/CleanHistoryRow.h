@@ -17,7 +17,7 @@ struct CleanHistoryRow {
 // Builds the row for a trace; FALSE (row untouched) for a type that has no history.
 BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row);
 
-// The site of an address, for the history: its scheme and host ("https://host"), without user,
-// password, port, path, query or fragment; the host alone for an address written without a
-// scheme ("host/path").
+// The site of an address, for the history, as the browser atoms record one: its scheme and host
+// ("https://host"), without user, password, port, path, query or fragment, "file:" for a local
+// file; the host alone for an address written without a scheme ("host/path").
 std::wstring SiteOfAddress(const std::wstring& address);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchKit.h"
 #include "Common/CleanHistorySink.h"
 #include "TraceAtoms/TraceAtomIni.h"
 #include "TraceAtoms/TraceAtomXml.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-typedef std::chrono::steady_clock Clock;
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using WyBench::Clock;
 
 class NoHistory : public ICleanHistorySink {
 public:
@@ -38,19 +35,6 @@ public:
         return TRUE;
     }
     void CommitAndClose() override {}
-};
-
-// Stands in for the manager: takes every trace, never stops.
-class Taker : public ITraceMgrCallBack {
-public:
-    void STDMETHODCALLTYPE WaitIfPaused() override {}
-    BOOL STDMETHODCALLTYPE IsStopped() override { return FALSE; }
-    BOOL STDMETHODCALLTYPE AddTraceData(const std::wstring&, const CTraceDataPtr&) override {
-        return TRUE;
-    }
-    void STDMETHODCALLTYPE OnCleanTraceData(const CTraceDataPtr&) override {}
-    void STDMETHODCALLTYPE SetItemCleanResult(const std::wstring&, const TraceStatMap&) override {}
-    BOOL STDMETHODCALLTYPE CanNotify(const std::wstring&) override { return FALSE; }
 };
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes, bool flush) {
@@ -179,7 +163,7 @@ Result Run(const std::wstring& folder, const Document& d, int rounds) {
                                 Narrow(folder) + "\" filename=\"" + Narrow(d.file) + "\" " +
                                 d.attributes + "/>";
         rule.Parse(xml.c_str());
-        Taker taker;
+        WyBench::NullCallBack taker;
         atom->Parse(L"bench", rule.FirstChildElement("atom"));
         atom->m_pCallBack = &taker;
         atom->Scan();
@@ -188,17 +172,17 @@ Result Run(const std::wstring& folder, const Document& d, int rounds) {
 
         Clock::time_point start = Clock::now();
         atom->Clean(totals);
-        const double clean = Seconds(start);
+        const double clean = WyBench::SecondsSince(start);
         result.exact = result.exact && ReadBytes(path) == d.expected;
 
         start = Clock::now();
         WriteBytes(floorPath, d.expected, true);
-        const double floor = Seconds(start);
+        const double floor = WyBench::SecondsSince(start);
         DeleteFileW(floorPath.c_str());
         WriteBytes(path, d.text, false);
         start = Clock::now();
         SafeRewrite(path, d.expected);
-        const double rewrite = Seconds(start);
+        const double rewrite = WyBench::SecondsSince(start);
         if (clean < result.clean) result.clean = clean;
         if (floor < result.floor) result.floor = floor;
         if (rewrite < result.rewrite) result.rewrite = rewrite;

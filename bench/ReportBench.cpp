@@ -19,34 +19,13 @@
 
 #include "Common/ReportQueue.h"
 #include "Common/WyReportMgr.h"
-#include "ProductRegistry.h"
+#include "BenchKit.h"
 #include "TraceMgr/TraceItemMgr.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
 
-typedef std::chrono::steady_clock Clock;
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-class PassSink : public ITraceHostCallBack {
-public:
-    PassSink() : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-    ~PassSink() { CloseHandle(m_event); }
-    void STDMETHODCALLTYPE OnScanBegin(const std::wstring&) override {}
-    void STDMETHODCALLTYPE OnScanEnd(const std::wstring& name, BOOL) override { End(name); }
-    void STDMETHODCALLTYPE OnCleanBegin(const std::wstring&) override {}
-    void STDMETHODCALLTYPE OnCleanEnd(const std::wstring& name, BOOL) override { End(name); }
-    bool Wait() { return WaitForSingleObject(m_event, 120000) == WAIT_OBJECT_0; }
-
-private:
-    void End(const std::wstring& name) {
-        if (name == kTraceRootName) SetEvent(m_event);
-    }
-    HANDLE m_event;
-};
+using WyBench::Clock;
 
 // A loopback listener: closed at once (a port nothing listens on), or one that takes every
 // connection and holds it without a word until it goes.
@@ -159,8 +138,7 @@ int main() {
         return 2;
     }
     const std::wstring dir = argv[1], mode = argv[2];
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, WyRegistry::kSystemOptimizeKey,
-                       WyRegistry::kTraceLastCleanStartTime);
+    WyBench::ForgetLastRun();
     Listener listener(mode == L"silent");
     if (mode == L"none") Unconfigure();
     else Configure(listener.port());
@@ -169,7 +147,7 @@ int main() {
     CTraceItemMgr* engine = new CTraceItemMgr();
     ITraceItemMgr* mgr = nullptr;
     engine->AsHostInterface()->QueryInterface(IID_ITraceItemMgr, reinterpret_cast<void**>(&mgr));
-    PassSink sink;
+    WyBench::PassSink sink;
     mgr->SetHostCallBack(&sink);
     if (!mgr->LoadRules(Rules(dir).c_str())) {
         fprintf(stderr, "rules refused\n");
@@ -178,23 +156,23 @@ int main() {
     for (int i = 0; i < 3; ++i) mgr->AddScanItem(L"rpt" + std::to_wstring(i));
     const Clock::time_point passes = Clock::now();
     Clock::time_point start = Clock::now();
-    if (!mgr->StartScan() || !sink.Wait()) return 2;
+    if (!mgr->StartScan() || !sink.Wait(120000)) return 2;
     mgr->Stop(FALSE);  // the pass's closing steps, the reports' rows among them
-    const double scan = Seconds(start);
+    const double scan = WyBench::SecondsSince(start);
     start = Clock::now();
-    if (!mgr->StartClean() || !sink.Wait()) return 2;
+    if (!mgr->StartClean() || !sink.Wait(120000)) return 2;
     mgr->Stop(FALSE);
-    const double clean = Seconds(start);
+    const double clean = WyBench::SecondsSince(start);
     WyReportMgr::CReportManager& reports = WyReportMgr::CReportManager::GetInstance();
     reports.WaitForReports(2 * CReportQueue::kPassBudgetMs + 1000);
-    const double idle = Seconds(passes);
+    const double idle = WyBench::SecondsSince(passes);
     const CReportQueue::Counts counts = CReportQueue::Instance().GetCounts();
 
     double oneSend = 0;
     if (mode == L"closed") {
         start = Clock::now();
         reports.SendStatisticsReport(WyReports::StatisticsRecord());
-        oneSend = Seconds(start);
+        oneSend = WyBench::SecondsSince(start);
     }
     printf("mode=%ls scan_s=%.4f clean_s=%.4f reports_done_s=%.4f attempted=%lu delivered=%lu "
            "dropped=%lu one_send_closed_s=%.4f\n",

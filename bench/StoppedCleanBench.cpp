@@ -18,49 +18,18 @@
 #include <vector>
 
 #include "FinalPath.h"
-#include "ProductRegistry.h"
+#include "BenchKit.h"
 #include "TraceMgr/TraceItemMgr.h"
 #include "TraceResults.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
 
+using WyBench::Clock;
+using WyBench::ToUtf8;
+
 const wchar_t kItemName[] = L"stopfiles";
 const DWORD kPassTimeoutMs = 30 * 60 * 1000;
-
-typedef std::chrono::steady_clock Clock;
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-class PassSink : public ITraceHostCallBack {
-public:
-    PassSink() : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-    ~PassSink() { CloseHandle(m_event); }
-    void STDMETHODCALLTYPE OnScanBegin(const std::wstring&) override {}
-    void STDMETHODCALLTYPE OnScanEnd(const std::wstring& name, BOOL) override { End(name); }
-    void STDMETHODCALLTYPE OnCleanBegin(const std::wstring&) override {}
-    void STDMETHODCALLTYPE OnCleanEnd(const std::wstring& name, BOOL) override { End(name); }
-    bool Wait(DWORD ms = kPassTimeoutMs) {
-        return WaitForSingleObject(m_event, ms) == WAIT_OBJECT_0;
-    }
-
-private:
-    void End(const std::wstring& name) {
-        if (name == kTraceRootName) SetEvent(m_event);
-    }
-    HANDLE m_event;
-};
-
-std::string ToUtf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
-                                         nullptr);
-    std::string out(size > 0 ? size - 1 : 0, '\0');
-    if (size > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
-    return out;
-}
 
 std::string Rules(const std::wstring& dir) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><trace><filters><filter "
@@ -92,13 +61,7 @@ double ListingFloor(const std::wstring& dir, unsigned long long* files) {
         FindClose(find);
     } while (FindNextFileW(top, &data));
     FindClose(top);
-    return Seconds(start);
-}
-
-// The previous run's start time would make the recent-file guard hold back the fresh tree.
-void ForgetLastRun() {
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, WyRegistry::kSystemOptimizeKey,
-                       WyRegistry::kTraceLastCleanStartTime);
+    return WyBench::SecondsSince(start);
 }
 
 }  // namespace
@@ -112,7 +75,7 @@ int main() {
     }
     const std::wstring dir = argv[1];
     const size_t sample = argc > 2 ? wcstoul(argv[2], nullptr, 10) : 2000;
-    ForgetLastRun();
+    WyBench::ForgetLastRun();
 
     CTraceItemMgr* engine = new CTraceItemMgr();
     ITraceItemMgr* mgr = nullptr;
@@ -121,14 +84,14 @@ int main() {
         fprintf(stderr, "no manager interface\n");
         return 2;
     }
-    PassSink sink;
+    WyBench::PassSink sink;
     mgr->SetHostCallBack(&sink);
     if (!mgr->LoadRules(Rules(dir).c_str())) {
         fprintf(stderr, "rules refused\n");
         return 2;
     }
     mgr->AddScanItem(kItemName);
-    if (!mgr->StartScan() || !sink.Wait()) {
+    if (!mgr->StartScan() || !sink.Wait(kPassTimeoutMs)) {
         fprintf(stderr, "scan did not end\n");
         return 2;
     }
@@ -163,12 +126,12 @@ int main() {
         Sleep(5);
     }
     mgr->Stop(FALSE);  // returns when the worker has ended, as the host's Ctrl+C does
-    const double cleanSeconds = Seconds(cleanStart);
+    const double cleanSeconds = WyBench::SecondsSince(cleanStart);
 
     std::vector<ItemResult> results(1, item);
     const Clock::time_point checkStart = Clock::now();
     WyTraceResults::JudgeClean(&results);
-    const double checkSeconds = Seconds(checkStart);
+    const double checkSeconds = WyBench::SecondsSince(checkStart);
     const size_t handled = WyTraceResults::Count(results, TraceFate::kRemoved) +
                            WyTraceResults::Count(results, TraceFate::kLeft);
 
@@ -181,7 +144,7 @@ int main() {
         GetFileAttributesW(entry.trace->m_mapString[TraceField::kFilePath].c_str());
         ++looked;
     }
-    const double oldSample = Seconds(oldStart);
+    const double oldSample = WyBench::SecondsSince(oldStart);
     const double oldEstimate = looked ? oldSample * handled / looked : 0;
     unsigned long long listed = 0;
     const double floor = ListingFloor(dir, &listed);

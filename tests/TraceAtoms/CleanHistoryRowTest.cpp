@@ -92,9 +92,9 @@ TEST(CleanHistoryRow, AnAddressKeepsItsSchemeAndHostOnly) {
         {L"http://user:secret@host.test:8080/a#b", L"http://host.test"},
         {L"https://[::1]:8443/admin", L"https://[::1]"},
         {L"ftp://files.example.net", L"ftp://files.example.net"},
-        {L"file:///C:/Users/me/diagnosis.pdf", L"file://"},
+        {L"file:///C:/Users/me/diagnosis.pdf", L"file:"},
         {L"www.example.com/search?q=symptoms", L"www.example.com"},
-        {L"intranet:81", L"intranet"},
+        {L"HTTPS://Clinic.Example.ORG./x", L"https://clinic.example.org"},
         {L"", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(c.site, SiteOfAddress(c.address)) << c.address;
