@@ -101,7 +101,7 @@ int main() {
     const unsigned long long files = found[TraceField::kFileCount];
 
     // The host keeps the scan's traces, as wytrace does, and judges them after the clean.
-    ItemResult item{nullptr, L"", TraceStatMap(), {}};
+    ItemResult item{nullptr, L"", TraceStatMap(), {}, {}};
     CTraceDataPtr trace;
     for (int index = 0; mgr->GetTraceData(kItemName, index, &trace); ++index) {
         TraceEntry entry;
