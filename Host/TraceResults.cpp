@@ -49,14 +49,6 @@ const wchar_t* FateName(TraceFate fate) {
     }
 }
 
-// What the listing says after a trace's description.
-std::wstring Note(const TraceEntry& entry) {
-    if (entry.fate == TraceFate::kLeft) return L"  [left in place: " + entry.reason + L"]";
-    if (entry.fate == TraceFate::kNotReached) return L"  [not reached]";
-    if (entry.kept) return entry.reason.empty() ? L"  [kept]" : L"  [kept: " + entry.reason + L"]";
-    return std::wstring();
-}
-
 std::wstring SizeText(const CTraceData& trace) {
     if (Get(trace.m_mapNumber, TraceField::kFileCount) == 0) return std::wstring();
     return WyTraceFormat::HumanSize(Get(trace.m_mapNumber, TraceField::kFileSize));
@@ -75,6 +67,12 @@ std::wstring ReasonsText(const std::map<std::wstring, size_t>& reasons) {
 
 }  // namespace
 
+std::wstring Note(const TraceEntry& entry) {
+    if (entry.fate == TraceFate::kLeft) return L"  [left in place: " + entry.reason + L"]";
+    if (entry.fate == TraceFate::kNotReached) return L"  [not reached]";
+    if (entry.kept) return entry.reason.empty() ? L"  [kept]" : L"  [kept: " + entry.reason + L"]";
+    return std::wstring();
+}
 
 std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
                                 const std::vector<WyHostRules::TreeEntry>& items) {
