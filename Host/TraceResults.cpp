@@ -5,6 +5,7 @@
 #include <map>
 
 #include "HostOutput.h"
+#include "LeftFiles.h"
 #include "TraceFormat.h"
 #include "TraceKinds.h"
 #include "WyTraceVocabulary.h"
@@ -15,6 +16,8 @@ namespace {
 
 using WyTraceFormat::Get;
 using WyTraceFormat::Plural;
+
+const int kFileType = 1;
 
 std::wstring Title(const ItemResult& item) {
     return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
@@ -95,6 +98,7 @@ std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
 }
 
 void JudgeClean(std::vector<ItemResult>* items) {
+    CLeftFiles files;  // files are looked up one listing a folder
     for (ItemResult& item : *items) {
         for (TraceEntry& entry : item.traces) {
             // It stands for an atom the engine left out, not for a trace.
@@ -110,7 +114,10 @@ void JudgeClean(std::vector<ItemResult>* items) {
                 entry.fate = entry.trace->m_bCheck ? TraceFate::kNotReached : TraceFate::kKept;
                 continue;
             }
-            const WyTraceKinds::DiskCheck check = WyTraceKinds::CheckCleaned(*entry.trace);
+            const WyTraceKinds::DiskCheck check =
+                entry.trace->m_nType == kFileType
+                    ? files.Check(WyTraceFormat::Field(*entry.trace, TraceField::kFilePath))
+                    : WyTraceKinds::CheckCleaned(*entry.trace);
             entry.fate = check.presence == WyTraceKinds::Presence::kStillThere ? TraceFate::kLeft
                                                                                : TraceFate::kRemoved;
             entry.reason = check.reason;

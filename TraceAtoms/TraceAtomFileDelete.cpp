@@ -129,7 +129,9 @@ void CTraceAtomFile::LoadSkipList() {
         m_setSkipList = SkipListEntries::Paths(entries);
         return;
     }
-    // Missing, empty or grown too long: start it anew (a link in its place is left alone).
+    // Grown too long: start it anew (a link in its place is left alone). A missing or empty
+    // list is already new; deleting it could take away the entry another run appends meanwhile.
+    if (length <= kMaxSkipListChars) return;
     const std::wstring file = SkipListFilePath();
     if (!file.empty()) WyFinalPath::DeleteFileItself(file);
 }

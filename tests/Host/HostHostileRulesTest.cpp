@@ -48,13 +48,12 @@ std::set<std::string> PrefixFiles() {
     return files;
 }
 
-// What the clean took away, less what the engine renews as its own (an empty skip list).
+// What the run took away.
 std::set<std::string> Missing(const std::set<std::string>& before) {
     const std::set<std::string> after = PrefixFiles();
     std::set<std::string> missing;
     for (const std::string& file : before)
-        if (!after.count(file) && file.find("tracelist.drt") == std::string::npos)
-            missing.insert(file);
+        if (!after.count(file)) missing.insert(file);
     return missing;
 }
 
