@@ -85,8 +85,9 @@ protected:
     // Keeps a found file in the batch of its folder; a file of another folder first hands the
     // batch on (throws std::bad_alloc).
     void AddToBatch(const std::wstring& path, unsigned long long size);
-    // A file the rule names itself, not listed: where it is and which file it is, read from a
-    // handle of its folder and of itself. FALSE when either cannot be opened.
+    // A file the rule names itself, not listed: where it must be (the rule's folder as the scan
+    // placed it, and the rest as named) and which file it is, read from a handle of itself.
+    // FALSE when it cannot be opened.
     BOOL ReadNamedFile(const std::wstring& path, std::wstring* place, FoundFile* found);
     // The walk's volume serial number, asked once a pass (the volume query is slow).
     DWORD VolumeSerialOf(HANDLE anyOnTheVolume);
