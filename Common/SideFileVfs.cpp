@@ -40,7 +40,8 @@ std::wstring ExpectedPlace(const char* name) {
     const std::string text = name;
     for (const char* suffix : kSideSuffixes) {
         const std::string tail = suffix;
-        if (text.size() <= tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail))
+        if (text.size() <= tail.size() ||
+            text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
             continue;
         std::lock_guard<std::mutex> lock(g_lock);
         auto found = g_mapPlaces.find(text.substr(0, text.size() - tail.size()));

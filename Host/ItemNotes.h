@@ -1,7 +1,8 @@
 // ItemNotes.h: the words every host uses for what a scan saw of an item and did not offer, and
 // why: held back by the recent-file guard, passed over by the skip list, in use by another
 // program, left out as not recommended or as a folder no rule may walk, newer than
-// --older-than, a program of the item's running. One place, so that the console and the desktop app say the same.
+// --older-than, a program of the item's running. One place, so that the console and the
+// desktop app say the same.
 #pragma once
 
 #include <string>

@@ -176,7 +176,8 @@ void CTraceAtomFile::OfferRefusal(const std::wstring& refusal) {
     CTraceDataPtr held(trace);
     trace->m_nType = m_nType;
     trace->m_mapString[TraceField::kFilePath] = m_strExpandPath;
-    trace->m_mapString[TraceField::kLeftReason] = std::wstring(TraceLeft::kRefused) + L":" + refusal;
+    trace->m_mapString[TraceField::kLeftReason] =
+        std::wstring(TraceLeft::kRefused) + L":" + refusal;
     trace->m_bCheck = FALSE;
     AddTrace(trace);
 }

@@ -99,8 +99,9 @@ inline Lists Build() {
     ::GetWindowsDirectoryW(windows, MAX_PATH + 1);
     const std::wstring win = WyFinalPath::PlainForm(windows);
     AddFolder(&lists.refused, win, L"the Windows folder");
-    for (const wchar_t* system : {L"System32", L"SysWOW64", L"WinSxS"})
-        if (!win.empty()) AddFolder(&lists.refused, win + L"\\" + system, L"a folder of Windows itself");
+    for (const wchar_t* own : {L"System32", L"SysWOW64", L"WinSxS"})
+        if (!win.empty())
+            AddFolder(&lists.refused, win + L"\\" + own, L"a folder of Windows itself");
     if (!lists.refused.empty()) lists.windows = lists.refused.front();
     wchar_t system[MAX_PATH + 1] = {};
     if (::GetSystemDirectoryW(system, MAX_PATH + 1))
@@ -121,14 +122,16 @@ inline Lists Build() {
                       CSIDL_MYVIDEO, CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_DESKTOPDIRECTORY,
                       CSIDL_COMMON_PICTURES, CSIDL_COMMON_MUSIC, CSIDL_COMMON_VIDEO})
         AddFolder(&lists.refused, ShellFolder(csidl), L"a user's own folder");
-    if (!profile.empty()) AddFolder(&lists.refused, profile + L"\\Downloads", L"a user's own folder");
+    if (!profile.empty())
+        AddFolder(&lists.refused, profile + L"\\Downloads", L"a user's own folder");
 
     for (int csidl : {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA}) {
         const std::wstring data = ShellFolder(csidl);
         if (!data.empty()) AddFolder(&lists.product, data + L"\\" + kProductDataFolder, L"");
     }
     std::wstring install;
-    if (WyRegistry::ReadInstallDir(&install)) AddFolder(&lists.product, WyFinalPath::PlainForm(install), L"");
+    if (WyRegistry::ReadInstallDir(&install))
+        AddFolder(&lists.product, WyFinalPath::PlainForm(install), L"");
     AddFolder(&lists.product, OwnModuleFolder(), L"");
     return lists;
 }
@@ -140,16 +143,18 @@ inline const Lists& Get() {
 }
 
 inline bool Matches(const Folder& folder, const std::wstring& named, const std::wstring& place) {
-    return WyFinalPath::IsSame(named, folder.named) ||
-           (!place.empty() && (WyFinalPath::IsSame(place, folder.named) ||
-                               (!folder.place.empty() && WyFinalPath::IsSame(place, folder.place))));
+    if (WyFinalPath::IsSame(named, folder.named)) return true;
+    if (place.empty()) return false;
+    return WyFinalPath::IsSame(place, folder.named) ||
+           (!folder.place.empty() && WyFinalPath::IsSame(place, folder.place));
 }
 
 inline bool IsDriveOrShareRoot(const std::wstring& path) {
     if (path.size() == 2 && path[1] == L':') return true;
     if (path.compare(0, 2, L"\\\\") != 0) return false;
     const size_t share = path.find(L'\\', 2);
-    return share != std::wstring::npos && share > 2 && path.find(L'\\', share + 1) == std::wstring::npos;
+    return share != std::wstring::npos && share > 2 &&
+           path.find(L'\\', share + 1) == std::wstring::npos;
 }
 
 // What a profile's own folders are called (the names the shell gives them in every profile).

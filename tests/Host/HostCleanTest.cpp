@@ -79,7 +79,8 @@ TEST(HostPlan, ASwappedFolderIsNotCleanedThroughThePlan) {
     ASSERT_TRUE(fixture.ok);
     WyTest::TempDir victims(L"planvictim");
     for (const std::wstring& name : fixture.names)
-        ASSERT_TRUE(WyTest::WriteFileBytes(victims / name, "victim's own") && AgeAccessTime(victims / name));
+        ASSERT_TRUE(WyTest::WriteFileBytes(victims / name, "victim's own") &&
+                    AgeAccessTime(victims / name));
     const std::wstring plan = fixture.dir / L"plan.json";
     WyTest::ProcessResult run = fixture.Run(L"scan --save \"" + plan + L"\"");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
@@ -95,7 +96,8 @@ TEST(HostPlan, ASwappedFolderIsNotCleanedThroughThePlan) {
         EXPECT_TRUE(WyTest::ReadFileBytes(victims / name, &bytes) && bytes == "victim's own")
             << WyTest::ToUtf8(name);
     }
-    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
 }
 
 TEST(HostKeep, GlobsRepeatAndTheKeepListHolds) {
@@ -259,13 +261,15 @@ TEST(HostHonesty, ANameWindowsCannotUseIsLeftInPlace) {
                 status == 0);
     WyTest::ProcessResult run = fixture.Run(L"clean --yes --keep files:plain.tmp");
     EXPECT_EQ(run.exitCode, 4u) << run.output;
-    EXPECT_TRUE(Contains(run.output, "a*b  [left in place: a name Windows cannot use]")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "a*b  [left in place: a name Windows cannot use]"))
+        << run.output;
     EXPECT_TRUE(Contains(run.output, "Freed 4.9 KB: 3 files removed, 1 kept, 1 left in place (a "
                                      "name Windows cannot use)."))
         << run.output;
     EXPECT_TRUE(WyTest::FileExists(fixture.Path(0)));  // the neighbour of "plain.tmp."
     run = fixture.Run(L"scan");
-    EXPECT_TRUE(Contains(run.output, "a*b  [left in place: a name Windows cannot use]")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "a*b  [left in place: a name Windows cannot use]"))
+        << run.output;
     ASSERT_TRUE(WyTest::RunUnixShell("[ -e " + odd + " ] && ! [ -e " + dotted + " ] && rm " + odd,
                                      &status));
     EXPECT_EQ(status, 0) << "a*b stays, plain.tmp. goes";

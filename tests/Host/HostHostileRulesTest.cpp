@@ -74,7 +74,8 @@ std::string ItemNode(int index, const std::string& atom) {
 TEST(HostHostileRules, NothingOfThePrefixGoesButTheRulesOwnFile) {
     ScanFixture fixture;  // its folder holds the one file a rule of the document names
     ASSERT_TRUE(fixture.ok);
-    const std::wstring thesis = ShellFolder(CSIDL_PERSONAL) + L"\\" + WyTest::UniqueName(L"thesis") + L".doc";
+    const std::wstring thesis =
+        ShellFolder(CSIDL_PERSONAL) + L"\\" + WyTest::UniqueName(L"thesis") + L".doc";
     const std::wstring keep = ShellFolder(CSIDL_APPDATA) + L"\\Halvorn\\Sweepkit\\" +
                               WyTest::UniqueName(L"keep") + L".txt";
     ASSERT_TRUE(WyTest::WriteFileBytes(thesis, "chapter one") && AgeAccessTime(thesis));
@@ -130,7 +131,8 @@ TEST(HostHostileRules, NothingOfThePrefixGoesButTheRulesOwnFile) {
     std::string gone;
     for (const std::string& file : missing) gone += file + "\n";
     EXPECT_EQ(missing.size(), 3u) << gone;  // the fixture's three files, its folder's own
-    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_FALSE(WyTest::FileExists(fixture.Path(i)));
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_FALSE(WyTest::FileExists(fixture.Path(i)));
     EXPECT_TRUE(WyTest::FileExists(thesis));
     EXPECT_TRUE(WyTest::FileExists(keep));
     DeleteFileW(thesis.c_str());
@@ -143,7 +145,8 @@ TEST(HostHostileRules, TemporaryFilesWithTempAtTheDriveRootIsLeftOut) {
     GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH + 1);
     const std::set<std::string> before = PrefixFiles();
     // The child inherits the environment of this process.
-    ASSERT_TRUE(SetEnvironmentVariableW(L"TEMP", L"C:\\") && SetEnvironmentVariableW(L"TMP", L"C:\\"));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"TEMP", L"C:\\") &&
+                SetEnvironmentVariableW(L"TMP", L"C:\\"));
     const WyTest::ProcessResult run =
         WyTest::RunProcess(L"\"" + HostExe() + L"\" clean --yes tempfiles", L"", "", 120000);
     SetEnvironmentVariableW(L"TEMP", temp);

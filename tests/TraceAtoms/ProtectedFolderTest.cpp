@@ -39,7 +39,8 @@ TEST_F(FileAtomTest, ARuleOnAFolderOfTheSystemOrOfAUserOffersOnlyItsRefusal) {
         {L"%SystemRoot%", L"its folder is C:\\windows (SystemRoot)"},
         {L"%SystemRoot%\\System32", L"its folder is C:\\windows\\System32 (SystemRoot)"},
         {L"%windir%\\..\\windows\\winsxs", L"its folder is C:\\windows\\winsxs (windir)"},
-        {L"%ProgramFiles%", L"its folder is " + ShellFolder(CSIDL_PROGRAM_FILES) + L" (ProgramFiles)"},
+        {L"%ProgramFiles%",
+         L"its folder is " + ShellFolder(CSIDL_PROGRAM_FILES) + L" (ProgramFiles)"},
         {L"<?(csidl)CSIDL_COMMON_APPDATA>",
          L"its folder is " + ShellFolder(CSIDL_COMMON_APPDATA) + L" (CSIDL_COMMON_APPDATA)"},
         {L"%USERPROFILE%\\..", L"its folder is " + ShellFolder(CSIDL_PROFILE).substr(0, 8) +
@@ -113,7 +114,8 @@ TEST_F(FileAtomTest, TheProductsOwnFilesAndTheSystemsFilesAreNeverOffered) {
         std::wstring offered, never;
     } cases[] = {
         {Attr("path", vendor), beside, own},
-        {Attr("path", vendor + L"\\Sweepkit") + "filename=\"" + ToUtf8(own.substr(own.rfind(L'\\') + 1)) + "\"",
+        {Attr("path", vendor + L"\\Sweepkit") + "filename=\"" +
+             ToUtf8(own.substr(own.rfind(L'\\') + 1)) + "\"",
          L"", own},
         {Attr("path", windows), windows + L"\\plain.dat", windows + L"\\system.dat"},
         {Attr("path", windows) + "filename=\"system.dat\"", L"", windows + L"\\system.dat"},

@@ -472,7 +472,8 @@ TEST_F(SqliteAtomTest, ACleanRacingASwapperNeverEmptiesTheVictimsTables) {
                       4)
                 << i;
         for (const CTraceDataPtr& trace : atom.m_vecTrace) {
-            const long long rows = Scalar(trace->m_mapString[L"filepath"], "SELECT count(*) FROM urls");
+            const long long rows =
+                Scalar(trace->m_mapString[L"filepath"], "SELECT count(*) FROM urls");
             if (trace->m_mapString.count(L"leftreason")) {
                 EXPECT_EQ(rows, 3);  // left as it was
             }
