@@ -13,6 +13,17 @@ namespace WyHostTest {
 
 inline std::wstring HostExe() { return WyTest::ExeFolder() + L"\\wytrace.exe"; }
 
+// This test program's file name ("Host_Console_tests.exe"), which a test's rules may name as
+// a program that runs; lowered: as the hosts say it.
+inline std::wstring OwnImage(bool lowered = false) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring name = path;
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    if (lowered && !name.empty()) CharLowerBuffW(&name[0], static_cast<DWORD>(name.size()));
+    return name;
+}
+
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }

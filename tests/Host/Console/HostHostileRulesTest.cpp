@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 #include "support/RulesText.h"
 #include "support/UnixShell.h"
 

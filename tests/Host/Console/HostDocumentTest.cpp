@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 #include "support/LinkSwap.h"
 #include "support/TestSupport.h"
 

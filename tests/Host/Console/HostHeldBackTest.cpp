@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 
 using namespace WyHostTest;
 

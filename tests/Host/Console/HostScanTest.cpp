@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 
 using namespace WyHostTest;
 

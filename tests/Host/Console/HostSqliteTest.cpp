@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 #include "support/SqliteTestKit.h"
 
 using namespace WyHostTest;
@@ -68,13 +68,15 @@ TEST(HostSqlite, ADatabaseAnotherProgramHoldsIsSaidAndItsCleanExits4) {
     ASSERT_TRUE(AgeAccessTime(db));
     // The test program itself is the running program the rules name.
     ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"rules.xml",
-                                       Rules(dir.path(), "process=\"nosuch.exe|Host_tests.exe\"", {"urls"})));
+                                       Rules(dir.path(), "process=\"nosuch.exe|" + WyTest::ToUtf8(OwnImage()) + "\"",
+                                             {"urls"})));
     SqliteTest::LockHolder browser(db, "BEGIN EXCLUSIVE");
     ASSERT_TRUE(browser.WaitHeld());
 
     WyTest::ProcessResult run = Host(dir, L"scan");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_TRUE(Contains(run.output, "host_tests.exe is running: close it to clean Browser history\n"))
+    EXPECT_TRUE(Contains(run.output, WyTest::ToUtf8(OwnImage(true)) +
+                                         " is running: close it to clean Browser history\n"))
         << run.output;
     EXPECT_FALSE(Contains(run.output, "nosuch.exe")) << run.output;
     EXPECT_TRUE(Contains(run.output, "0  in use by another program (close it to clean)\n")) << run.output;

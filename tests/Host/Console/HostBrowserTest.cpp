@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 #include "KeepList.h"
 #include "SitePattern.h"
 #include "TraceResults.h"

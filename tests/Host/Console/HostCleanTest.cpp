@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 #include "support/FolderSwap.h"
 #include "support/UnixShell.h"
 

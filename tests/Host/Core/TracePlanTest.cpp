@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 #include "TracePlan.h"
 #include "support/ScopedUnixLink.h"
 #include "support/TestSupport.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Common/WyCommonlib/WyCommon.h"
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 
 using namespace WyHostTest;
 

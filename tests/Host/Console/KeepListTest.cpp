@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 #include "KeepList.h"
 #include "support/ScopedUnixLink.h"
 #include "support/TestSupport.h"

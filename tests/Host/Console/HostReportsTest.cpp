@@ -2,7 +2,7 @@
 // scan lists each usage report it was offered, decoded, as not sent, and sends nothing.
 #include <gtest/gtest.h>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "HostFixture.h"
+#include "Host/HostFixture.h"
 
 using namespace WyHostTest;
 
