@@ -1,4 +1,5 @@
 // CmdCheckRules.cpp: "wytrace check-rules FILE": the rules checker's diagnosis and verdict.
+#include "ConsoleScan.h"
 #include "HostArgs.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
@@ -12,7 +13,7 @@ int RunCheckRules(const CHostArgs& args) {
     }
     const std::wstring& path = args.m_vecItems[0];
     const std::vector<WyRulesChecker::Problem> problems = WyRulesChecker::CheckFile(path);
-    const size_t errors = WyRulesChecker::Report(path, problems);
+    const size_t errors = WyConsoleScan::ReportProblems(path, problems);
     const size_t warnings = problems.size() - errors;
     CHostOutput::Out().Line(
         path + L": " + WyTraceFormat::Plural(errors, L"error", L"errors") + L", " +

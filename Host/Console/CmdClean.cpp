@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ConsoleScan.h"
 #include "EngineHandle.h"
 #include "HostArgs.h"
 #include "HostAsk.h"
@@ -31,7 +32,7 @@ struct CleanRun {
 int Prepare(CEngineHandle& engine, const CHostArgs& args, CleanRun* run) {
     if (args.m_strPlan.empty()) {
         run->scan.olderThan = args.m_strOlderThan;
-        const int status = WyScanFlow::LoadAndScan(engine, args, &run->scan);
+        const int status = WyConsoleScan::LoadAndScan(engine, args, &run->scan);
         if (status == kExitOk) WyScanFlow::ApplyOlderThan(engine.Mgr(), args.m_llOlderThanSeconds, &run->scan);
         return status;
     }
@@ -54,7 +55,7 @@ int Prepare(CEngineHandle& engine, const CHostArgs& args, CleanRun* run) {
     CHostArgs planArgs = args;
     if (planArgs.m_strRules.empty()) planArgs.m_strRules = plan.rules;
     run->scan.olderThan = plan.olderThan;
-    int status = WyScanFlow::LoadAndScan(engine, planArgs, &run->scan, &plan.items);
+    int status = WyConsoleScan::LoadAndScan(engine, planArgs, &run->scan, &plan.items);
     if (status != kExitOk) return status;
     WyScanFlow::ApplyOlderThan(engine.Mgr(), olderThan, &run->scan);
     run->withPlan = true;
@@ -144,12 +145,12 @@ void PrintOutcome(const CleanRun& run, const CHostArgs& args, bool stopped) {
     out.Line(L"");
     out.Line(L"Removed:");
     const std::vector<ItemResult> removed = WyTraceResults::WithFate(results, TraceFate::kRemoved);
-    WyTraceResults::PrintTable(removed);
-    if (args.m_bDetails) WyTraceResults::PrintTraces(removed, Detail::kAll);
+    out.Lines(WyTraceResults::TableLines(removed));
+    if (args.m_bDetails) out.Lines(WyTraceResults::TraceLines(removed, Detail::kAll));
     if (WyTraceResults::Count(results, TraceFate::kLeft)) {
         out.Line(L"Left in place:");
-        WyTraceResults::PrintTraces(WyTraceResults::WithFate(results, TraceFate::kLeft),
-                                    args.m_bQuiet ? Detail::kFirstTen : Detail::kAll);
+        out.Lines(WyTraceResults::TraceLines(WyTraceResults::WithFate(results, TraceFate::kLeft),
+                                             args.m_bQuiet ? Detail::kFirstTen : Detail::kAll));
     }
     if (stopped) out.Line(L"(stopped before the end)");
     out.Line(WyTraceResults::CleanSummary(results));
@@ -169,7 +170,7 @@ int ExitOf(const CleanRun& run, bool stopped) {
 
 int RunClean(const CHostArgs& args) {
     CRunLock lock;
-    int status = WyScanFlow::TakeRunLock(lock, CRunLock::Pass::kClean, args);
+    int status = WyConsoleScan::TakeRunLock(lock, CRunLock::Pass::kClean, args);
     if (status != kExitOk) return status;
     CEngineHandle engine;
     CleanRun run;
@@ -186,10 +187,11 @@ int RunClean(const CHostArgs& args) {
 
     const size_t selected = WyTraceResults::SelectedCount(scan.results);
     if (!args.m_bJson) {
-        WyScanFlow::PrintNotices(scan);
+        WyConsoleScan::PrintNotices(scan);
         PrintPlanOutcome(run.plan, args.ListingDetail());
-        WyTraceResults::PrintTable(scan.results);
-        if (args.m_bDetails) WyTraceResults::PrintTraces(scan.results, Detail::kAll);
+        CHostOutput::Out().Lines(WyTraceResults::TableLines(scan.results));
+        if (args.m_bDetails)
+            CHostOutput::Out().Lines(WyTraceResults::TraceLines(scan.results, Detail::kAll));
         CHostOutput::Out().Line(WyTraceFormat::Plural(selected, L"trace", L"traces") + L" selected");
     }
     const std::wstring question =

@@ -16,23 +16,11 @@ int Fail(const std::wstring& message, int code) {
     return code;
 }
 
-std::vector<std::wstring> Texts(const std::vector<WyKeepList::Line>& lines) {
-    std::vector<std::wstring> texts;
-    for (const WyKeepList::Line& line : lines) texts.push_back(line.text);
-    while (!texts.empty() && texts.back().empty()) texts.pop_back();
-    return texts;
-}
-
 int Save(const std::vector<std::wstring>& texts, const std::wstring& said) {
     std::wstring error;
     if (!WyKeepList::Write(texts, &error)) return Fail(error, kExitFailed);
     CHostOutput::Out().Line(said);
     return kExitOk;
-}
-
-bool Holds(const std::vector<WyKeepList::Line>& lines, const std::wstring& text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const WyKeepList::Line& line) { return line.isRule && line.text == text; });
 }
 
 // The item names of the rules the scans would use, to name the lines that keep nothing; empty
@@ -94,15 +82,15 @@ int RunKeep(const CHostArgs& args) {
         return Fail(L"wants add RULE, remove RULE or list (a rule is ITEM:GLOB or site:HOST)",
                     kExitUsage);
     const std::wstring& text = words[1];
-    std::vector<std::wstring> texts = Texts(lines);
+    std::vector<std::wstring> texts = WyKeepList::Texts(lines);
     if (verb == L"remove") {
-        if (!Holds(lines, text)) return Fail(text + L" is not on the keep list", kExitFailed);
+        if (!WyKeepList::Holds(lines, text)) return Fail(text + L" is not on the keep list", kExitFailed);
         texts.erase(std::remove(texts.begin(), texts.end(), text), texts.end());
         return Save(texts, L"removed from the keep list: " + text);
     }
     CKeepPattern rule;
     if (!CKeepPattern::Parse(text, false, &rule, &error)) return Fail(error, kExitUsage);
-    if (Holds(lines, text)) {
+    if (WyKeepList::Holds(lines, text)) {
         CHostOutput::Out().Line(L"already on the keep list: " + text);
         return kExitOk;
     }

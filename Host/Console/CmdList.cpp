@@ -1,6 +1,7 @@
 // CmdList.cpp: "wytrace list": the groups and items of the rules, as the engine built them.
 #include <string>
 
+#include "ConsoleScan.h"
 #include "EngineHandle.h"
 #include "HostCommand.h"
 #include "HostOutput.h"
@@ -51,9 +52,9 @@ void WriteJson(const std::wstring& path, const TraceNode& root,
 
 int RunList(const CHostArgs& args) {
     CEngineHandle engine;
-    if (!engine.OpenOrReport()) return kExitFailed;
+    if (!WyConsoleScan::OpenEngine(engine)) return kExitFailed;
     std::wstring path;
-    if (!WyHostRules::Load(engine.Mgr(), args, &path)) return kExitFailed;
+    if (!WyConsoleScan::LoadRules(engine.Mgr(), args, &path)) return kExitFailed;
     TraceNode* root = nullptr;
     engine.Mgr()->GetRootNode(&root);
     if (!root) return kExitFailed;

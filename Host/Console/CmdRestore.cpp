@@ -11,7 +11,6 @@
 #include "HostCommand.h"
 #include "HostJson.h"
 #include "HostOutput.h"
-#include "HostPaths.h"
 #include "RegistryBackup.h"
 #include "TraceFormat.h"
 #include "WyCommonApi.h"
@@ -63,17 +62,12 @@ int RunRestore(const CHostArgs& args) {
         out.Line(L"The last registry clean removed " + WyTraceFormat::Plural(entries.size(), L"value", L"values") +
                  L" (backup " + backup + L"):");
         for (const WyRegBackupEntry& entry : entries)
-            out.Line(L"  " + entry.strPath + L" : " + CRegistryBackup::NameText(entry.strName) +
+            out.Line(L"  " + CRegistryBackup::ValueText(entry) +
                      L"  (" + CRegistryBackup::TypeText(entry.dwType) + L", " +
                      CRegistryBackup::ViewText(entry.dwView) + L" view)");
     }
     const size_t absent = library.AbsentCount(entries);
-    std::wstring question = L"Write back the " + WyTraceFormat::Plural(absent, L"registry value", L"registry values") +
-                            L" absent now";
-    if (absent < entries.size())
-        question += L" (" + WyTraceFormat::Plural(entries.size() - absent, L"other exists", L"others exist") +
-                    L" again and stays as it is)";
-    question += L"?";
+    const std::wstring question = CRegistryBackup::Question(absent, entries.size());
     // With every value there again nothing is asked: each is said to stay as it is.
     if (entries.empty() || (absent && !args.m_bYes && !WyHostAsk::AskYes(question))) {
         CHostOutput::Err().Line(entries.empty() ? L"nothing to restore" : L"nothing restored");
@@ -87,14 +81,7 @@ int RunRestore(const CHostArgs& args) {
         outcome.result = library.Restore(entry, &outcome.error);
         failed = failed || outcome.result == kWyRegRestoreFailed;
         outcomes.push_back(outcome);
-        if (!args.m_bJson) {
-            std::wstring line = L"  " + entry.strPath + L" : " +
-                                CRegistryBackup::NameText(entry.strName) + L": " +
-                                CRegistryBackup::ResultText(outcome.result);
-            if (outcome.result == kWyRegRestoreFailed)
-                line += L" (error " + std::to_wstring(outcome.error) + L")";
-            out.Line(line);
-        }
+        if (!args.m_bJson) out.Line(CRegistryBackup::OutcomeLine(entry, outcome.result, outcome.error));
     }
     if (args.m_bJson) WriteJson(backup, entries, outcomes, true);
     return failed ? kExitFailed : kExitOk;

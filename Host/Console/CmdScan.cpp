@@ -1,6 +1,7 @@
 // CmdScan.cpp: "wytrace scan": find the traces of the items and show them; the listing is
 // recorded as the last scan (for "clean --keep ITEM:INDEX"), and --save writes the plan that
 // "clean --plan" cleans exactly.
+#include "ConsoleScan.h"
 #include "EngineHandle.h"
 #include "HostArgs.h"
 #include "HostCommand.h"
@@ -32,20 +33,14 @@ void WriteJson(const ScanOutcome& scan, const std::wstring& plan) {
 
 void PrintText(const ScanOutcome& scan, const CHostArgs& args, bool planSaved) {
     CHostOutput& out = CHostOutput::Out();
-    WyScanFlow::PrintNotices(scan);
-    WyTraceResults::PrintTable(scan.results);
+    WyConsoleScan::PrintNotices(scan);
+    out.Lines(WyTraceResults::TableLines(scan.results));
     if (args.ListingDetail() != Detail::kQuiet) {
         out.Line(L"");
         out.Line(L"Traces (clean --keep ITEM:INDEX or ITEM:GLOB leaves one in place):");
-        WyTraceResults::PrintTraces(scan.results, args.ListingDetail());
+        out.Lines(WyTraceResults::TraceLines(scan.results, args.ListingDetail()));
     }
-    const size_t traces = WyTraceResults::TraceCount(scan.results);
-    const TraceStatMap total = WyTraceResults::Total(scan.results);
-    std::wstring summary = L"Found " + WyTraceFormat::Plural(traces, L"trace", L"traces") + L", " +
-                           WyTraceFormat::HumanSize(WyTraceFormat::Get(total, TraceField::kFileSize));
-    const size_t kept = WyTraceResults::KeptCount(scan.results);
-    if (kept) summary += L"; " + std::to_wstring(kept) + L" kept";
-    out.Line(summary + L".");
+    out.Line(WyTraceResults::FoundSummary(scan.results));
     if (planSaved)
         out.Line(L"Plan saved to " + args.m_strSave + L"; wytrace clean --plan " + args.m_strSave +
                  L" removes exactly these.");
@@ -68,13 +63,13 @@ void NoPlanWritten(const std::wstring& path) {
 
 int RunScan(const CHostArgs& args) {
     CRunLock lock;
-    int status = WyScanFlow::TakeRunLock(lock, CRunLock::Pass::kScan, args);
+    int status = WyConsoleScan::TakeRunLock(lock, CRunLock::Pass::kScan, args);
     if (status == kExitStopped && !args.m_strSave.empty()) NoPlanWritten(args.m_strSave);
     if (status != kExitOk) return status;
     CEngineHandle engine;
     ScanOutcome scan;
     scan.olderThan = args.m_strOlderThan;
-    status = WyScanFlow::LoadAndScan(engine, args, &scan);
+    status = WyConsoleScan::LoadAndScan(engine, args, &scan);
     if (status != kExitOk) return status;
     WyScanFlow::ApplyOlderThan(engine.Mgr(), args.m_llOlderThanSeconds, &scan);
     bool planSaved = false;

@@ -7,10 +7,11 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "ReportPreview.h"
+#include "WyTraceVersion.h"
 
 namespace {
 
-const wchar_t kVersion[] = L"wytrace 1.0";
+const wchar_t kVersion[] = L"wytrace " WYTRACE_VERSION_WTEXT;
 const wchar_t kExitCodes[] =
     L"Exit codes: 0 done (or the user said no), 1 failed, 2 usage, 3 stopped, 4 partial (something\n"
     L"left in place, or an item could not be read).";

@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "Utf8Text.h"
 
 class CHostOutput {
 public:
@@ -12,6 +15,9 @@ public:
 
     void Write(const std::wstring& text);
     void Line(const std::wstring& text) { Write(text + L"\n"); }
+    void Lines(const std::vector<std::wstring>& lines) {
+        for (const std::wstring& line : lines) Line(line);
+    }
     // A console or terminal window rather than a file or a pipe.
     bool IsConsole() const { return m_bConsole; }
 
@@ -22,7 +28,3 @@ private:
     HANDLE m_hOut;     // the process's standard handle, not owned
     bool m_bConsole;   // WriteConsoleW works on it
 };
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& text);

@@ -3,7 +3,6 @@
 
 #include <cwchar>
 
-#include "HostOutput.h"
 #include "HostPaths.h"
 
 bool CEngineHandle::Open() {
@@ -37,13 +36,11 @@ void CEngineHandle::Close() {
     m_hrGetModule = S_OK;
 }
 
-bool CEngineHandle::OpenOrReport() {
-    if (Open()) return true;
+std::wstring CEngineHandle::FailureText() const {
     wchar_t text[64];
     if (!IsLoaded())
         swprintf(text, 64, L"error %lu", m_dwLoadError);
     else
         swprintf(text, 64, L"NvGetModule returned 0x%08lX", static_cast<unsigned long>(m_hrGetModule));
-    CHostOutput::Err().Line(L"wytrace: cannot use the engine " + m_strPath + L" (" + text + L")");
-    return false;
+    return text;
 }

@@ -27,8 +27,8 @@ public:
     DWORD LoadError() const { return m_dwLoadError; }     // GetLastError of a failed load
     HRESULT GetModuleResult() const { return m_hrGetModule; }
 
-    // Open() and, on failure, a message on stderr.
-    bool OpenOrReport();
+    // Why Open() failed, as a host says it: "error 126", "NvGetModule returned 0x80004002".
+    std::wstring FailureText() const;
 
 private:
     UniqueModule m_module;

@@ -3,7 +3,7 @@
 
 #include <sqlite3.h>
 
-#include "HostOutput.h"
+#include "Utf8Text.h"
 #include "HostPaths.h"
 
 namespace {

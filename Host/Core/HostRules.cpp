@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <tinyxml2.h>
 
-#include "HostArgs.h"
-#include "HostOutput.h"
 #include "HostPaths.h"
-#include "RulesChecker.h"
+#include "Utf8Text.h"
 
 namespace WyHostRules {
 
@@ -69,17 +67,21 @@ std::wstring ChooseRulesPath(ITraceItemMgr* mgr, const std::wstring& given) {
     return WyHostPaths::DefaultRulesPath();
 }
 
-bool Load(ITraceItemMgr* mgr, const CHostArgs& args, std::wstring* path) {
-    *path = ChooseRulesPath(mgr, args.m_strRules);
+bool Load(ITraceItemMgr* mgr, const std::wstring& given, std::wstring* path,
+          std::vector<WyRulesChecker::Problem>* problems) {
+    problems->clear();
+    *path = ChooseRulesPath(mgr, given);
     if (mgr->LoadRulesFromFile(path->c_str())) return true;
-    // The engine only says no; the checker says why.
-    const std::vector<WyRulesChecker::Problem> problems = WyRulesChecker::CheckFile(*path);
-    WyRulesChecker::Report(*path, problems);
-    CHostOutput::Err().Line(L"wytrace: cannot load the rules " + *path +
-                            (WyRulesChecker::HasErrors(problems)
-                                 ? L" (see docs/rules.md for the format)"
-                                 : L": the engine refused it for a reason the check does not know"));
+    *problems = WyRulesChecker::CheckFile(*path);
     return false;
+}
+
+std::wstring RefusalText(const std::wstring& path,
+                         const std::vector<WyRulesChecker::Problem>& problems) {
+    return L"cannot load the rules " + path +
+           (WyRulesChecker::HasErrors(problems)
+                ? L" (see docs/rules.md for the format)"
+                : L": the engine refused it for a reason the check does not know");
 }
 
 std::vector<TreeEntry> Walk(const TraceNode& root) {

@@ -5,17 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "RulesChecker.h"
 #include "WyTraceClear.h"
-
-class CHostArgs;
 
 namespace WyHostRules {
 
-// --rules FILE when given; else the data folder's rules file if the engine says it exists;
-// else the default document beside wytrace.exe.
+// The file given (--rules FILE) when there is one; else the data folder's rules file if the
+// engine says it exists; else the default document beside the host.
 std::wstring ChooseRulesPath(ITraceItemMgr* mgr, const std::wstring& given);
-// Loads the chosen file into the engine; on failure says so on stderr. *path gets the file.
-bool Load(ITraceItemMgr* mgr, const CHostArgs& args, std::wstring* path);
+// Loads the chosen file into the engine; *path gets the file. false when the engine refuses
+// it, with *problems what the check finds in it (the engine only says no).
+bool Load(ITraceItemMgr* mgr, const std::wstring& given, std::wstring* path,
+          std::vector<WyRulesChecker::Problem>* problems);
+// "cannot load the rules P (see docs/rules.md for the format)", or why the check cannot say.
+std::wstring RefusalText(const std::wstring& path,
+                         const std::vector<WyRulesChecker::Problem>& problems);
 
 // One node of the tree in document order, with where it sits.
 struct TreeEntry {

@@ -4,8 +4,10 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "HostFiles.h"
-#include "HostOutput.h"
+#include "Utf8Text.h"
 #include "HostPaths.h"
 #include "Wildcard.h"
 
@@ -142,6 +144,30 @@ bool Save(const std::vector<CKeepPattern>& rules, std::wstring* error) {
     std::vector<std::wstring> texts;
     for (const CKeepPattern& rule : rules) texts.push_back(rule.Text());
     return Write(texts, error);
+}
+
+bool Holds(const std::vector<Line>& lines, const std::wstring& text) {
+    for (const Line& line : lines)
+        if (line.isRule && line.text == text) return true;
+    return false;
+}
+
+std::vector<std::wstring> Texts(const std::vector<Line>& lines) {
+    std::vector<std::wstring> texts;
+    for (const Line& line : lines) texts.push_back(line.text);
+    while (!texts.empty() && texts.back().empty()) texts.pop_back();
+    return texts;
+}
+
+bool Add(const std::vector<std::wstring>& rules, std::wstring* error) {
+    std::vector<Line> lines;
+    if (!Read(&lines, error)) return false;
+    std::vector<std::wstring> texts = Texts(lines);
+    const size_t before = texts.size();
+    for (const std::wstring& rule : rules)
+        if (!Holds(lines, rule) && std::find(texts.begin() + before, texts.end(), rule) == texts.end())
+            texts.push_back(rule);
+    return texts.size() == before || Write(texts, error);
 }
 
 }  // namespace WyKeepList

@@ -34,10 +34,18 @@ std::vector<CKeepPattern> Rules(const std::vector<Line>& lines);
 // none of them ("keep list line 3: ...").
 std::vector<std::wstring> Warnings(const std::vector<Line>& lines,
                                    const std::set<std::wstring>* items);
+// Whether a rule line of the list is text.
+bool Holds(const std::vector<Line>& lines, const std::wstring& text);
+// The texts of the lines, every one kept as it was (comments and lines that are no rules
+// too), but the blank ones at the end.
+std::vector<std::wstring> Texts(const std::vector<Line>& lines);
 // Rewrites the file with the texts; false with *error when it cannot be written.
 bool Write(const std::vector<std::wstring>& texts, std::wstring* error);
-// Rewrites the file with the rules' texts.
+// Rewrites the file with the rules' texts alone.
 bool Save(const std::vector<CKeepPattern>& rules, std::wstring* error);
+// Adds to the list each of the rules it does not hold yet, every other line kept; false with
+// *error when the list cannot be read (it is not rewritten then) or written.
+bool Add(const std::vector<std::wstring>& rules, std::wstring* error);
 // Text of a keep list's bytes: by its byte-order mark, else UTF-8, else the system's code page.
 std::wstring Decode(const std::string& bytes);
 

@@ -1,6 +1,8 @@
 // RegistryBackup.cpp: CRegistryBackup.
 #include "RegistryBackup.h"
 
+#include "TraceFormat.h"
+
 namespace {
 
 struct TypeName {
@@ -65,4 +67,24 @@ const wchar_t* CRegistryBackup::ResultText(DWORD result) {
 
 std::wstring CRegistryBackup::NameText(const std::wstring& name) {
     return name.empty() ? L"(default)" : name;
+}
+
+std::wstring CRegistryBackup::ValueText(const WyRegBackupEntry& entry) {
+    return entry.strPath + L" : " + NameText(entry.strName);
+}
+
+std::wstring CRegistryBackup::OutcomeLine(const WyRegBackupEntry& entry, DWORD result, DWORD error) {
+    std::wstring line = L"  " + ValueText(entry) + L": " + ResultText(result);
+    if (result == kWyRegRestoreFailed) line += L" (error " + std::to_wstring(error) + L")";
+    return line;
+}
+
+std::wstring CRegistryBackup::Question(size_t absent, size_t total) {
+    std::wstring question = L"Write back the " +
+                            WyTraceFormat::Plural(absent, L"registry value", L"registry values") +
+                            L" absent now";
+    if (absent < total)
+        question += L" (" + WyTraceFormat::Plural(total - absent, L"other exists", L"others exist") +
+                    L" again and stays as it is)";
+    return question + L"?";
 }

@@ -30,6 +30,12 @@ public:
     static const wchar_t* ViewText(DWORD view);              // "64-bit" or "default"
     static const wchar_t* ResultText(DWORD result);          // "restored", "left: ...", "failed"
     static std::wstring NameText(const std::wstring& name);  // "(default)" for the unnamed
+    // "HKEY_CURRENT_USER\Software\X : Typed"
+    static std::wstring ValueText(const WyRegBackupEntry& entry);
+    // What became of one value: "  KEY : NAME: restored" ("failed (error 5)").
+    static std::wstring OutcomeLine(const WyRegBackupEntry& entry, DWORD result, DWORD error);
+    // "Write back the 2 registry values absent now (1 other exists again and stays as it is)?"
+    static std::wstring Question(size_t absent, size_t total);
 
 private:
     CCommonLibrary m_library;

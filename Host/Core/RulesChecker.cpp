@@ -12,7 +12,7 @@
 #include <set>
 
 #include "HostFiles.h"
-#include "HostOutput.h"
+#include "Utf8Text.h"
 #include "ProtectedFolders.h"
 #include "ShellFolderNames.h"
 
@@ -428,15 +428,9 @@ bool HasErrors(const std::vector<Problem>& problems) {
     return std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.error; });
 }
 
-size_t Report(const std::wstring& path, const std::vector<Problem>& problems) {
-    CHostOutput& err = CHostOutput::Err();
-    size_t errors = 0;
-    for (const Problem& problem : problems) {
-        errors += problem.error ? 1 : 0;
-        err.Line(path + (problem.line ? L":" + std::to_wstring(problem.line) : std::wstring()) +
-                 (problem.error ? L": error: " : L": warning: ") + problem.text);
-    }
-    return errors;
+std::wstring ReportLine(const std::wstring& path, const Problem& problem) {
+    return path + (problem.line ? L":" + std::to_wstring(problem.line) : std::wstring()) +
+           (problem.error ? L": error: " : L": warning: ") + problem.text;
 }
 
 }  // namespace WyRulesChecker

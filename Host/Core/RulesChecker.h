@@ -16,8 +16,7 @@ struct Problem {
 
 std::vector<Problem> CheckFile(const std::wstring& path);
 bool HasErrors(const std::vector<Problem>& problems);
-// Each problem as "FILE:LINE: error: TEXT" on stderr, then a verdict line; returns the number
-// of errors.
-size_t Report(const std::wstring& path, const std::vector<Problem>& problems);
+// The problem as a report says it: "FILE:LINE: error: TEXT" (or "warning").
+std::wstring ReportLine(const std::wstring& path, const Problem& problem);
 
 }  // namespace WyRulesChecker

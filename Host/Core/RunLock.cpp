@@ -49,6 +49,11 @@ CRunLock::~CRunLock() {
     if (m_bOwned) ::ReleaseMutex(m_mutex.get());
 }
 
+std::wstring CRunLock::FailureText() const {
+    return L"cannot take the lock that keeps one clean at a time (error " +
+           std::to_wstring(m_dwError) + L")";
+}
+
 std::wstring CRunLock::MutexName() {
     const std::wstring sid = UserSidText();
     return sid.empty() ? sid : kMutexPrefix + sid;

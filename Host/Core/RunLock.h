@@ -31,6 +31,8 @@ public:
     // free, or until stop (may be null) is set. A lock its holder left by ending is taken.
     Result Take(Pass pass, bool wait, HANDLE stop, const std::function<void(const std::wstring&)>& say);
     DWORD Error() const { return m_dwError; }
+    // After kFailed: "cannot take the lock that keeps one clean at a time (error 5)".
+    std::wstring FailureText() const;
     // "another clean is running" or "another scan is running": who holds the lock now.
     static std::wstring Holder();
     // The mutex's name: "Local\WyTraceClear.Run.<user SID>"; empty when the SID is unknown.

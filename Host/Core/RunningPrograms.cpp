@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ItemNotes.h"
+#include "TraceResults.h"
 #include "UniqueHandle.h"
 
 namespace WyRunningPrograms {
@@ -29,8 +30,7 @@ std::map<std::wstring, std::vector<std::wstring>> NamedBy(
     for (const WyHostRules::TreeEntry& entry : items) {
         auto found = programs.find(entry.node->m_strName);
         if (found == programs.end()) continue;
-        const std::wstring& title =
-            entry.node->m_strTitle.empty() ? entry.node->m_strName : entry.node->m_strTitle;
+        const std::wstring title = WyTraceResults::Title(*entry.node);
         for (const std::wstring& image : found->second) named[Lower(image)].push_back(title);
     }
     return named;

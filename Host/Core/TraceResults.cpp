@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <map>
 
-#include "HostOutput.h"
 #include "LeftFiles.h"
 #include "TraceFormat.h"
 #include "TraceKinds.h"
@@ -18,10 +17,6 @@ using WyTraceFormat::Get;
 using WyTraceFormat::Plural;
 
 const int kFileType = 1;
-
-std::wstring Title(const ItemResult& item) {
-    return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
-}
 
 std::wstring PadRight(const std::wstring& text, size_t width) {
     return text.size() >= width ? text : text + std::wstring(width - text.size(), L' ');
@@ -210,36 +205,52 @@ std::wstring CleanSummary(const std::vector<ItemResult>& items) {
     return text + L".";
 }
 
-void PrintTable(const std::vector<ItemResult>& items) {
+std::wstring Title(const TraceNode& node) {
+    return node.m_strTitle.empty() ? node.m_strName : node.m_strTitle;
+}
+
+std::wstring FoundSummary(const std::vector<ItemResult>& items) {
+    std::wstring summary = L"Found " + Plural(TraceCount(items), L"trace", L"traces") + L", " +
+                           WyTraceFormat::HumanSize(Get(Total(items), TraceField::kFileSize));
+    const size_t kept = KeptCount(items);
+    if (kept) summary += L"; " + std::to_wstring(kept) + L" kept";
+    return summary + L".";
+}
+
+std::wstring NotesText(const ItemResult& item) {
+    std::wstring text;
+    for (const std::wstring& note : item.notes) text += (text.empty() ? L"" : L"; ") + note;
+    return text;
+}
+
+std::vector<std::wstring> TableLines(const std::vector<ItemResult>& items) {
     std::vector<std::vector<std::wstring>> rows;
     rows.push_back({L"Item", L"Files", L"Size", L"Registry", L"Other"});
-    for (const ItemResult& item : items) rows.push_back(Cells(Title(item), item.totals));
+    for (const ItemResult& item : items) rows.push_back(Cells(Title(*item.node), item.totals));
     rows.push_back(Cells(L"Total", Total(items)));
     std::vector<std::wstring> notes(rows.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        for (const std::wstring& note : items[i].notes)
-            notes[i + 1] += (notes[i + 1].empty() ? L"  " : L"; ") + note;
-    }
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!items[i].notes.empty()) notes[i + 1] = L"  " + NotesText(items[i]);
 
     std::vector<size_t> widths(rows[0].size(), 0);
     for (const auto& row : rows)
         for (size_t column = 0; column < row.size(); ++column)
             widths[column] = std::max(widths[column], row[column].size());
-    CHostOutput& out = CHostOutput::Out();
+    std::vector<std::wstring> lines;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i + 1 == rows.size()) {
             size_t ruler = 0;
             for (size_t width : widths) ruler += width + 2;
-            out.Line(std::wstring(ruler - 2, L'-'));
+            lines.push_back(std::wstring(ruler - 2, L'-'));
         }
         std::wstring line = PadRight(rows[i][0], widths[0]);
         for (size_t column = 1; column < rows[i].size(); ++column)
             line += L"  " + PadLeft(rows[i][column], widths[column]);
-        out.Line(line + notes[i]);
+        lines.push_back(line + notes[i]);
     }
+    return lines;
 }
 
-// "item:index" of every trace, so that the sizes after them line up.
 size_t LabelWidth(const std::vector<ItemResult>& items) {
     size_t width = 0;
     for (const ItemResult& item : items)
@@ -249,24 +260,29 @@ size_t LabelWidth(const std::vector<ItemResult>& items) {
     return width;
 }
 
-void PrintTraces(const std::vector<ItemResult>& items, Detail detail) {
-    if (detail == Detail::kQuiet) return;
-    CHostOutput& out = CHostOutput::Out();
+std::wstring TraceLine(const ItemResult& item, const TraceEntry& entry, size_t labelWidth) {
+    const std::wstring size = SizeText(*entry.trace);
+    return L"  " + PadRight(item.node->m_strName + L":" + std::to_wstring(entry.index), labelWidth) +
+           L"  " + (size.empty() ? std::wstring() : PadLeft(size, 8) + L"  ") +
+           WyTraceFormat::Describe(*entry.trace) + Note(entry);
+}
+
+std::vector<std::wstring> TraceLines(const std::vector<ItemResult>& items, Detail detail) {
+    std::vector<std::wstring> lines;
+    if (detail == Detail::kQuiet) return lines;
     const size_t width = LabelWidth(items);
     for (const ItemResult& item : items) {
         size_t shown = 0;
         for (const TraceEntry& entry : item.traces) {
             if (detail == Detail::kFirstTen && shown == kFirstTraces) break;
             ++shown;
-            std::wstring size = SizeText(*entry.trace);
-            out.Line(L"  " + PadRight(item.node->m_strName + L":" + std::to_wstring(entry.index), width) +
-                     L"  " + (size.empty() ? std::wstring() : PadLeft(size, 8) + L"  ") +
-                     WyTraceFormat::Describe(*entry.trace) + Note(entry));
+            lines.push_back(TraceLine(item, entry, width));
         }
         if (shown < item.traces.size())
-            out.Line(L"  \x2026 and " + std::to_wstring(item.traces.size() - shown) +
-                     L" more (--details lists them all)");
+            lines.push_back(L"  \x2026 and " + std::to_wstring(item.traces.size() - shown) +
+                            L" more (--details lists them all)");
     }
+    return lines;
 }
 
 void AddJsonTotals(WyHostJson::Value* object, const TraceStatMap& totals, size_t traces) {

@@ -60,11 +60,21 @@ std::wstring Note(const TraceEntry& entry);
 // "Freed 1.5 MB: 14 files removed, 3 kept, 2 left in place (in use)."
 std::wstring CleanSummary(const std::vector<ItemResult>& items);
 
-
-// The table of the items' totals, each row followed by its notes.
-void PrintTable(const std::vector<ItemResult>& items);
-// Each trace on a line under its item: "  item:index  size  description  [note]".
-void PrintTraces(const std::vector<ItemResult>& items, Detail detail);
+// The words of the results, which every host shows as they are.
+// The node's title, or its name when it has none.
+std::wstring Title(const TraceNode& node);
+// "Found 12 traces, 1.5 MB; 2 kept."
+std::wstring FoundSummary(const std::vector<ItemResult>& items);
+// The item's notes, as its row says them: "2 held back until 14:09; in use by ...".
+std::wstring NotesText(const ItemResult& item);
+// The table of the items' totals, a line a row, each row followed by its notes.
+std::vector<std::wstring> TableLines(const std::vector<ItemResult>& items);
+// The width of the "item:index" labels of the items' traces, so that what follows lines up.
+size_t LabelWidth(const std::vector<ItemResult>& items);
+// A trace's line: "  item:index  size  description  [note]", the label padded to labelWidth.
+std::wstring TraceLine(const ItemResult& item, const TraceEntry& entry, size_t labelWidth);
+// Each trace's line under its item, as much of them as detail says, with what is left out.
+std::vector<std::wstring> TraceLines(const std::vector<ItemResult>& items, Detail detail);
 // An array of items with name, title, group, the totals and the traces.
 WyHostJson::Value ItemsJson(const std::vector<ItemResult>& items);
 // Adds to *object the four statistics ("othercount" for the engine's other traces) and

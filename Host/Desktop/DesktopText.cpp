@@ -40,6 +40,11 @@ std::wstring Format(UINT id, std::initializer_list<std::wstring> args) {
     return out;
 }
 
+std::wstring Sentence(std::wstring text) {
+    if (!text.empty()) ::CharUpperBuffW(&text[0], 1);
+    return text;
+}
+
 std::wstring CountsInWords(unsigned long long files, unsigned long long bytes,
                            unsigned long long registry, unsigned long long others) {
     std::wstring text;

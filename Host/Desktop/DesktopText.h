@@ -13,6 +13,9 @@ namespace WyDesktopText {
 std::wstring Load(UINT id);
 // The string with %1, %2, ... replaced by the arguments.
 std::wstring Format(UINT id, std::initializer_list<std::wstring> args);
+// The host core's words ("another clean is running") as a sentence begins: the first letter
+// capital.
+std::wstring Sentence(std::wstring text);
 // "3 files, 1.5 KB, 2 registry values, 4 other traces" (each part only when not 0, "nothing"
 // when all are): the counts a question or a row names, in words.
 std::wstring CountsInWords(unsigned long long files, unsigned long long bytes,

@@ -1,18 +1,17 @@
 // KeepListDialog.cpp: CKeepListDialog.
 #include "KeepListDialog.h"
 
-#include <algorithm>
 #include <string>
 
 #include "DesktopText.h"
-#include "KeepList.h"
 #include "Resource.h"
 
-bool CKeepListDialog::Run(HWND owner) {
+bool CKeepListDialog::Run(HWND owner, const std::set<std::wstring>& items) {
     CKeepListDialog dialog;
+    dialog.m_setItems = items;
     std::wstring error;
     // A list that cannot be read is not offered for editing: saving would lose its rules.
-    if (!WyKeepList::Load(&dialog.m_vecRules, &error)) {
+    if (!WyKeepList::Read(&dialog.m_vecLines, &error)) {
         ::MessageBoxW(owner, WyDesktopText::Format(IDS_KEEP_FAILED, {error}).c_str(),
                       WyDesktopText::Load(IDS_APP_TITLE).c_str(), MB_OK | MB_ICONERROR);
         return false;
@@ -46,11 +45,24 @@ void CKeepListDialog::OnInit(HWND dialog) {
     Refill();
 }
 
+// The rule lines in the list box, and the warnings of the list as it stands now (its lines
+// numbered as they would be saved).
 void CKeepListDialog::Refill() {
     HWND list = ::GetDlgItem(m_hDlg, IDC_KEEP_RULES);
     ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (const CKeepPattern& rule : m_vecRules)
-        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rule.Text().c_str()));
+    m_vecShown.clear();
+    for (size_t i = 0; i < m_vecLines.size(); ++i) {
+        m_vecLines[i].number = static_cast<int>(i + 1);
+        if (!m_vecLines[i].isRule) continue;
+        m_vecShown.push_back(i);
+        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_vecLines[i].text.c_str()));
+    }
+    std::wstring warnings;
+    const std::set<std::wstring>* items = m_setItems.empty() ? nullptr : &m_setItems;
+    for (const std::wstring& warning : WyKeepList::Warnings(m_vecLines, items))
+        warnings += WyDesktopText::Sentence(warning) + L"\r\n";
+    if (warnings.empty()) warnings = WyDesktopText::Load(IDS_KEEP_NO_WARNINGS);
+    ::SetDlgItemTextW(m_hDlg, IDC_KEEP_WARNINGS, warnings.c_str());
 }
 
 void CKeepListDialog::OnAdd() {
@@ -60,25 +72,32 @@ void CKeepListDialog::OnAdd() {
     while (!rule.empty() && rule.back() == L' ') rule.pop_back();
     while (!rule.empty() && rule.front() == L' ') rule.erase(0, 1);
     if (rule.empty()) return;
-    CKeepPattern pattern;
-    std::wstring why;
-    if (!CKeepPattern::Parse(rule, false, &pattern, &why)) {
-        ::MessageBoxW(m_hDlg, (WyDesktopText::Format(IDS_KEEP_BAD, {rule}) + L"\n\n" + why).c_str(),
+    WyKeepList::Line line;
+    line.text = rule;
+    if (!CKeepPattern::Parse(rule, false, &line.rule, &line.why)) {
+        ::MessageBoxW(m_hDlg,
+                      (WyDesktopText::Format(IDS_KEEP_BAD, {rule}) + L"\n\n" + line.why).c_str(),
                       WyDesktopText::Load(IDS_APP_TITLE).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    const bool known = std::any_of(m_vecRules.begin(), m_vecRules.end(),
-                                   [&](const CKeepPattern& held) { return held.Text() == rule; });
-    if (!known) m_vecRules.push_back(pattern);
+    line.isRule = true;
+    if (!WyKeepList::Holds(m_vecLines, rule)) {
+        // After the list's last line that is not blank, as the console's keep add puts it.
+        while (!m_vecLines.empty() && m_vecLines.back().text.empty()) m_vecLines.pop_back();
+        m_vecLines.push_back(line);
+        m_bChanged = true;
+    }
     ::SetDlgItemTextW(m_hDlg, IDC_KEEP_TEXT, L"");
     Refill();
 }
 
 void CKeepListDialog::OnRemove() {
     HWND list = ::GetDlgItem(m_hDlg, IDC_KEEP_RULES);
-    for (int index = static_cast<int>(m_vecRules.size()) - 1; index >= 0; --index)
-        if (::SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0)
-            m_vecRules.erase(m_vecRules.begin() + index);
+    for (size_t row = m_vecShown.size(); row-- > 0;)
+        if (::SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(row), 0) > 0) {
+            m_vecLines.erase(m_vecLines.begin() + static_cast<std::ptrdiff_t>(m_vecShown[row]));
+            m_bChanged = true;
+        }
     Refill();
 }
 
@@ -86,8 +105,9 @@ bool CKeepListDialog::OnOk() {
     // A rule typed but not added yet is what the user meant to keep.
     if (::GetWindowTextLengthW(::GetDlgItem(m_hDlg, IDC_KEEP_TEXT)) > 0) OnAdd();
     if (::GetWindowTextLengthW(::GetDlgItem(m_hDlg, IDC_KEEP_TEXT)) > 0) return false;
+    // A list left as it was stays the file it was, in its own encoding.
     std::wstring error;
-    if (WyKeepList::Save(m_vecRules, &error)) return true;
+    if (!m_bChanged || WyKeepList::Write(WyKeepList::Texts(m_vecLines), &error)) return true;
     ::MessageBoxW(m_hDlg, WyDesktopText::Format(IDS_KEEP_FAILED, {error}).c_str(),
                   WyDesktopText::Load(IDS_APP_TITLE).c_str(), MB_OK | MB_ICONERROR);
     return false;

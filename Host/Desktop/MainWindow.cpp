@@ -12,15 +12,13 @@
 #include "CheckImages.h"
 #include "DesktopText.h"
 #include "HistoryDialog.h"
-#include "ItemNotes.h"
 #include "KeepList.h"
 #include "KeepListDialog.h"
-#include "RecentGuard.h"
 #include "RegistryUndo.h"
 #include "ResultWords.h"
 #include "Resource.h"
 #include "RulesChecker.h"
-#include "ScanFlow.h"
+#include "RunningPrograms.h"
 #include "TraceFormat.h"
 #include "WyTraceVocabulary.h"
 
@@ -29,6 +27,8 @@ namespace {
 const wchar_t kClassName[] = L"WyTraceClearWindow";
 const UINT_PTR kProgressTimer = 1;
 const UINT kProgressMs = 100;
+const UINT_PTR kLockTimer = 2;  // asks again for the run lock while another run holds it
+const UINT kLockMs = 250;
 
 // Sizes at 96 DPI.
 const int kMargin = 8, kGap = 6, kButtonWidth = 88, kButtonHeight = 25, kEditHeight = 23;
@@ -58,7 +58,7 @@ CMainWindow::~CMainWindow() {
     // The engine's sink goes before the engine.
     m_runner.reset();
     m_rows.Reset(nullptr);
-    m_vecResults.clear();
+    m_scan = ScanOutcome();
 }
 
 bool CMainWindow::Create(HINSTANCE instance, int show) {
@@ -118,6 +118,7 @@ LRESULT CMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_TIMER:
             if (wParam == kProgressTimer) OnTimer();
+            if (wParam == kLockTimer) OnLockTimer();
             return 0;
         case kMsgItemBegun: OnItemBegun(static_cast<size_t>(wParam)); return 0;
         case kMsgPassEnded: OnPassEnded(wParam != 0); return 0;
@@ -201,22 +202,16 @@ void CMainWindow::CreateControls() {
 
 bool CMainWindow::OpenEngine() {
     if (!m_engine.Open()) {
-        wchar_t result[16];
-        swprintf(result, 16, L"0x%08lX", static_cast<unsigned long>(m_engine.GetModuleResult()));
-        const std::wstring why =
-            !m_engine.IsLoaded()
-                ? WyDesktopText::Format(IDS_LOAD_ERROR, {std::to_wstring(m_engine.LoadError())})
-                : WyDesktopText::Format(IDS_GETMODULE_ERROR, {result});
-        m_strProblem = WyDesktopText::Format(IDS_NO_ENGINE, {m_engine.Path(), why});
+        m_strProblem =
+            WyDesktopText::Format(IDS_NO_ENGINE, {m_engine.Path(), m_engine.FailureText()});
         return false;
     }
     ITraceItemMgr* mgr = m_engine.Mgr();
     m_runner.reset(new CPassRunner(mgr, m_hWnd));
-    m_strRules = WyHostRules::ChooseRulesPath(mgr, m_options.rules);
-    if (!mgr->LoadRulesFromFile(m_strRules.c_str())) {
-        // The engine only says no; the checker says why.
+    std::vector<WyRulesChecker::Problem> problems;
+    if (!WyHostRules::Load(mgr, m_options.rules, &m_strRules, &problems)) {
         std::wstring why;
-        for (const WyRulesChecker::Problem& problem : WyRulesChecker::CheckFile(m_strRules))
+        for (const WyRulesChecker::Problem& problem : problems)
             if (problem.error)
                 why += L"\r\n  " +
                        (problem.line ? L"line " + std::to_wstring(problem.line) + L": "
@@ -231,6 +226,7 @@ bool CMainWindow::OpenEngine() {
         m_strProblem = WyDesktopText::Format(IDS_NO_RULES, {m_strRules, L"no item tree"});
         return false;
     }
+    m_pRoot = root;
     m_vecTree = WyHostRules::Walk(*root);
     std::set<std::wstring> ticked, unticked, start;
     m_settings.LoadTicks(&ticked, &unticked);
@@ -353,6 +349,7 @@ void CMainWindow::OnCommand(UINT id, UINT code) {
         case IDM_STOP:
         case IDCANCEL: StopPass(); return;  // Esc in the window's dialog navigation
         case IDM_ALWAYS_KEEP: AlwaysKeep(); return;
+        case IDM_KEEP_SITE: AlwaysKeepSite(); return;
         case IDM_TICK: TickSelected(true); return;
         case IDM_UNTICK: TickSelected(false); return;
         case IDM_HISTORY: CHistoryDialog::Run(m_hWnd); return;
@@ -434,41 +431,13 @@ void CMainWindow::SetResult(const std::wstring& text) {
 
 void CMainWindow::Analyse() {
     ITraceItemMgr* mgr = m_engine.Mgr();
-    if (!mgr || !m_strProblem.empty() || m_runner->Running()) return;
+    if (!mgr || !m_strProblem.empty() || Busy()) return;
     const std::vector<std::wstring> items = m_tree.Items(true);
     if (items.empty()) {
         SetStatus(WyDesktopText::Load(IDS_NOTHING_TICKED));
         return;
     }
-    // Read before anything is scanned: nothing goes on without the user's keep rules.
-    std::wstring error;
-    if (!WyKeepList::Load(&m_vecKeeps, &error)) {
-        const std::wstring text = WyDesktopText::Format(IDS_KEEP_UNREADABLE, {error});
-        SetStatus(text);
-        ::MessageBoxW(m_hWnd, text.c_str(), WyDesktopText::Load(IDS_APP_TITLE).c_str(),
-                      MB_OK | MB_ICONERROR);
-        return;
-    }
-    // Read before the scan, which moves the stored time on.
-    m_llHeldBackUntil = WyRecentGuard::HeldBackUntil();
-    m_rows.Reset(nullptr);
-    m_list.Show(nullptr);
-    m_vecResults.clear();
-    m_bAnalysed = false;
-    m_bCleaned = false;
-    for (const WyHostRules::TreeEntry& entry : m_vecTree) {
-        if (entry.node->m_bGroup) continue;
-        m_tree.SetLabel(entry.node->m_strName, std::wstring());
-        m_tree.ShowTickedAs(entry.node->m_strName, WyCheckImages::kTicked);
-    }
-    if (!m_runner->Start(CPassRunner::kScan, items)) {
-        SetStatus(WyDesktopText::Load(IDS_ENGINE_BUSY));
-        return;
-    }
-    SetResult(std::wstring());
-    SetRunning(true);
-    SetStatus(
-        WyDesktopText::Format(IDS_ANALYSING, {L"\x2026", L"0", std::to_wstring(items.size())}));
+    RunWhenFree(CEnginePass::kScan, items);
 }
 
 bool CMainWindow::CanClean() const {
@@ -483,12 +452,12 @@ bool CMainWindow::CanClean() const {
 
 void CMainWindow::Clean() {
     ITraceItemMgr* mgr = m_engine.Mgr();
-    if (!mgr || m_runner->Running() || !CanClean()) return;
+    if (!mgr || Busy() || !CanClean()) return;
     // The items of the analysis still ticked; each trace as the user left its box.
     std::vector<std::wstring> work;
     TraceStatMap selected;
     size_t count = 0;
-    for (ItemResult& item : m_vecResults) {
+    for (ItemResult& item : m_scan.results) {
         const std::wstring& name = item.node->m_strName;
         size_t here = 0;
         for (const TraceEntry& entry : item.traces) {
@@ -517,29 +486,131 @@ void CMainWindow::Clean() {
         hidden = allTicked - shownTicked;
     }
     std::wstring question = WyDesktopText::Format(
-        IDS_CONFIRM_CLEAN, {std::to_wstring(count), WyResultWords::CountsOf(selected)});
+        count == 1 ? IDS_CONFIRM_CLEAN_ONE : IDS_CONFIRM_CLEAN,
+        {std::to_wstring(count), WyResultWords::CountsOf(selected)});
     std::wstring unanalysed;
     for (const WyHostRules::TreeEntry& entry : EntriesOf(m_tree.Items(true)))
         if (!ResultOf(entry.node->m_strName))
-            unanalysed += (unanalysed.empty() ? L"" : L", ") + WyResultWords::TitleOf(*entry.node);
+            unanalysed += (unanalysed.empty() ? L"" : L", ") + WyTraceResults::Title(*entry.node);
     if (!unanalysed.empty())
         question += L"\n\n" + WyDesktopText::Format(IDS_NOT_ANALYSED, {unanalysed});
     if (hidden)
         question += L"\n\n" + WyDesktopText::Format(IDS_CONFIRM_HIDDEN, {std::to_wstring(hidden)});
+    // A program that runs now may hold what the clean would remove: said before it starts.
+    for (const std::wstring& program : WyRunningPrograms::Notices(m_strRules, EntriesOf(work)))
+        question += L"\n\n" + WyDesktopText::Sentence(program) + L".";
     if (::MessageBoxW(m_hWnd, question.c_str(), WyDesktopText::Load(IDS_CONFIRM_TITLE).c_str(),
                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
         SetStatus(WyDesktopText::Load(IDS_NOTHING_REMOVED));
         return;
     }
-    if (!m_runner->Start(CPassRunner::kClean, work)) {
+    RunWhenFree(CEnginePass::kClean, work);
+}
+
+void CMainWindow::RunWhenFree(CEnginePass::Pass pass, const std::vector<std::wstring>& items) {
+    std::unique_ptr<CRunLock> lock(new CRunLock());
+    const CRunLock::Pass kind = pass == CEnginePass::kScan ? CRunLock::Pass::kScan : CRunLock::Pass::kClean;
+    switch (lock->Take(kind, false, nullptr, [](const std::wstring&) {})) {
+        case CRunLock::Result::kTaken:
+            m_lock = std::move(lock);
+            if (m_waiting.active) {
+                m_waiting.active = false;
+                ::KillTimer(m_hWnd, kLockTimer);
+                SetRunning(false);
+            }
+            StartPass(pass, items);
+            return;
+        case CRunLock::Result::kBusy:
+            if (!m_waiting.active) {
+                m_waiting = {true, pass, items};
+                SetRunning(true);
+                ::SetTimer(m_hWnd, kLockTimer, kLockMs, nullptr);
+            }
+            SetStatus(WyDesktopText::Format(IDS_WAITING, {WyDesktopText::Sentence(CRunLock::Holder())}));
+            return;
+        default: {
+            CancelWait();
+            const std::wstring text = WyDesktopText::Format(
+                IDS_LOCK_FAILED, {WyDesktopText::Sentence(lock->FailureText())});
+            SetStatus(text);
+            SetResult(text);
+            return;
+        }
+    }
+}
+
+void CMainWindow::OnLockTimer() {
+    if (!m_waiting.active) return;
+    const Waiting waiting = m_waiting;
+    RunWhenFree(waiting.pass, waiting.items);
+}
+
+void CMainWindow::CancelWait() {
+    if (!m_waiting.active) return;
+    m_waiting = Waiting();
+    ::KillTimer(m_hWnd, kLockTimer);
+    SetRunning(false);
+}
+
+void CMainWindow::StartPass(CEnginePass::Pass pass, const std::vector<std::wstring>& items) {
+    if (pass == CEnginePass::kScan)
+        StartAnalysis(items);
+    else
+        StartClean(items);
+    // A pass that did not start gives the lock back at once.
+    if (!m_runner->Running()) m_lock.reset();
+}
+
+void CMainWindow::StartAnalysis(const std::vector<std::wstring>& items) {
+    ScanOutcome scan;
+    scan.rulesPath = m_strRules;
+    scan.items = EntriesOf(items);
+    // The keep list is read before anything is scanned: nothing goes on without it.
+    std::wstring error;
+    if (!WyScanFlow::Prepare(*m_pRoot, &scan, &error)) {
+        const std::wstring text = WyDesktopText::Format(IDS_KEEP_UNREADABLE, {error});
+        SetStatus(text);
+        ::MessageBoxW(m_hWnd, text.c_str(), WyDesktopText::Load(IDS_APP_TITLE).c_str(),
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
+    // The last analysis goes before the engine's worker starts on the next.
+    m_rows.Reset(nullptr);
+    m_list.Show(nullptr);
+    m_scan = std::move(scan);
+    m_bAnalysed = false;
+    m_bCleaned = false;
+    for (const WyHostRules::TreeEntry& entry : m_vecTree) {
+        if (entry.node->m_bGroup) continue;
+        m_tree.SetLabel(entry.node->m_strName, std::wstring());
+        m_tree.ShowTickedAs(entry.node->m_strName, WyCheckImages::kTicked);
+    }
+    if (!m_runner->Start(CEnginePass::kScan, items)) {
+        SetStatus(WyDesktopText::Load(IDS_ENGINE_BUSY));
+        return;
+    }
+    // What may keep a clean from its traces is said before the analysis, as the console does.
+    SetResult(WyResultWords::Notices(m_scan));
+    SetRunning(true);
+    SetStatus(
+        WyDesktopText::Format(IDS_ANALYSING, {L"\x2026", L"0", std::to_wstring(items.size())}));
+}
+
+void CMainWindow::StartClean(const std::vector<std::wstring>& items) {
+    if (!m_runner->Start(CEnginePass::kClean, items)) {
         SetStatus(WyDesktopText::Load(IDS_ENGINE_BUSY));
         return;
     }
     SetRunning(true);
-    SetStatus(WyDesktopText::Format(IDS_CLEANING, {L"\x2026", L"0", std::to_wstring(work.size())}));
+    SetStatus(WyDesktopText::Format(IDS_CLEANING, {L"\x2026", L"0", std::to_wstring(items.size())}));
 }
 
 void CMainWindow::StopPass() {
+    if (m_waiting.active) {
+        CancelWait();
+        SetStatus(WyDesktopText::Load(IDS_WAIT_CANCELLED));
+        return;
+    }
     if (!m_runner->Running()) return;
     SetStatus(WyDesktopText::Load(IDS_STOPPING));
     // Returns when the worker has ended; its end message follows in the queue.
@@ -552,8 +623,8 @@ void CMainWindow::OnItemBegun(size_t index) {
     const std::wstring item = index < m_runner->Total() ? m_runner->Items()[index] : std::wstring();
     std::wstring title = item;
     for (const WyHostRules::TreeEntry& entry : m_vecTree)
-        if (entry.node->m_strName == item) title = WyResultWords::TitleOf(*entry.node);
-    const UINT words = m_runner->CurrentPass() == CPassRunner::kScan ? IDS_ANALYSING : IDS_CLEANING;
+        if (entry.node->m_strName == item) title = WyTraceResults::Title(*entry.node);
+    const UINT words = m_runner->CurrentPass() == CEnginePass::kScan ? IDS_ANALYSING : IDS_CLEANING;
     SetStatus(WyDesktopText::Format(
         words, {title, std::to_wstring(index + 1), std::to_wstring(m_runner->Total())}));
 }
@@ -567,39 +638,28 @@ void CMainWindow::OnTimer() {
 
 void CMainWindow::OnPassEnded(bool stopped) {
     if (!m_runner->Running()) return;
-    const CPassRunner::Pass pass = m_runner->CurrentPass();
+    const CEnginePass::Pass pass = m_runner->CurrentPass();
     stopped = stopped || m_runner->Stopped();
     m_runner->Finish();
     ::SendMessageW(m_hProgress, PBM_SETPOS, m_runner->Total(), 0);
-    if (pass == CPassRunner::kScan)
+    if (pass == CEnginePass::kScan)
         AfterScan(stopped);
     else
         AfterClean(stopped);
+    // The results are read: another program's scan or clean may go on.
+    m_lock.reset();
     // Last: the buttons say the pass is over once its results are shown.
     SetRunning(false);
 }
 
 void CMainWindow::AfterScan(bool stopped) {
-    ITraceItemMgr* mgr = m_engine.Mgr();
-    m_vecResults = WyTraceResults::Collect(mgr, EntriesOf(m_runner->Items()));
-    WyScanFlow::ApplyKeeps(mgr, m_vecKeeps, &m_vecResults);
-    unsigned long long heldBack = 0;
-    for (ItemResult& item : m_vecResults) {
-        item.notes = WyItemNotes::OfTotals(item.totals, m_llHeldBackUntil);
-        for (const TraceEntry& entry : item.traces) {
-            const std::wstring out = WyItemNotes::LeftOut(*entry.trace);
-            if (!out.empty()) item.notes.push_back(out);
-        }
-        heldBack += WyTraceFormat::Get(item.totals, TraceField::kHeldBack);
-    }
-    // The sentence only when something was held back.
-    m_strHeldBack = heldBack ? WyRecentGuard::HeldBackNotice(m_llHeldBackUntil) : std::wstring();
+    WyScanFlow::Conclude(m_engine.Mgr(), stopped, false, &m_scan);
     // A clean goes only after an analysis that saw everything it was asked to look at.
     m_bAnalysed = !stopped;
     ShowCounts();
     std::wstring selected = m_tree.SelectedItem();
     if (!ResultOf(selected) || ResultOf(selected)->traces.empty())
-        for (const ItemResult& item : m_vecResults)
+        for (const ItemResult& item : m_scan.results)
             if (!item.traces.empty()) {
                 selected = item.node->m_strName;
                 break;
@@ -607,23 +667,23 @@ void CMainWindow::AfterScan(bool stopped) {
     m_tree.Select(selected);
     ShowItem(selected);
 
-    SetResult(WyResultWords::AfterScan(m_vecResults, m_strHeldBack, stopped));
-    SetStatus(WyResultWords::FoundSummary(m_vecResults, stopped));
+    SetResult(WyResultWords::AfterScan(m_scan));
+    SetStatus(WyResultWords::FoundSummary(m_scan.results, stopped));
 }
 
 void CMainWindow::AfterClean(bool stopped) {
-    WyTraceResults::JudgeClean(&m_vecResults);
+    WyTraceResults::JudgeClean(&m_scan.results);
     m_bCleaned = true;
     m_list.Redraw();
-    SetResult(WyResultWords::AfterClean(m_vecResults, stopped));
-    const std::wstring summary = WyTraceResults::CleanSummary(m_vecResults);
+    SetResult(WyResultWords::AfterClean(m_scan.results, stopped));
+    const std::wstring summary = WyTraceResults::CleanSummary(m_scan.results);
     SetStatus(summary + (stopped ? L" " + WyDesktopText::Load(IDS_STOPPED) : std::wstring()));
 }
 
 // --- Ticks, keeps ---------------------------------------------------------------------------
 
 ItemResult* CMainWindow::ResultOf(const std::wstring& item) {
-    for (ItemResult& result : m_vecResults)
+    for (ItemResult& result : m_scan.results)
         if (result.node->m_strName == item) return &result;
     return nullptr;
 }
@@ -643,12 +703,8 @@ void CMainWindow::ShowItem(const std::wstring& item) {
 }
 
 void CMainWindow::ShowCounts() {
-    for (const ItemResult& item : m_vecResults) {
-        const std::wstring title = WyResultWords::TitleOf(*item.node);
-        const std::wstring counts = item.traces.empty() ? WyDesktopText::Load(IDS_NOTHING_FOUND)
-                                                        : WyResultWords::CountsOf(item.totals);
-        m_tree.SetLabel(item.node->m_strName,
-                        WyDesktopText::Format(IDS_ITEM_COUNTS, {title, counts}));
+    for (const ItemResult& item : m_scan.results) {
+        m_tree.SetLabel(item.node->m_strName, WyResultWords::ItemLabel(item));
         RefreshItemBox(item.node->m_strName);
     }
 }
@@ -700,7 +756,7 @@ void CMainWindow::ApplyListTicks() {
 }
 
 void CMainWindow::TickSelected(bool tick) {
-    if (m_runner->Running()) return;
+    if (Busy()) return;
     switch (m_list.SetSelectedTicks(tick)) {
         case CTraceList::kTicksChanged: ApplyListTicks(); break;
         case CTraceList::kKeptTraceTouched: SetStatus(WyDesktopText::Load(IDS_KEPT_TRACE)); break;
@@ -709,64 +765,109 @@ void CMainWindow::TickSelected(bool tick) {
 }
 
 // The selected traces go on the user's keep list (ITEM:path or value), the one every clean of
-// either host honours, and are unticked here at once.
+// either host honours, every other line of the list kept, and are unticked here at once.
 void CMainWindow::AlwaysKeep() {
     ItemResult* item = m_rows.Item();
-    if (!item || m_runner->Running()) return;
-    const std::vector<size_t> rows = m_list.SelectedRows();
-    if (rows.empty()) return;
-    std::vector<CKeepPattern> rules;
-    std::wstring error;
-    if (!WyKeepList::Load(&rules, &error)) {
-        SetStatus(WyDesktopText::Format(IDS_KEEP_FAILED, {error}));
-        return;
-    }
+    if (!item || Busy()) return;
     std::vector<TraceEntry*> kept;
-    std::wstring added;
-    for (size_t row : rows) {
+    std::vector<std::wstring> texts;
+    std::vector<CKeepPattern> rules;
+    for (size_t row : m_list.SelectedRows()) {
         TraceEntry& entry = m_rows.Entry(row);
         const std::wstring text =
             item->node->m_strName + L":" + WyTraceFormat::Describe(*entry.trace);
         CKeepPattern rule;
         std::wstring why;
         if (!CKeepPattern::Parse(text, false, &rule, &why)) continue;
-        const bool known = std::any_of(rules.begin(), rules.end(), [&](const CKeepPattern& held) {
-            return held.Text() == text;
-        });
-        if (!known) rules.push_back(rule);
         kept.push_back(&entry);
-        added = text;
+        texts.push_back(text);
+        rules.push_back(rule);
     }
     if (kept.empty()) return;
-    if (!WyKeepList::Save(rules, &error)) {
+    std::wstring error;
+    if (!WyKeepList::Add(texts, &error)) {
         SetStatus(WyDesktopText::Format(IDS_KEEP_FAILED, {error}));
         return;
     }
-    m_vecKeeps = rules;
+    m_scan.keeps.insert(m_scan.keeps.end(), rules.begin(), rules.end());
     for (TraceEntry* entry : kept) WyScanFlow::Keep(m_engine.Mgr(), *item, entry);
     RefreshItemBox(item->node->m_strName);
     m_list.Redraw();
     SetStatus(kept.size() == 1
-                  ? WyDesktopText::Format(IDS_KEEP_ADDED, {added})
+                  ? WyDesktopText::Format(IDS_KEEP_ADDED, {texts[0]})
                   : WyDesktopText::Format(IDS_KEEP_ADDED_MANY, {std::to_wstring(kept.size())}));
+}
+
+// The sites of the selected traces (a browser's history or cookies of a host), as keep rules:
+// "site:*.mybank.com" keeps the host and every host below it in every browser. A host's
+// "www." is the site itself.
+std::vector<std::wstring> CMainWindow::SelectedSites() const {
+    std::vector<std::wstring> sites;
+    if (!m_rows.Item()) return sites;
+    for (size_t row : m_list.SelectedRows()) {
+        std::wstring host = WyTraceFormat::Field(*m_rows.Entry(row).trace, TraceField::kSite);
+        if (host.compare(0, 4, L"www.") == 0 && host.size() > 4) host.erase(0, 4);
+        const std::wstring text = std::wstring(CSitePattern::kPrefix) + L"*." + host;
+        CKeepPattern rule;
+        std::wstring why;
+        if (host.empty() || !CKeepPattern::Parse(text, false, &rule, &why)) continue;
+        if (std::find(sites.begin(), sites.end(), text) == sites.end()) sites.push_back(text);
+    }
+    return sites;
+}
+
+// The selected traces' sites go on the keep list; every trace of those sites, in every item of
+// the analysis, is kept here at once.
+void CMainWindow::AlwaysKeepSite() {
+    if (Busy()) return;
+    const std::vector<std::wstring> sites = SelectedSites();
+    if (sites.empty()) {
+        SetStatus(WyDesktopText::Load(IDS_KEEP_NO_SITE));
+        return;
+    }
+    std::wstring error;
+    if (!WyKeepList::Add(sites, &error)) {
+        SetStatus(WyDesktopText::Format(IDS_KEEP_FAILED, {error}));
+        return;
+    }
+    std::vector<CKeepPattern> rules;
+    for (const std::wstring& text : sites) {
+        CKeepPattern rule;
+        std::wstring why;
+        if (CKeepPattern::Parse(text, false, &rule, &why)) rules.push_back(rule);
+    }
+    m_scan.keeps.insert(m_scan.keeps.end(), rules.begin(), rules.end());
+    WyScanFlow::ApplyKeeps(m_engine.Mgr(), rules, &m_scan.results);
+    for (const ItemResult& item : m_scan.results) RefreshItemBox(item.node->m_strName);
+    m_list.Redraw();
+    SetStatus(sites.size() == 1
+                  ? WyDesktopText::Format(IDS_KEEP_ADDED, {sites[0]})
+                  : WyDesktopText::Format(IDS_KEEP_SITES_ADDED, {std::to_wstring(sites.size())}));
 }
 
 // --- Tools ----------------------------------------------------------------------------------
 
+std::set<std::wstring> CMainWindow::ItemNames() const {
+    std::set<std::wstring> names;
+    for (const WyHostRules::TreeEntry& entry : m_vecTree)
+        if (!entry.node->m_bGroup) names.insert(entry.node->m_strName);
+    return names;
+}
+
 void CMainWindow::Settings() {
-    if (!CKeepListDialog::Run(m_hWnd)) return;
+    if (Busy() || !CKeepListDialog::Run(m_hWnd, ItemNames())) return;
     // A rule taken off shows at the next analysis; one added holds from now on.
     std::vector<CKeepPattern> rules;
     std::wstring error;
-    if (!WyKeepList::Load(&rules, &error) || m_runner->Running() || m_bCleaned) return;
-    m_vecKeeps = rules;
-    WyScanFlow::ApplyKeeps(m_engine.Mgr(), m_vecKeeps, &m_vecResults);
-    for (const ItemResult& item : m_vecResults) RefreshItemBox(item.node->m_strName);
+    if (!WyKeepList::Load(&rules, &error) || m_bCleaned) return;
+    m_scan.keeps = rules;
+    WyScanFlow::ApplyKeeps(m_engine.Mgr(), m_scan.keeps, &m_scan.results);
+    for (const ItemResult& item : m_scan.results) RefreshItemBox(item.node->m_strName);
     m_list.Redraw();
 }
 
 void CMainWindow::UndoRegistryClean() {
-    if (m_runner->Running()) return;
+    if (Busy()) return;
     std::wstring report, summary;
     if (!CRegistryUndo::Run(m_hWnd, &report, &summary)) return;
     SetResult(summary + L"\r\n" + report);
@@ -791,8 +892,12 @@ void CMainWindow::NextPane() {
     }
 }
 
+bool CMainWindow::Busy() const {
+    return m_waiting.active || (m_runner && m_runner->Running());
+}
+
 void CMainWindow::OnInitMenu(HMENU menu) {
-    const bool running = m_runner && m_runner->Running();
+    const bool running = Busy();
     const bool usable = m_engine.Mgr() != nullptr && m_strProblem.empty();
     const bool rows = m_rows.Item() && !m_list.SelectedRows().empty() && !running;
     struct Rule {
@@ -806,6 +911,7 @@ void CMainWindow::OnInitMenu(HMENU menu) {
         {IDM_TICK, rows},
         {IDM_UNTICK, rows},
         {IDM_ALWAYS_KEEP, rows},
+        {IDM_KEEP_SITE, rows && !SelectedSites().empty()},
         {IDM_UNDO_REGISTRY, !running},
         {IDM_SETTINGS, !running},
     };
@@ -839,6 +945,7 @@ void CMainWindow::OnActivate(bool active) {
 }
 
 void CMainWindow::OnClose() {
+    CancelWait();
     if (m_runner->Running()) m_runner->Stop();
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof(placement);

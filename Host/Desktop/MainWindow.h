@@ -1,13 +1,15 @@
 // MainWindow.h: CMainWindow, the desktop app's window: the item tree on the left, the selected
 // item's traces and the result pane on the right, the progress, the current path and the
-// buttons below. It drives the engine through the host's own logic (item choice, keep list,
-// results and their words) and runs each pass on the engine's worker (CPassRunner); the
-// window procedure hands each message to a named handler.
+// buttons below. It drives the engine through the host core (the scan flow, the keep list, the
+// run lock, results and their words) and runs each pass on the engine's worker (CPassRunner),
+// one scan or clean of the user at a time; the window procedure hands each message to a named
+// handler.
 #pragma once
 
 #include <windows.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "ItemTree.h"
 #include "KeepPattern.h"
 #include "PassRunner.h"
+#include "RunLock.h"
+#include "ScanFlow.h"
 #include "TraceList.h"
 #include "TraceResults.h"
 #include "TraceRows.h"
@@ -50,6 +54,7 @@ private:
     void OnCommand(UINT id, UINT code);
     LRESULT OnNotify(const NMHDR& header);
     void OnTimer();
+    void OnLockTimer();
     void OnItemBegun(size_t index);
     void OnPassEnded(bool stopped);
     void OnDpiChanged(UINT dpi, const RECT& suggested);
@@ -63,6 +68,7 @@ private:
     void Clean();
     void StopPass();
     void AlwaysKeep();
+    void AlwaysKeepSite();
     void TickSelected(bool tick);
     void UndoRegistryClean();
     void Settings();
@@ -76,6 +82,16 @@ private:
     void FitFirstColumn();
     int TextWidth(HWND control) const;
     void SetRunning(bool running);
+    bool Busy() const;
+    // Runs the pass over items once the user's run lock is this window's: at once, or after
+    // another program's scan or clean ends (the status says so; Stop gives up the wait).
+    void RunWhenFree(CEnginePass::Pass pass, const std::vector<std::wstring>& items);
+    void StartPass(CEnginePass::Pass pass, const std::vector<std::wstring>& items);
+    void StartAnalysis(const std::vector<std::wstring>& items);
+    void StartClean(const std::vector<std::wstring>& items);
+    void CancelWait();
+    std::vector<std::wstring> SelectedSites() const;
+    std::set<std::wstring> ItemNames() const;
     void SetStatus(const std::wstring& text);
     void SetResult(const std::wstring& text);
     void ShowItem(const std::wstring& item);
@@ -103,14 +119,21 @@ private:
     CEngineHandle m_engine;
     std::wstring m_strRules;                        // the rules file loaded
     std::wstring m_strProblem;                      // why the engine or the rules are not usable
+    const TraceNode* m_pRoot = nullptr;             // the engine's tree of the rules
     std::vector<WyHostRules::TreeEntry> m_vecTree;  // every node of the rules, in order
     std::unique_ptr<CPassRunner> m_runner;
 
-    // The last analysis: its results, the keep rules it applied, what the guard held back.
-    std::vector<ItemResult> m_vecResults;
-    std::vector<CKeepPattern> m_vecKeeps;
-    long long m_llHeldBackUntil = 0;  // read before the scan, which moves the stored time on
-    std::wstring m_strHeldBack;
+    // One scan or clean of the user at a time: the lock, held for each pass of this window, and
+    // the pass that waits for it while another program's runs.
+    std::unique_ptr<CRunLock> m_lock;
+    struct Waiting {
+        bool active = false;
+        CEnginePass::Pass pass = CEnginePass::kScan;
+        std::vector<std::wstring> items;
+    } m_waiting;
+
+    // The last analysis: what it found, the keep rules it applied, its notices and notes.
+    ScanOutcome m_scan;
     bool m_bAnalysed = false;  // an analysis ran to its end
     bool m_bCleaned = false;   // its clean has run: the next one needs a new analysis
 

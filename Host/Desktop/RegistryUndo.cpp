@@ -6,14 +6,11 @@
 #include "DesktopText.h"
 #include "RegistryBackup.h"
 #include "Resource.h"
+#include "TraceFormat.h"
 
 namespace {
 
 const size_t kNamedInQuestion = 15;
-
-std::wstring ValueText(const WyRegBackupEntry& entry) {
-    return entry.strPath + L" : " + CRegistryBackup::NameText(entry.strName);
-}
 
 void Tell(HWND owner, const std::wstring& text, UINT icon) {
     ::MessageBoxW(owner, text.c_str(), WyDesktopText::Load(IDS_UNDO_TITLE).c_str(), MB_OK | icon);
@@ -39,13 +36,17 @@ bool CRegistryUndo::Run(HWND owner, std::wstring* report, std::wstring* summary)
     }
     std::wstring listing;
     for (size_t i = 0; i < entries.size() && i < kNamedInQuestion; ++i)
-        listing += ValueText(entries[i]) + L"\n";
+        listing += CRegistryBackup::ValueText(entries[i]) + L"\n";
     if (entries.size() > kNamedInQuestion)
         listing += L"\x2026 and " + std::to_wstring(entries.size() - kNamedInQuestion) + L" more\n";
-    const std::wstring question =
-        WyDesktopText::Format(IDS_UNDO_CONFIRM, {std::to_wstring(entries.size()), listing});
-    if (::MessageBoxW(owner, question.c_str(), WyDesktopText::Load(IDS_UNDO_TITLE).c_str(),
-                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+    // The console's question; with every value there again nothing is asked: each is said to
+    // stay as it is.
+    const size_t absent = backup.AbsentCount(entries);
+    const std::wstring question = WyDesktopText::Format(
+        IDS_UNDO_CONFIRM, {WyTraceFormat::Plural(entries.size(), L"value", L"values"), listing,
+                           CRegistryBackup::Question(absent, entries.size())});
+    if (absent && ::MessageBoxW(owner, question.c_str(), WyDesktopText::Load(IDS_UNDO_TITLE).c_str(),
+                                MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     size_t restored = 0, left = 0, failed = 0;
     report->clear();
@@ -55,9 +56,7 @@ bool CRegistryUndo::Run(HWND owner, std::wstring* report, std::wstring* summary)
         restored += result == kWyRegRestored;
         left += result == kWyRegPresentNow;
         failed += result == kWyRegRestoreFailed;
-        *report += L"  " + ValueText(entry) + L": " + CRegistryBackup::ResultText(result);
-        if (result == kWyRegRestoreFailed) *report += L" (error " + std::to_wstring(error) + L")";
-        *report += L"\r\n";
+        *report += CRegistryBackup::OutcomeLine(entry, result, error) + L"\r\n";
     }
     *summary = WyDesktopText::Format(
         IDS_UNDO_DONE, {std::to_wstring(restored), std::to_wstring(left), std::to_wstring(failed)});

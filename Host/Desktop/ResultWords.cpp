@@ -16,16 +16,8 @@ unsigned long long Count(const TraceStatMap& stat, const wchar_t* name) {
     return WyTraceFormat::Get(stat, name);
 }
 
-// "  item:index  size  description  [note]", as the console lists a trace.
-std::wstring TraceLine(const ItemResult& item, const TraceEntry& entry) {
-    const CTraceData& trace = *entry.trace;
-    std::wstring line = L"  " + item.node->m_strName + L":" + std::to_wstring(entry.index) + L"  ";
-    if (Count(trace.m_mapNumber, TraceField::kFileCount))
-        line += WyTraceFormat::HumanSize(Count(trace.m_mapNumber, TraceField::kFileSize)) + L"  ";
-    return line + WyTraceFormat::Describe(trace) + WyTraceResults::Note(entry);
-}
-
-// The traces of one fate under a heading, at most kListedPerSection of them.
+// The traces of one fate under a heading, at most kListedPerSection of them, each on the line
+// the console lists it with.
 std::wstring Section(const std::vector<ItemResult>& results, TraceFate fate, UINT heading) {
     std::wstring text;
     size_t listed = 0, more = 0;
@@ -36,7 +28,7 @@ std::wstring Section(const std::vector<ItemResult>& results, TraceFate fate, UIN
                 ++more;
                 continue;
             }
-            text += TraceLine(item, entry) + L"\r\n";
+            text += WyTraceResults::TraceLine(item, entry, 0) + L"\r\n";
             ++listed;
         }
     if (text.empty()) return text;
@@ -44,21 +36,22 @@ std::wstring Section(const std::vector<ItemResult>& results, TraceFate fate, UIN
     return WyDesktopText::Load(heading) + L"\r\n" + text;
 }
 
-// One line per item that has traces: "  Title: counts" in the words of the resource.
-std::wstring ItemLines(const std::vector<ItemResult>& results, UINT words) {
+// One line per item that has traces or notes: "  Title: counts" (and "; notes") in the words
+// of the resource.
+std::wstring ItemLines(const std::vector<ItemResult>& results, UINT words, UINT noted) {
     std::wstring text;
-    for (const ItemResult& item : results)
-        if (!item.traces.empty())
-            text += WyDesktopText::Format(words, {TitleOf(*item.node), CountsOf(item.totals)}) +
-                    L"\r\n";
+    for (const ItemResult& item : results) {
+        if (item.traces.empty() && item.notes.empty()) continue;
+        const std::wstring title = WyTraceResults::Title(*item.node);
+        const std::wstring notes = WyTraceResults::NotesText(item);
+        text += (notes.empty() ? WyDesktopText::Format(words, {title, CountsOf(item.totals)})
+                               : WyDesktopText::Format(noted, {title, CountsOf(item.totals), notes})) +
+                L"\r\n";
+    }
     return text;
 }
 
 }  // namespace
-
-std::wstring TitleOf(const TraceNode& node) {
-    return node.m_strTitle.empty() ? node.m_strName : node.m_strTitle;
-}
 
 std::wstring CountsOf(const TraceStatMap& totals) {
     return WyDesktopText::CountsInWords(
@@ -66,29 +59,39 @@ std::wstring CountsOf(const TraceStatMap& totals) {
         Count(totals, TraceField::kRegCount), Count(totals, TraceField::kTraceCount));
 }
 
+std::wstring ItemLabel(const ItemResult& item) {
+    const std::wstring title = WyTraceResults::Title(*item.node);
+    const std::wstring counts =
+        item.traces.empty() ? WyDesktopText::Load(IDS_NOTHING_FOUND) : CountsOf(item.totals);
+    const std::wstring notes = WyTraceResults::NotesText(item);
+    return notes.empty() ? WyDesktopText::Format(IDS_ITEM_COUNTS, {title, counts})
+                         : WyDesktopText::Format(IDS_ITEM_COUNTS_NOTED, {title, counts, notes});
+}
+
 std::wstring FoundSummary(const std::vector<ItemResult>& results, bool stopped) {
-    const std::wstring traces = std::to_wstring(WyTraceResults::TraceCount(results));
-    const std::wstring size =
-        WyTraceFormat::HumanSize(Count(WyTraceResults::Total(results), TraceField::kFileSize));
-    const size_t kept = WyTraceResults::KeptCount(results);
-    std::wstring summary =
-        kept ? WyDesktopText::Format(IDS_FOUND_KEPT, {traces, size, std::to_wstring(kept)})
-             : WyDesktopText::Format(IDS_FOUND, {traces, size});
+    const std::wstring summary = WyTraceResults::FoundSummary(results);
     return stopped ? summary + L" " + WyDesktopText::Load(IDS_STOPPED) : summary;
 }
 
-std::wstring AfterScan(const std::vector<ItemResult>& results, const std::wstring& heldBack,
-                       bool stopped) {
+std::wstring Notices(const ScanOutcome& scan) {
     std::wstring text;
-    if (!heldBack.empty()) text += heldBack + L"\r\n";
-    return text + FoundSummary(results, stopped) + L"\r\n" + ItemLines(results, IDS_ITEM_FOUND);
+    for (const std::wstring& notice : scan.notices) text += notice + L"\r\n";
+    return text;
+}
+
+std::wstring AfterScan(const ScanOutcome& scan) {
+    std::wstring text = Notices(scan);
+    const std::wstring held = WyScanFlow::HeldBackSentence(scan);
+    if (!held.empty()) text += held + L"\r\n";
+    return text + FoundSummary(scan.results, scan.stopped) + L"\r\n" +
+           ItemLines(scan.results, IDS_ITEM_FOUND, IDS_ITEM_FOUND_NOTED);
 }
 
 std::wstring AfterClean(const std::vector<ItemResult>& results, bool stopped) {
     const std::vector<ItemResult> removed = WyTraceResults::WithFate(results, TraceFate::kRemoved);
     std::wstring text = WyTraceResults::CleanSummary(results) + L"\r\n";
     if (stopped) text += WyDesktopText::Load(IDS_STOPPED) + L"\r\n";
-    text += ItemLines(removed, IDS_ITEM_REMOVED);
+    text += ItemLines(removed, IDS_ITEM_REMOVED, IDS_ITEM_REMOVED);
     text += Section(results, TraceFate::kLeft, IDS_LEFT_IN_PLACE);
     text += Section(results, TraceFate::kKept, IDS_KEPT_HEADING);
     text += Section(results, TraceFate::kNotReached, IDS_NOT_REACHED_HEADING);

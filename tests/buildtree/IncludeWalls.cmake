@@ -8,31 +8,49 @@ cmake_policy(VERSION 3.20)
 
 # target | header | found or walled
 set(rows
-  # The host: its own headers, base/, the public header and the suite's interface headers (it
-  # calls WyCommon.dll itself to restore a registry clean), and of the build machine's headers
-  # only the JSON library's folder; nothing of the engine or of the suite's implementation.
-  "WyTraceHost|HostJson.h|found"
-  "WyTraceHost|nlohmann/json.hpp|found"
-  "WyTraceHost|linux/limits.h|walled"
-  "WyTraceHost|WyCommonApi.h|found"
-  "WyTraceHost|UniqueHandle.h|found"
-  "WyTraceHost|CritSecLock.h|found"
-  "WyTraceHost|WyTraceClear.h|found"
-  "WyTraceHost|WyTraceVocabulary.h|found"
-  "WyTraceHost|TraceMgr/TraceItemMgr.h|walled"
-  "WyTraceHost|TraceMgr/LastCleanTime.h|walled"
-  "WyTraceHost|TraceAtoms/TraceAtomBase.h|walled"
-  "WyTraceHost|Common/WyLog.h|walled"
-  "WyTraceHost|Common/WyCommonlib/WyCommon.h|walled"
-  "WyTraceHost|RegisterModule.h|walled"
-  "WyTraceHost|Suite/WyCommon/RegisterModule.h|walled"
-  "WyTraceHost|NamedMutex.h|walled"
-  "WyTraceHost|MainWindow.h|walled"
-  # The desktop host: its own headers, the host's and the version made by the build; nothing of
-  # the engine or of the suite's implementation.
+  # The host core: its own headers, base/, the public header and the suite's interface headers
+  # (it calls WyCommon.dll itself to restore a registry clean), and of the build machine's
+  # headers only the JSON library's folder; nothing of the engine, of the suite's
+  # implementation or of either face.
+  "WyTraceHostCore|HostJson.h|found"
+  "WyTraceHostCore|nlohmann/json.hpp|found"
+  "WyTraceHostCore|linux/limits.h|walled"
+  "WyTraceHostCore|WyCommonApi.h|found"
+  "WyTraceHostCore|UniqueHandle.h|found"
+  "WyTraceHostCore|CritSecLock.h|found"
+  "WyTraceHostCore|WyTraceClear.h|found"
+  "WyTraceHostCore|WyTraceVocabulary.h|found"
+  "WyTraceHostCore|TraceMgr/TraceItemMgr.h|walled"
+  "WyTraceHostCore|TraceMgr/LastCleanTime.h|walled"
+  "WyTraceHostCore|TraceAtoms/TraceAtomBase.h|walled"
+  "WyTraceHostCore|Common/WyLog.h|walled"
+  "WyTraceHostCore|Common/WyCommonlib/WyCommon.h|walled"
+  "WyTraceHostCore|RegisterModule.h|walled"
+  "WyTraceHostCore|Suite/WyCommon/RegisterModule.h|walled"
+  "WyTraceHostCore|NamedMutex.h|walled"
+  "WyTraceHostCore|HostArgs.h|walled"
+  "WyTraceHostCore|HostOutput.h|walled"
+  "WyTraceHostCore|MainWindow.h|walled"
+  "WyTraceHostCore|WyTraceVersion.h|walled"
+  # The console host: its own headers, the core's and the version; nothing of the desktop's,
+  # the engine's or the suite's implementation.
+  "WyTraceConsole|HostArgs.h|found"
+  "WyTraceConsole|ScanFlow.h|found"
+  "WyTraceConsole|nlohmann/json.hpp|found"
+  "WyTraceConsole|WyTraceVersion.h|found"
+  "WyTraceConsole|MainWindow.h|walled"
+  "WyTraceConsole|Host/Desktop/MainWindow.h|walled"
+  "WyTraceConsole|TraceMgr/TraceItemMgr.h|walled"
+  "WyTraceConsole|RegisterModule.h|walled"
+  # The desktop host: its own headers, the core's and the version; nothing of the console's,
+  # the engine's or the suite's implementation.
   "WyTraceClear|MainWindow.h|found"
   "WyTraceClear|TraceResults.h|found"
+  "WyTraceClear|EnginePass.h|found"
   "WyTraceClear|WyTraceVersion.h|found"
+  "WyTraceClear|HostArgs.h|walled"
+  "WyTraceClear|HostOutput.h|walled"
+  "WyTraceClear|Host/Console/HostArgs.h|walled"
   "WyTraceClear|TraceMgr/TraceItemMgr.h|walled"
   "WyTraceClear|RegisterModule.h|walled"
   "WyTraceClear|Host/Desktop/MainWindow.h|walled"
@@ -52,7 +70,7 @@ set(rows
   "WyTraceEngine|NamedMutex.h|walled"
   "WyTraceEngine|Suite/Shared/NamedMutex.h|walled"
   "WyTraceEngine|HostJson.h|walled"
-  "WyTraceEngine|Host/HostJson.h|walled"
+  "WyTraceEngine|Host/Core/HostJson.h|walled"
   "WyTraceEngine|nlohmann/json.hpp|found"
   "WyTraceEngine|linux/limits.h|walled"
   # The suite's libraries (vq.dll among them): their own folder, the shared library, base/ and
