@@ -15,6 +15,7 @@
 #include "WyTraceVocabulary.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
+#include "TraceAtoms/WildcardFolders.h"
 #include "TraceMgr/LastCleanTime.h"
 
 namespace {
@@ -101,7 +102,9 @@ CTraceAtomFile::CTraceAtomFile()
     : m_nLevel(kUnlimitedLevel),
       m_bKeyFlag(TRUE),
       m_pListedPath(nullptr),
-      m_pListedEntry(nullptr) {
+      m_pListedEntry(nullptr),
+      m_nRemoveFolder(FolderRemoval::kNone),
+      m_bRuleNamesFile(false) {
     m_nType = TRACE_FILE;
     ::InitializeCriticalSection(&m_csSkipList);
 }
@@ -128,7 +131,7 @@ BOOL CTraceAtomFile::Parse(const std::wstring& itemName, const tinyxml2::XMLElem
             m_nLevel = static_cast<DWORD>(value);
         }
     }
-    return TRUE;
+    return ParseWalkOptions(atom);
 }
 
 BOOL CTraceAtomFile::Scan() {
@@ -146,21 +149,14 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
     if (!IsOsMatch()) return TRUE;
     try {
         if (!ExpandTracePath(m_strExpandPath, view64, m_strPath, m_bKeyFlag)) return FALSE;
-        if (!::PathFileExistsW(m_strExpandPath.c_str()) || m_nLevel == 0) return TRUE;
-        ResolveRuleFolder();  // a scan that judges links judges them as the clean will
-        LoadSkipList();
-
-        if (!m_strFileName.empty()) {
-            const std::wstring folder = WithBackslash(m_strExpandPath);
-            const std::wstring list = m_strFileName.substr(0, kPathChars - 1);  // longer is cut
-            ForEachListName(list, [&](const std::wstring& name) {
-                wchar_t combined[kPathChars] = {};
-                if (::PathCombineW(combined, folder.c_str(), name.c_str())) OnFileFound(combined, 0);
-            });
-        } else if (::PathIsDirectoryW(m_strExpandPath.c_str())) {
-            WalkFolder(m_strExpandPath, m_nLevel);
+        if (m_nLevel == 0) return TRUE;
+        if (CWildcardFolders::HasWildcard(m_strExpandPath)) {
+            WalkWildcardPath();
         } else {
-            OnFileFound(m_strExpandPath, 0);
+            if (!::PathFileExistsW(m_strExpandPath.c_str())) return TRUE;
+            ResolveRuleFolder();  // a scan that judges links judges them as the clean will
+            LoadSkipList();
+            WalkRulePath(m_strExpandPath);
         }
         HandOnBatch();
     } catch (const std::bad_alloc&) {
@@ -173,6 +169,23 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
         }
     }
     return TRUE;
+}
+
+void CTraceAtomFile::WalkRulePath(const std::wstring& path) {
+    m_bRuleNamesFile = false;
+    if (!m_strFileName.empty()) {
+        const std::wstring folder = WithBackslash(path);
+        const std::wstring list = m_strFileName.substr(0, kPathChars - 1);  // longer is cut
+        ForEachListName(list, [&](const std::wstring& name) {
+            wchar_t combined[kPathChars] = {};
+            if (::PathCombineW(combined, folder.c_str(), name.c_str())) OnFileFound(combined, 0);
+        });
+    } else if (::PathIsDirectoryW(path.c_str())) {
+        WalkFolder(path, m_nLevel);
+    } else {
+        m_bRuleNamesFile = true;
+        OnFileFound(path, 0);
+    }
 }
 
 void CTraceAtomFile::WalkFolder(const std::wstring& folder, DWORD level) {
@@ -194,6 +207,7 @@ void CTraceAtomFile::WalkFolder(const std::wstring& folder, DWORD level) {
             if (!CheckFilter(L"dirname", name, &pass) || !pass) continue;
             WalkFolder(base + name, nextLevel);
         } else {
+            if (!m_patterns.Matches(name)) continue;
             if (!CheckFilter(L"filename", name, &pass) || !pass) continue;
             if (folderPass < 0) folderPass = CheckFilter(L"filepath", base.c_str(), &pass) && pass;
             if (!folderPass) continue;

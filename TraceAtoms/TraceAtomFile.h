@@ -1,7 +1,8 @@
 // TraceAtomFile.h: CTraceAtomFile, the "file" atom: finds files under a rule path (one trace a
 // file) and deletes them. Its walk is also the scan of the INI, SQLite and XML atoms, which
 // override OnFileFound and CleanTrace. The walk is in TraceAtomFile.cpp, the deletion and the
-// skip list in TraceAtomFileDelete.cpp, the history clearing in TraceAtomFileHistory.cpp.
+// skip list in TraceAtomFileDelete.cpp, the history clearing in TraceAtomFileHistory.cpp, the
+// wildcard folders, name patterns and removal of emptied folders in TraceAtomFileWildcard.cpp.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +11,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "TraceAtoms/EmptiedFolders.h"
 #include "TraceAtoms/FileTraceBatch.h"
+#include "TraceAtoms/NamePatterns.h"
 #include "TraceAtoms/TraceAtomBase.h"
 
 class CTraceAtomFile : public CTraceAtomBase {
@@ -27,7 +30,12 @@ public:
     virtual void OnFileFound(const std::wstring& path, unsigned long long size);
 
 protected:
+    // What "removefolder" asks of the folders a clean empties.
+    enum class FolderRemoval { kNone, kEmptied, kSelf };
+
     BOOL WalkPass(BOOL view64);
+    // One expanded rule path without wildcards: its "filename" list, its folder or its file.
+    void WalkRulePath(const std::wstring& path);
     void WalkFolder(const std::wstring& folder, DWORD level);
     BOOL IsFileWanted(const std::wstring& path);
     // Keeps a found file in the batch of its folder; a file of another folder first hands the
@@ -56,6 +64,21 @@ protected:
     BOOL ClearIEHistory();
     void RunOnHiddenDesktop();
 
+    // TraceAtomFileWildcard.cpp
+    // Reads "pattern" and "removefolder"; FALSE for a value that makes the atom unusable.
+    BOOL ParseWalkOptions(const tinyxml2::XMLElement* atom);
+    // The expanded path holds wildcard folder segments: every folder it stands for is walked.
+    void WalkWildcardPath();
+    // TRUE when a folder a wildcard matched must not be walked: it is judged as the rule's own
+    // folder would be.
+    BOOL IsRefusedMatch(const std::wstring& folder);
+    // The folder that "removefolder" never goes above for a file of folder; empty when none.
+    std::wstring RemovalTopOf(const std::wstring& folder) const;
+    // A selected file the clean removed (or found gone): its folder may now be empty.
+    void NoteRemovedFile(const std::wstring& path);
+    // After the clean: the emptied folders that "removefolder" asks for go.
+    void RemoveEmptiedFolders();
+
     // The form DeleteTraceFile hands to the system: paths of 260 or more code units get the
     // "\\?\" prefix ("\\?\UNC\" for a share), which lifts the MAX_PATH limit.
     static std::wstring LongPathForm(const std::wstring& path);
@@ -83,4 +106,8 @@ protected:
     const std::wstring* m_pListedPath;
     const WIN32_FIND_DATAW* m_pListedEntry;
     std::shared_ptr<CFileTraceBatch> m_pBatch;  // the folder being walked, until handed on
+    CNamePatterns m_patterns;         // "pattern": the names of the files a walk offers
+    FolderRemoval m_nRemoveFolder;    // "removefolder"
+    bool m_bRuleNamesFile;            // the last scan's rule path named a file, not a folder
+    CEmptiedFolders m_emptied;        // folders the clean removed files from
 };

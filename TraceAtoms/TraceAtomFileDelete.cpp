@@ -17,6 +17,7 @@
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/CountedTrace.h"
+#include "TraceAtoms/WildcardFolders.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
@@ -116,7 +117,7 @@ BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
     try {
         const std::wstring path = trace->m_mapString[TraceField::kFilePath];
         if (IsProgressDue()) SetProgress(path.c_str());
-        DeleteTraceFile(path);
+        if (DeleteTraceFile(path)) NoteRemovedFile(path);
         trace->m_bCheck = FALSE;
         trace->m_bCleaned = TRUE;  // whether or not the file went away
         SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
@@ -179,7 +180,8 @@ std::wstring CTraceAtomFile::ExpectedFinalPath(const std::wstring& path) const {
 void CTraceAtomFile::ResolveRuleFolder() {
     m_strRuleFolder.clear();
     m_strRuleFolderFinal.clear();
-    std::wstring folder = m_strExpandPath;
+    // Below a wildcard every match is judged against the fixed part, which it lies in.
+    std::wstring folder = CWildcardFolders::FixedPart(m_strExpandPath);
     if (folder.empty()) return;
     if (!::PathIsDirectoryW(LongPathForm(folder).c_str())) folder.resize(NameStart(folder));
     if (folder.empty()) return;
@@ -212,9 +214,11 @@ BOOL CTraceAtomFile::Clean(const TraceStatMap& itemTotals) {
     // clean and let go after it, so that each stays held once.
     const size_t own = m_vecTrace.size();
     TakeBackBatchTraces();
+    m_emptied.Clear();
     const BOOL cleaned = CTraceAtomBase::Clean(itemTotals);
     m_vecTrace.erase(m_vecTrace.begin() + own, m_vecTrace.end());
     if (!cleaned) return FALSE;
+    RemoveEmptiedFolders();
     if (m_strName == kIeHistoryItem) ClearIEHistory();
     return TRUE;
 }

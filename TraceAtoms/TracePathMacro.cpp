@@ -14,6 +14,7 @@
 #include "Common/SecurityUtils.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "TraceAtoms/KnownFolderNames.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ BOOL ExpandCsidl(const std::wstring& arg, std::wstring* text) {
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL ExpandKnownFolder(const std::wstring& arg, std::wstring* text) {
+    return CKnownFolderNames::Resolve(arg, text);
 }
 
 BOOL ExpandSid(const std::wstring&, std::wstring* text) {
@@ -135,7 +140,7 @@ BOOL ExpandIni(const std::wstring& arg, ExpandBudget& budget, std::wstring* text
     return TRUE;
 }
 
-enum MacroKind { MACRO_CSIDL, MACRO_SID, MACRO_REG, MACRO_INI };
+enum MacroKind { MACRO_CSIDL, MACRO_SID, MACRO_REG, MACRO_INI, MACRO_FOLDER };
 struct MacroTag {
     const wchar_t* tag;
     MacroKind kind;
@@ -145,6 +150,7 @@ const MacroTag kTags[] = {
     {L"(sid)", MACRO_SID},
     {L"(reg)", MACRO_REG},
     {L"(ini)", MACRO_INI},
+    {L"(folder)", MACRO_FOLDER},
 };
 
 // The replacement for the macro whose tag starts body (the text between "<?" and ">").
@@ -159,6 +165,7 @@ BOOL ExpandMacro(const std::wstring& body, BOOL view64, BOOL& keyFlag, ExpandBud
         case MACRO_SID: return ExpandSid(arg, text);
         case MACRO_REG: return ExpandReg(arg, view64, keyFlag, text);
         case MACRO_INI: return ExpandIni(arg, budget, text);
+        case MACRO_FOLDER: return ExpandKnownFolder(arg, text);
         }
     }
     return FALSE;  // no known tag behind "<?"

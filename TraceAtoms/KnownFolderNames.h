@@ -1,0 +1,16 @@
+// KnownFolderNames.h: CKnownFolderNames, the folders a rule path names with "<?(folder)NAME>":
+// the user's and the system's folders as the known-folder API gives them on this machine
+// (never put together from environment variables, which any process may set).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class CKnownFolderNames {
+public:
+    // The folder's path, without a trailing "\" ("C:" for SystemDrive). FALSE, *path untouched,
+    // for a name not in the table or a folder this system does not have (the 64-bit program
+    // folders on a 32-bit system). Names are compared exactly.
+    static BOOL Resolve(const std::wstring& name, std::wstring* path);
+};
