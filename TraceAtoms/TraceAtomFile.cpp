@@ -13,6 +13,7 @@
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "WyTraceVocabulary.h"
+#include "TraceAtoms/ItemExclusions.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
 #include "TraceAtoms/WildcardFolders.h"
@@ -256,6 +257,7 @@ void CTraceAtomFile::TakeBackBatchTraces() {
 
 BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
     if (IsInSkipList(path)) return FALSE;
+    if (m_pExclusions && m_pExclusions->ExcludesFile(path)) return FALSE;
     const wchar_t* name = path.c_str() + NameStart(path);
     for (const wchar_t* protectedName : kProtectedNames) {
         if (wcsstr(name, protectedName)) return FALSE;

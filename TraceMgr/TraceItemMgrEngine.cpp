@@ -200,6 +200,12 @@ void CTraceItemMgr::ScanItem(const std::wstring& name, TraceItemAtoms& item) {
     m_pCurItem = &item;
     LogTrace(kLogSource, __LINE__, L"CTraceItemMgr::ScanImp", L"scan item %s", name.c_str());
     item.SetCallBack(AsCallBack());
+    // An item whose program is not on this machine offers nothing, and says so in its totals.
+    if (!item.BeginScan()) {
+        m_store.SetScanCount(name, TraceField::kAbsent, 1);
+        m_pCurItem = nullptr;
+        return;
+    }
     // No stop check between atoms: each atom checks IsStopped itself.
     for (const CTraceAtomPtr& atom : item.m_vecAtom) {
         if (!atom) break;

@@ -67,6 +67,7 @@ constexpr wchar_t kX64Native[] = L"x64native";  // travels with the counts; read
 constexpr wchar_t kHeldBack[] = L"heldback";      // used around the previous run: not yet
 constexpr wchar_t kPassedOver[] = L"passedover";  // on the skip list: an earlier clean failed
 constexpr wchar_t kInUse[] = L"inuse";            // a document another program holds
+constexpr wchar_t kAbsent[] = L"absent";          // 1: none of the item's detect places is there
 
 // The four statistics of an item's totals, in the order hosts show them.
 constexpr const wchar_t* kStatNames[] = {kFileCount, kFileSize, kRegCount, kTraceCount};
