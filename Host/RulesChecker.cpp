@@ -12,6 +12,7 @@
 
 #include "HostFiles.h"
 #include "HostOutput.h"
+#include "RuleFeatureChecks.h"
 
 namespace WyRulesChecker {
 
@@ -27,14 +28,15 @@ const char* const kFilterAttributes[] = {"name", "column", "relation", "value", 
 struct AtomRule {
     const char* type;
     size_t required;
-    const char* attributes[8];
+    const char* attributes[10];
 };
 const AtomRule kAtomRules[] = {
-    {"file", 1, {"path", "filename", "level"}},
+    {"file", 1, {"path", "filename", "level", "pattern", "removefolder"}},
     {"reg", 1, {"path", "valuename"}},
-    {"ini", 1, {"path", "filename", "level", "initype"}},
-    {"sqlite", 2, {"path", "tablename", "filename", "level"}},
-    {"xml", 3, {"path", "nodepath", "attribute", "filename", "level", "encoding", "clean"}},
+    {"ini", 1, {"path", "filename", "level", "initype", "pattern"}},
+    {"sqlite", 2, {"path", "tablename", "filename", "level", "pattern"}},
+    {"xml", 3, {"path", "nodepath", "attribute", "filename", "level", "encoding", "clean",
+                "pattern"}},
     {"clipbrd", 0, {}},
     {"ieautocomplete", 0, {}},
     {"iehistoryurl", 0, {}},
@@ -179,6 +181,7 @@ private:
         for (const XMLElement* atom = node->FirstChildElement("atom"); atom;
              atom = atom->NextSiblingElement("atom"))
             Atom(atom);
+        WyRuleFeatureChecks::CheckItemChecks(node, &problems);
     }
 
     void Atom(const XMLElement* atom) {
@@ -201,6 +204,7 @@ private:
                                L": the engine leaves this atom out");
         }
         AtomValues(atom, shown);
+        WyRuleFeatureChecks::CheckAtomOptions(atom, shown, &problems);
     }
 
     void AtomValues(const XMLElement* atom, const std::wstring& shown) {

@@ -61,6 +61,19 @@ const Case kCases[] = {
      ":7: warning: atom \"file\": level \"deep\" is not a number: the engine leaves this atom out", true},
     {"nopath", 7, "<atom type=\"file\" level=\"1\"/>",
      ":7: warning: atom \"file\" without path: the engine leaves this atom out", true},
+    {"walkoptions", 7,
+     "<atom type=\"file\" path=\"%TEMP%\\wy-none\\*\\Cache\" pattern=\"*.log;LOCK\" removefolder=\"emptied\"/>",
+     "0 errors, 0 warnings", true},
+    {"pattern", 7, "<atom type=\"file\" path=\"x\" pattern=\" ; \"/>",
+     ":7: warning: atom \"file\": pattern \" ; \" names no file: the engine leaves this atom out", true},
+    {"removefolder", 7, "<atom type=\"file\" path=\"x\" removefolder=\"all\"/>",
+     ":7: warning: atom \"file\": removefolder \"all\" is none of no, emptied, self", true},
+    {"foldername", 7, "<atom type=\"file\" path=\"&lt;?(folder)LocalAppdata&gt;\\x\"/>",
+     ":7: warning: atom \"file\": no folder is named \"LocalAppdata\"", true},
+    {"detect", 7, "<detect type=\"registry\" path=\"HKCU\\x\"/><detect type=\"file\" path=\"&lt;?(folder)AppData&gt;\\x\"/>",
+     ":7: warning: <detect> type \"registry\" is neither file nor reg: the engine ignores it", true},
+    {"exclude", 7, "<exclude type=\"folder\"/>",
+     ":7: warning: <exclude> without path: the item offers nothing", true},
 };
 
 std::string Document(const Case& c) {
