@@ -5,11 +5,13 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostRules.h"
+#include "ItemPresence.h"
 #include "JsonWriter.h"
 
 namespace {
 
-std::wstring NodeLine(const WyHostRules::TreeEntry& entry, const std::map<std::wstring, int>& atoms) {
+std::wstring NodeLine(const WyHostRules::TreeEntry& entry, const std::map<std::wstring, int>& atoms,
+                      bool present) {
     const TraceNode& node = *entry.node;
     std::wstring line(entry.depth * 2, L' ');
     line += node.m_bGroup ? L"[group] " : L"[item]  ";
@@ -20,15 +22,32 @@ std::wstring NodeLine(const WyHostRules::TreeEntry& entry, const std::map<std::w
         auto count = atoms.find(node.m_strName);
         if (count != atoms.end())
             line += L"  atoms: " + std::to_wstring(count->second);
+        if (!present) line += L"  [absent: its program is not on this machine, not offered]";
     }
     return line;
 }
 
-void WriteJson(const std::wstring& path, const TraceNode& root,
-               const std::map<std::wstring, int>& atoms) {
+// Every node, less the absent items unless all of them are asked for.
+std::vector<WyHostRules::TreeEntry> Shown(const TraceNode& root, const CItemPresence& presence,
+                                          bool all, std::vector<bool>* present, size_t* absent) {
+    std::vector<WyHostRules::TreeEntry> shown;
+    *absent = 0;
+    for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(root)) {
+        const bool there = entry.node->m_bGroup || presence.IsPresent(entry.node->m_strName);
+        if (!there) ++*absent;
+        if (!there && !all) continue;
+        shown.push_back(entry);
+        present->push_back(there);
+    }
+    return shown;
+}
+
+void WriteJson(const std::wstring& path, const std::vector<WyHostRules::TreeEntry>& entries,
+               const std::vector<bool>& present, const std::map<std::wstring, int>& atoms) {
     CJsonWriter json;
     json.BeginObject().Key(L"rules").String(path).Key(L"nodes").BeginArray();
-    for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(root)) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const WyHostRules::TreeEntry& entry = entries[i];
         const TraceNode& node = *entry.node;
         json.BeginObject();
         json.Key(L"name").String(node.m_strName);
@@ -40,6 +59,7 @@ void WriteJson(const std::wstring& path, const TraceNode& root,
             json.Key(L"recommended").Bool(node.m_bRecommend != FALSE);
             auto count = atoms.find(node.m_strName);
             json.Key(L"atoms").Int(count == atoms.end() ? 0 : count->second);
+            json.Key(L"present").Bool(present[i]);
         }
         json.EndObject();
     }
@@ -59,19 +79,33 @@ int RunList(const CHostArgs& args) {
     if (!root) return kExitFailed;
 
     const std::map<std::wstring, int> atoms = WyHostRules::CountItemAtoms(path);
+    const CItemPresence presence(engine.Mgr());
+    std::vector<bool> present;
+    size_t absent = 0;
+    const std::vector<WyHostRules::TreeEntry> entries =
+        Shown(*root, presence, args.m_bAll, &present, &absent);
     if (args.m_bJson) {
-        WriteJson(path, *root, atoms);
+        WriteJson(path, entries, present, atoms);
         return kExitOk;
     }
     CHostOutput& out = CHostOutput::Out();
     out.Line(L"rules: " + path);
     size_t items = 0;
-    for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(*root)) {
-        out.Line(NodeLine(entry, atoms));
+    std::wstring text;  // one write for thousands of lines
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const WyHostRules::TreeEntry& entry = entries[i];
+        text += NodeLine(entry, atoms, present[i]) + L"\n";
         if (!entry.node->m_strTips.empty())
-            out.Line(std::wstring(entry.depth * 2 + 8, L' ') + L"tips: " + entry.node->m_strTips);
+            text += std::wstring(entry.depth * 2 + 8, L' ') + L"tips: " + entry.node->m_strTips + L"\n";
         if (!entry.node->m_bGroup) ++items;
     }
-    out.Line(std::to_wstring(items) + L" items");
+    out.Write(text);
+    std::wstring summary = std::to_wstring(items) + L" items";
+    if (absent && !args.m_bAll)
+        summary += L"; " + std::to_wstring(absent) +
+                   L" more not offered, their programs are not on this machine (list --all shows them)";
+    else if (absent)
+        summary += L", " + std::to_wstring(absent) + L" of them absent";
+    out.Line(summary);
     return kExitOk;
 }

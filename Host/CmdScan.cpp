@@ -22,6 +22,9 @@ void WriteJson(const ScanOutcome& scan, const std::wstring& plan) {
     json.Key(L"left_out").BeginArray();
     for (const std::wstring& name : scan.leftOut) json.String(name);
     json.EndArray();
+    json.Key(L"absent").BeginArray();
+    for (const std::wstring& name : scan.absent) json.String(name);
+    json.EndArray();
     if (!plan.empty()) json.Key(L"plan").String(plan);
     json.Key(L"items");
     WyTraceResults::WriteJson(json, scan.results);

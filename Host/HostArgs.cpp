@@ -16,6 +16,7 @@ const OptionRule kOptions[] = {
     {L"--all", kOptAll, false},      {L"--details", kOptDetails, false},
     {L"--quiet", kOptDetails, false}, {L"--clear", kOptClear, false},
     {L"--limit", kOptLimit, true},   {L"--show-reports", kOptShowReports, false},
+    {L"--out", kOptOut, true},
 };
 
 }  // namespace
@@ -55,6 +56,7 @@ bool CHostArgs::Parse(int argc, wchar_t** argv, int first, unsigned allowed,
             else if (arg == L"--clear") m_bClear = true;
             else if (arg == L"--limit") m_strLimit = value;
             else if (arg == L"--show-reports") m_bShowReports = true;
+            else if (arg == L"--out") m_strOut = value;
             else if (arg == L"--keep") {
                 CKeepPattern keep;
                 std::wstring why;

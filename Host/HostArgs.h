@@ -21,6 +21,7 @@ enum HostOption : unsigned {
     kOptClear = 1u << 9,    // --clear
     kOptLimit = 1u << 10,   // --limit N (the command reads N)
     kOptShowReports = 1u << 11,  // --show-reports
+    kOptOut = 1u << 12,     // --out FILE
 };
 
 class CHostArgs {
@@ -47,5 +48,6 @@ public:
     bool m_bHelp = false;
     std::wstring m_strLimit;                 // history --limit N, as given
     bool m_bShowReports = false;             // scan/clean --show-reports
+    std::wstring m_strOut;                   // import --out RULES
     std::vector<std::wstring> m_vecItems;    // operands; for scan and clean, empty: the default
 };

@@ -1,6 +1,7 @@
 // ScanFlow.cpp: WyScanFlow.
 #include "ScanFlow.h"
 
+#include "AbsentItems.h"
 #include "EngineHandle.h"
 #include "HostArgs.h"
 #include "HostCommand.h"
@@ -52,6 +53,7 @@ int LoadAndScan(CEngineHandle& engine, const CHostArgs& args, ScanOutcome* out,
     }
     out->stopped = session.Stopped();
     out->results = WyTraceResults::Collect(mgr, out->items);
+    out->absent = WyAbsentItems::SetAside(&out->results, &out->items);
     ApplyKeeps(mgr, keeps, &out->results);
     return kExitOk;
 }
@@ -79,10 +81,12 @@ std::vector<size_t> ApplyKeeps(ITraceItemMgr* mgr, const std::vector<CKeepPatter
 void PrintNotices(const ScanOutcome& scan) {
     CHostOutput& out = CHostOutput::Out();
     if (!scan.heldBack.empty()) out.Line(scan.heldBack);
+    if (!scan.absent.empty())
+        out.Line(L"Not offered, their programs are not on this machine: " +
+                 WyAbsentItems::ShortList(scan.absent) + L" (wytrace list --all shows them).");
     if (scan.leftOut.empty()) return;
-    std::wstring names;
-    for (const std::wstring& name : scan.leftOut) names += (names.empty() ? L"" : L", ") + name;
-    out.Line(L"Not recommended, left out: " + names + L" (name them or add --all).");
+    out.Line(L"Not recommended, left out: " + WyAbsentItems::ShortList(scan.leftOut) +
+             L" (name them or add --all).");
 }
 
 }  // namespace WyScanFlow

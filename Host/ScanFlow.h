@@ -17,6 +17,7 @@ struct ScanOutcome {
     std::vector<WyHostRules::TreeEntry> items;  // the items of the run
     std::vector<ItemResult> results;             // one per item
     std::vector<std::wstring> leftOut;           // not recommended, not taken
+    std::vector<std::wstring> absent;            // their programs are not on this machine
     std::wstring heldBack;                       // the recent-file guard's sentence, or empty
     bool stopped = false;
 };

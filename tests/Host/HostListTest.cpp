@@ -71,7 +71,7 @@ TEST(HostList, PrintsTheTreeInDocumentOrder) {
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     for (const char* part : {"{\"name\":\"browsers\",\"kind\":\"group\",\"group\":\"\"",
                              "{\"name\":\"cookies\",\"kind\":\"item\",\"group\":\"browsers\"",
-                             "\"recommended\":false,\"atoms\":1}", "\"tips\":\"Cached pages\""})
+                             "\"recommended\":false,\"atoms\":1,\"present\":true}", "\"tips\":\"Cached pages\""})
         EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
 }
 
