@@ -6,6 +6,9 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <map>
+#include <mutex>
+
 #include "UniqueHandle.h"
 
 namespace {
@@ -99,16 +102,42 @@ BOOL Lookup(const KnownName& entry, std::wstring* path) {
     return FALSE;
 }
 
+// The answers since the last Forget, by name; a folder the system does not have is empty.
+struct Answers {
+    std::mutex lock;
+    std::map<std::wstring, std::wstring> paths;
+};
+Answers& Cache() {
+    static Answers answers;
+    return answers;
+}
+
 }  // namespace
 
 BOOL CKnownFolderNames::Resolve(const std::wstring& name, std::wstring* path) {
     for (const KnownName& entry : kNames) {
         if (name != entry.name) continue;
-        std::wstring found;
-        if (!Lookup(entry, &found)) return FALSE;
-        while (found.size() > 2 && found.back() == L'\\') found.pop_back();
-        *path = found;
+        Answers& cache = Cache();
+        std::lock_guard<std::mutex> hold(cache.lock);
+        auto known = cache.paths.find(name);
+        if (known == cache.paths.end()) {
+            std::wstring found;
+            if (Lookup(entry, &found)) {
+                while (found.size() > 2 && found.back() == L'\\') found.pop_back();
+            } else {
+                found.clear();
+            }
+            known = cache.paths.emplace(name, found).first;
+        }
+        if (known->second.empty()) return FALSE;
+        *path = known->second;
         return TRUE;
     }
     return FALSE;
+}
+
+void CKnownFolderNames::Forget() {
+    Answers& cache = Cache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.paths.clear();
 }

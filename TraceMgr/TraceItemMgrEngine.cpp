@@ -6,6 +6,7 @@
 #include "CritSecLock.h"
 #include "Common/TraceReportSink.h"
 #include "Common/WyLog.h"
+#include "TraceAtoms/KnownFolderNames.h"
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "TraceMgr/LastCleanTime.h"
 #include "TraceMgr/TraceItemMgr.h"
@@ -244,6 +245,7 @@ void CTraceItemMgr::CleanItem(const std::wstring& name, TraceItemAtoms& item) {
 void CTraceItemMgr::ScanImp() {
     RunTimingRecord record = StartRecord(kRunScan);
     RunPassBody([&] {
+        CKnownFolderNames::Forget();  // this scan sees the user's folders as they are now
         ResetTraces();
         UpdateLastCleanTime();
         SendBegin(PassMode::kScan, kTraceRootName);
