@@ -117,6 +117,25 @@ TEST_F(FileAtomTest, WildcardFoldersWalkOnlyRealMatchesBelowTheFixedPart) {
               (Names{L"App1\\User Data\\Default\\Cache\\index"}));
     EXPECT_EQ(ScanRelative(rule + "pattern=\"*.bin\" level=\"1\""),
               (Names{L"App1\\User Data\\Default\\Cache\\f1.bin"}));
+    // A match swapped for a link after the scan: the clean finds the files' place moved and
+    // leaves what the link leads to, though it holds the same names.
+    TestFileAtom swapped;
+    ASSERT_EQ(ScanRelative(swapped, rule + "filename=\"f1.bin\""),
+              (Names{L"App1\\User Data\\Default\\Cache\\f1.bin"}));
+    ASSERT_TRUE(MoveFileW((m_dir / L"App1").c_str(), (m_dir / L"App1.moved").c_str()));
+    ASSERT_TRUE(WriteFileBytes(outside / L"swap\\User Data\\Default\\Cache\\f1.bin", "precious"));
+    {
+        UnixLinks swap;
+        swap.Add(m_dir / L"App1", outside / L"swap");
+        ASSERT_TRUE(swap.Make());
+        PrivateSkipList skipList;
+        ASSERT_TRUE(skipList.usable());
+        ASSERT_TRUE(swapped.Clean(Totals(swapped)));
+    }
+    EXPECT_TRUE(ReadFileBytes(outside / L"swap\\User Data\\Default\\Cache\\f1.bin", &bytes) &&
+                bytes == "precious");
+    EXPECT_TRUE(FileExists(m_dir / L"App1.moved\\User Data\\Default\\Cache\\f1.bin"));
+
     // A fixed part that is missing, or a wildcard in the drive, finds nothing.
     EXPECT_EQ(ScanRelative(Attr("path", m_dir / L"missing\\*\\Cache")), Names{});
     EXPECT_EQ(ScanRelative(Attr("path", L"?:\\" + (m_dir / L"App1").substr(3))), Names{});
