@@ -300,21 +300,10 @@ private:
     }
 
     std::wstring WinReg(const XMLElement* action, const std::wstring& path, ImportedItem* item) {
-        static const std::pair<const wchar_t*, const wchar_t*> kRoots[] = {
-            {L"HKCU", L"HKEY_CURRENT_USER"}, {L"HKLM", L"HKEY_LOCAL_MACHINE"},
-            {L"HKCR", L"HKEY_CLASSES_ROOT"}, {L"HKU", L"HKEY_USERS"},
-            {L"HKCC", L"HKEY_CURRENT_CONFIG"}};
-        const size_t slash = path.find(L'\\');
-        const std::wstring first = path.substr(0, slash);
-        std::wstring key;
-        for (const auto& root : kRoots)
-            if (_wcsicmp(first.c_str(), root.first) == 0 || _wcsicmp(first.c_str(), root.second) == 0)
-                key = root.second + (slash == std::wstring::npos ? std::wstring() : path.substr(slash));
-        if (key.empty()) return L"no registry root the engine knows";
-        while (!key.empty() && key.back() == L'\\') key.pop_back();
-        if (WyWildcardText::HasWildcard(key)) return L"wildcards in a registry key are not carried over";
+        std::wstring key, why;
+        if (!CPathWords::RegistryKey(path, &key, &why)) return why;
         const std::wstring value = Attribute(action, "name");
-        const std::wstring why = CImportRefusals::RegistryRule(key, value);
+        why = CImportRefusals::RegistryRule(key, value);
         if (!why.empty()) return why;
         ImportedElement atom{"atom", {}};
         atom.Set("type", L"reg").Set("path", key);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "PathSegments.h"
 #include "WildcardText.h"
 
 namespace {
@@ -16,17 +17,6 @@ bool Same(const std::wstring& a, const std::wstring& b) {
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-std::vector<std::wstring> Segments(const std::wstring& path) {
-    std::vector<std::wstring> segments;
-    for (size_t start = 0; start <= path.size();) {
-        size_t end = path.find(L'\\', start);
-        if (end == std::wstring::npos) end = path.size();
-        segments.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    while (segments.size() > 1 && segments.back().empty()) segments.pop_back();
-    return segments;
-}
 
 bool IsDrive(const std::wstring& segment) {
     return segment.size() == 2 && segment[1] == L':' &&
@@ -134,12 +124,12 @@ std::wstring CImportRefusals::Shown(const std::wstring& path) {
 }
 
 std::wstring CImportRefusals::LookedAtPath(const std::wstring& path) {
-    return Climbs(Segments(path)) ? L"a path that climbs with \"..\" is not carried over"
+    return Climbs(WyPathSegments::Split(path)) ? L"a path that climbs with \"..\" is not carried over"
                                   : std::wstring();
 }
 
 std::wstring CImportRefusals::FileRule(const std::wstring& folder, const std::wstring& patterns) {
-    const std::vector<std::wstring> all = Segments(folder);
+    const std::vector<std::wstring> all = WyPathSegments::Split(folder);
     if (Climbs(all)) return L"a path that climbs with \"..\" is not carried over";
     size_t wild = 0;
     while (wild < all.size() && !IsWild(all[wild])) ++wild;
@@ -160,7 +150,7 @@ std::wstring CImportRefusals::FileRule(const std::wstring& folder, const std::ws
 }
 
 std::wstring CImportRefusals::RegistryRule(const std::wstring& key, const std::wstring& value) {
-    std::vector<std::wstring> s = Segments(key);
+    std::vector<std::wstring> s = WyPathSegments::Split(key);
     if (s.size() <= 1) return L"a whole registry root is not carried over";
     const std::vector<std::wstring> below(s.begin() + 1, s.end());
     if (below.size() == 1)

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "RegistryRoots.h"
+
 namespace {
 
 struct Word {
@@ -76,6 +78,22 @@ void AppendWord(std::vector<std::wstring>* paths, const Word& word, CPathWords::
 }
 
 }  // namespace
+
+bool CPathWords::RegistryKey(const std::wstring& text, std::wstring* key, std::wstring* why) {
+    size_t rootChars = 0;
+    if (!WyRegistryRoots::Find(text, &rootChars)) {
+        *why = L"no registry root the engine knows";
+        return false;
+    }
+    std::wstring canonical = WyRegistryRoots::Canonical(text);
+    while (!canonical.empty() && canonical.back() == L'\\') canonical.pop_back();
+    if (canonical.find_first_of(L"*?") != std::wstring::npos) {
+        *why = L"wildcards in a registry key are not carried over";
+        return false;
+    }
+    *key = canonical;
+    return true;
+}
 
 bool CPathWords::Translate(const std::wstring& path, Format format,
                            std::vector<std::wstring>* out, std::wstring* why) {

@@ -18,4 +18,8 @@ public:
     // paths. false, with *why naming the word, for a word that has no counterpart here.
     static bool Translate(const std::wstring& path, Format format, std::vector<std::wstring>* out,
                           std::wstring* why);
+    // A registry key as both formats write it ("HKCU\Software\Maker"), with its root in the
+    // full name the engine's rules use and no trailing "\". false, with *why, for an unknown root
+    // or a wildcard (neither format has wildcards in keys).
+    static bool RegistryKey(const std::wstring& text, std::wstring* key, std::wstring* why);
 };

@@ -8,7 +8,6 @@
 
 #include "ImportRefusals.h"
 #include "PathWords.h"
-#include "WildcardText.h"
 
 namespace {
 
@@ -24,15 +23,6 @@ const LangSection kLangSections[] = {
     {3027, L"Opera"},             {3028, L"Safari"},                  {3029, L"Google Chrome"},
     {3030, L"Thunderbird"},       {3031, L"Windows Store"},           {3033, L"Vivaldi"},
     {3034, L"Brave"},
-};
-
-struct Root {
-    const wchar_t* shortName;
-    const wchar_t* full;
-};
-const Root kRoots[] = {
-    {L"HKCU", L"HKEY_CURRENT_USER"}, {L"HKLM", L"HKEY_LOCAL_MACHINE"},
-    {L"HKCR", L"HKEY_CLASSES_ROOT"}, {L"HKU", L"HKEY_USERS"}, {L"HKCC", L"HKEY_CURRENT_CONFIG"},
 };
 
 const wchar_t kOtherGroup[] = L"Other";
@@ -193,19 +183,9 @@ private:
 
     // A registry key in our words: its root in the full name; empty (with a note) otherwise.
     std::wstring Key(const Line& line, const std::wstring& text) {
-        const size_t slash = text.find(L'\\');
-        const std::wstring first = text.substr(0, slash);
-        std::wstring rest = slash == std::wstring::npos ? std::wstring() : text.substr(slash);
-        while (!rest.empty() && rest.back() == L'\\') rest.pop_back();
-        for (const Root& root : kRoots) {
-            if (!Same(first, root.shortName) && !Same(first, root.full)) continue;
-            if (WyWildcardText::HasWildcard(rest)) {
-                Note(line, L"wildcards in a registry key are not carried over");
-                return std::wstring();
-            }
-            return root.full + rest;
-        }
-        Note(line, L"no registry root the engine knows");
+        std::wstring key, why;
+        if (CPathWords::RegistryKey(text, &key, &why)) return key;
+        Note(line, why);
         return std::wstring();
     }
 

@@ -4,17 +4,10 @@
 #include <algorithm>
 
 #include "FinalPath.h"
+#include "LongPath.h"
 #include "UniqueHandle.h"
 
 namespace {
-
-const size_t kLongPathChars = 260;  // from here on the "\\?\" form is needed
-
-std::wstring Openable(const std::wstring& path) {
-    if (path.size() < kLongPathChars || path.compare(0, 4, L"\\\\?\\") == 0) return path;
-    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
-    return L"\\\\?\\" + path;
-}
 
 std::wstring Parent(const std::wstring& path) {
     const size_t slash = path.find_last_of(L'\\');
@@ -60,7 +53,7 @@ std::vector<std::wstring> CEmptiedFolders::RemoveEmptied(
 }
 
 bool CEmptiedFolders::RemoveIfEmpty(const std::wstring& folder, const std::wstring& place) {
-    UniqueFile handle(::CreateFileW(Openable(folder).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+    UniqueFile handle(::CreateFileW(WyLongPath::Form(folder).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                     WyFinalPath::kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                     nullptr));

@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-#include "TraceAtoms/RegistryRoots.h"
+#include "LongPath.h"
+#include "RegistryRoots.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
 #include "TraceAtoms/WildcardFolders.h"
@@ -19,7 +20,7 @@ namespace {
 bool HasEntryMatching(const std::wstring& folder, const std::wstring& pattern) {
     const std::wstring folded = WyWildcardText::Fold(pattern);
     WIN32_FIND_DATAW data;
-    UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
+    UniqueFind find(::FindFirstFileW(WyLongPath::Form(folder + L"\\*").c_str(), &data));
     if (!find) return false;
     do {
         const std::wstring name = data.cFileName;
@@ -60,7 +61,7 @@ bool CItemDetection::FileIsThere(const std::wstring& path) {
     std::wstring plain = path;
     while (plain.size() > 3 && plain.back() == L'\\') plain.pop_back();
     if (!CWildcardFolders::HasWildcard(plain))
-        return ::GetFileAttributesW(plain.c_str()) != INVALID_FILE_ATTRIBUTES;
+        return ::GetFileAttributesW(WyLongPath::Form(plain).c_str()) != INVALID_FILE_ATTRIBUTES;
     const size_t slash = plain.find_last_of(L'\\');
     if (slash == std::wstring::npos) return false;
     const std::wstring folder = plain.substr(0, slash), last = plain.substr(slash + 1);
@@ -68,7 +69,8 @@ bool CItemDetection::FileIsThere(const std::wstring& path) {
     auto lookIn = [&](const std::wstring& parent) {
         found = WyWildcardText::HasWildcard(last)
                     ? HasEntryMatching(parent, last)
-                    : ::GetFileAttributesW((parent + L"\\" + last).c_str()) != INVALID_FILE_ATTRIBUTES;
+                    : ::GetFileAttributesW(WyLongPath::Form(parent + L"\\" + last).c_str()) !=
+                          INVALID_FILE_ATTRIBUTES;
         return !found;
     };
     if (!CWildcardFolders::HasWildcard(folder)) {
@@ -81,7 +83,7 @@ bool CItemDetection::FileIsThere(const std::wstring& path) {
 
 bool CItemDetection::KeyIsThere(const std::wstring& path) {
     std::wstring subKey;
-    const HKEY root = CRegistryRoots::Split(path, &subKey);
+    const HKEY root = WyRegistryRoots::Split(path, &subKey);
     if (!root) return false;
     while (!subKey.empty() && subKey.back() == L'\\') subKey.pop_back();
     // A 32-bit process sees the 32-bit view first; a 64-bit program's key is in the other.

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "FinalPath.h"
-#include "TraceAtoms/RegistryRoots.h"
+#include "RegistryRoots.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"
@@ -67,7 +67,7 @@ void CItemExclusions::Prepare() {
             continue;
         }
         rule.expanded = WithoutTrailingSlash(rule.expanded);
-        if (rule.kind == Kind::kRegistry) rule.expanded = CRegistryRoots::Canonical(rule.expanded);
+        if (rule.kind == Kind::kRegistry) rule.expanded = WyRegistryRoots::Canonical(rule.expanded);
     }
     m_bReady = ready;
 }
@@ -103,7 +103,7 @@ bool CItemExclusions::ExcludesValue(const std::wstring& keyPath,
                                     const std::wstring& valueName) const {
     if (m_vecRule.empty() && !m_bBroken) return false;
     if (!m_bReady) return true;
-    const std::wstring key = CRegistryRoots::Canonical(keyPath);
+    const std::wstring key = WyRegistryRoots::Canonical(keyPath);
     for (const Rule& rule : m_vecRule)
         if (rule.kind == Kind::kRegistry && Covers(rule, key, valueName)) return true;
     return false;

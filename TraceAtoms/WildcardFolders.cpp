@@ -4,24 +4,12 @@
 #include <vector>
 
 #include "FinalPath.h"
+#include "LongPath.h"
+#include "PathSegments.h"
 #include "UniqueHandle.h"
 #include "WildcardText.h"
 
 namespace {
-
-const size_t kLongPathChars = 260;  // from here on the "\\?\" form is needed
-
-std::vector<std::wstring> Segments(const std::wstring& path) {
-    std::vector<std::wstring> segments;
-    for (size_t start = 0; start <= path.size();) {
-        size_t end = path.find(L'\\', start);
-        if (end == std::wstring::npos) end = path.size();
-        segments.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    while (segments.size() > 1 && segments.back().empty()) segments.pop_back();  // "...\"
-    return segments;
-}
 
 // The first segment with a wildcard; segments.size() when there is none. A share path's first
 // segments ("", "", server, share) are no folders to match.
@@ -38,16 +26,10 @@ std::wstring Join(const std::vector<std::wstring>& segments, size_t count) {
     return path;
 }
 
-std::wstring Listable(const std::wstring& path) {
-    if (path.size() < kLongPathChars || path.compare(0, 4, L"\\\\?\\") == 0) return path;
-    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
-    return L"\\\\?\\" + path;
-}
-
 std::wstring PlaceOf(const std::wstring& folder) {
     std::wstring opened = folder;
     if (opened.back() != L'\\') opened += L'\\';
-    UniqueFile handle(::CreateFileW(Listable(opened).c_str(), FILE_READ_ATTRIBUTES,
+    UniqueFile handle(::CreateFileW(WyLongPath::Form(opened).c_str(), FILE_READ_ATTRIBUTES,
                                     WyFinalPath::kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return handle ? WyFinalPath::Of(handle.get()) : std::wstring();
@@ -83,13 +65,13 @@ private:
         if (!WyWildcardText::HasWildcard(segment)) {
             // A literal segment is looked up as an entry of its folder, so a link shows as one.
             WIN32_FIND_DATAW data;
-            UniqueFind find(::FindFirstFileW(Listable(folder + L"\\" + segment).c_str(), &data));
+            UniqueFind find(::FindFirstFileW(WyLongPath::Form(folder + L"\\" + segment).c_str(), &data));
             if (!find || !IsPlainFolder(data.dwFileAttributes)) return true;
             return Walk(folder + L"\\" + data.cFileName, index + 1);
         }
         const std::wstring pattern = WyWildcardText::Fold(segment);
         WIN32_FIND_DATAW data;
-        UniqueFind find(::FindFirstFileW(Listable(folder + L"\\*").c_str(), &data));
+        UniqueFind find(::FindFirstFileW(WyLongPath::Form(folder + L"\\*").c_str(), &data));
         if (!find) return true;
         do {
             const std::wstring name = data.cFileName;
@@ -124,7 +106,7 @@ bool CWildcardFolders::HasWildcard(const std::wstring& path) {
 }
 
 std::wstring CWildcardFolders::FixedPart(const std::wstring& path) {
-    const std::vector<std::wstring> segments = Segments(path);
+    const std::vector<std::wstring> segments = WyPathSegments::Split(path);
     const size_t wild = FirstWild(segments);
     if (wild == segments.size()) return path;
     return Join(segments, wild);
@@ -133,7 +115,7 @@ std::wstring CWildcardFolders::FixedPart(const std::wstring& path) {
 void CWildcardFolders::ForEachMatch(const std::wstring& path,
                                     const std::function<bool(const std::wstring&)>& use,
                                     const std::function<bool()>& goOn) {
-    const std::vector<std::wstring> segments = Segments(path);
+    const std::vector<std::wstring> segments = WyPathSegments::Split(path);
     const size_t wild = FirstWild(segments);
     // No wildcard, or one in the drive or share part: nothing is listed.
     if (wild == segments.size() || wild == 0) return;
@@ -143,8 +125,8 @@ void CWildcardFolders::ForEachMatch(const std::wstring& path,
 }
 
 std::wstring CWildcardFolders::MatchOf(const std::wstring& pattern, const std::wstring& path) {
-    const std::vector<std::wstring> wanted = Segments(pattern);
-    const std::vector<std::wstring> found = Segments(WyFinalPath::PlainForm(path));
+    const std::vector<std::wstring> wanted = WyPathSegments::Split(pattern);
+    const std::vector<std::wstring> found = WyPathSegments::Split(WyFinalPath::PlainForm(path));
     if (found.size() < wanted.size()) return std::wstring();
     for (size_t i = 0; i < wanted.size(); ++i) {
         if (!WyWildcardText::Matches(wanted[i], found[i])) return std::wstring();
