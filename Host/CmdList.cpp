@@ -1,4 +1,5 @@
 // CmdList.cpp: "wytrace list": the groups and items of the rules, as the engine built them.
+#include <set>
 #include <string>
 
 #include "EngineHandle.h"
@@ -27,17 +28,35 @@ std::wstring NodeLine(const WyHostRules::TreeEntry& entry, const std::map<std::w
     return line;
 }
 
-// Every node, less the absent items unless all of them are asked for.
+std::wstring OwnPath(const WyHostRules::TreeEntry& entry) {
+    return entry.groupPath.empty() ? entry.node->m_strName
+                                   : entry.groupPath + L"/" + entry.node->m_strName;
+}
+
+// Every node, less the absent items (and the groups left with no item) unless all of them are
+// asked for.
 std::vector<WyHostRules::TreeEntry> Shown(const TraceNode& root, const CItemPresence& presence,
                                           bool all, std::vector<bool>* present, size_t* absent) {
-    std::vector<WyHostRules::TreeEntry> shown;
+    const std::vector<WyHostRules::TreeEntry> tree = WyHostRules::Walk(root);
+    std::vector<bool> there(tree.size(), true);
+    std::set<std::wstring> groupsShown;  // paths of the groups that hold a shown item
     *absent = 0;
-    for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(root)) {
-        const bool there = entry.node->m_bGroup || presence.IsPresent(entry.node->m_strName);
-        if (!there) ++*absent;
-        if (!there && !all) continue;
-        shown.push_back(entry);
-        present->push_back(there);
+    for (size_t i = 0; i < tree.size(); ++i) {
+        if (tree[i].node->m_bGroup) continue;
+        there[i] = presence.IsPresent(tree[i].node->m_strName);
+        if (!there[i]) ++*absent;
+        if (!there[i] && !all) continue;
+        const std::wstring& path = tree[i].groupPath;
+        for (size_t slash = path.find(L'/'); slash != std::wstring::npos; slash = path.find(L'/', slash + 1))
+            groupsShown.insert(path.substr(0, slash));
+        if (!path.empty()) groupsShown.insert(path);
+    }
+    std::vector<WyHostRules::TreeEntry> shown;
+    for (size_t i = 0; i < tree.size(); ++i) {
+        const bool group = tree[i].node->m_bGroup;
+        if (!all && (group ? !groupsShown.count(OwnPath(tree[i])) && *absent : !there[i])) continue;
+        shown.push_back(tree[i]);
+        present->push_back(there[i]);
     }
     return shown;
 }
