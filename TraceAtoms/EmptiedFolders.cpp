@@ -21,6 +21,15 @@ bool IsBelow(const std::wstring& path, const std::wstring& top) {
 
 size_t Depth(const std::wstring& path) { return std::count(path.begin(), path.end(), L'\\'); }
 
+// A drive ("C:", which alone would name the drive's current folder) or a share's root: never a
+// folder to remove, whatever a rule says.
+bool IsRoot(const std::wstring& folder) {
+    if (folder.find(L'\\') == std::wstring::npos) return true;
+    if (folder.compare(0, 2, L"\\\\") != 0) return false;
+    const size_t share = folder.find(L'\\', 2);
+    return share == std::wstring::npos || folder.find(L'\\', share + 1) == std::wstring::npos;
+}
+
 }  // namespace
 
 void CEmptiedFolders::Note(const std::wstring& folder, const std::wstring& place) {
@@ -53,6 +62,7 @@ std::vector<std::wstring> CEmptiedFolders::RemoveEmptied(
 }
 
 bool CEmptiedFolders::RemoveIfEmpty(const std::wstring& folder, const std::wstring& place) {
+    if (IsRoot(folder)) return false;
     UniqueFile handle(::CreateFileW(WyLongPath::Form(folder).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                     WyFinalPath::kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
