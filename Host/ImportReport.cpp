@@ -1,8 +1,9 @@
 // ImportReport.cpp: CImportReport.
 #include "ImportReport.h"
 
+#include <nlohmann/json.hpp>
+
 #include "HostOutput.h"
-#include "JsonWriter.h"
 
 namespace {
 
@@ -63,34 +64,27 @@ void CImportReport::PrintText() const {
 }
 
 std::string CImportReport::Json() const {
-    CJsonWriter json;
-    json.BeginObject();
-    json.Key(L"format").String(m_format);
-    json.Key(L"source").String(m_source);
-    json.Key(L"out").String(m_out);
-    json.Key(L"entries").Number(m_result.entries.size());
-    json.Key(L"items").Number(m_result.items.size());
-    json.Key(L"whole").Number(Count(ImportOutcome::kWhole));
-    json.Key(L"part").Number(Count(ImportOutcome::kPart));
-    json.Key(L"none").Number(Count(ImportOutcome::kNone));
-    json.Key(L"results").BeginArray();
+    nlohmann::ordered_json json;
+    json["format"] = ToUtf8(m_format);
+    json["source"] = ToUtf8(m_source);
+    json["out"] = ToUtf8(m_out);
+    json["entries"] = m_result.entries.size();
+    json["items"] = m_result.items.size();
+    json["whole"] = Count(ImportOutcome::kWhole);
+    json["part"] = Count(ImportOutcome::kPart);
+    json["none"] = Count(ImportOutcome::kNone);
+    nlohmann::ordered_json& results = json["results"] = nlohmann::ordered_json::array();
     for (const ImportedEntry& entry : m_result.entries) {
-        json.BeginObject();
-        json.Key(L"entry").String(entry.entry);
-        json.Key(L"item").String(entry.item);
-        json.Key(L"outcome").String(OutcomeName(entry.outcome));
-        if (!entry.why.empty()) json.Key(L"why").String(entry.why);
-        json.Key(L"left_out").BeginArray();
-        for (const ImportNote& note : entry.notes) {
-            json.BeginObject();
-            json.Key(L"key").String(note.key);
-            json.Key(L"why").String(note.why);
-            json.EndObject();
-        }
-        json.EndArray();
-        json.EndObject();
+        nlohmann::ordered_json row;
+        row["entry"] = ToUtf8(entry.entry);
+        row["item"] = ToUtf8(entry.item);
+        row["outcome"] = ToUtf8(OutcomeName(entry.outcome));
+        if (!entry.why.empty()) row["why"] = ToUtf8(entry.why);
+        nlohmann::ordered_json& left = row["left_out"] = nlohmann::ordered_json::array();
+        for (const ImportNote& note : entry.notes)
+            left.push_back({{"key", ToUtf8(note.key)}, {"why", ToUtf8(note.why)}});
+        results.push_back(row);
     }
-    json.EndArray();
-    json.EndObject();
-    return json.Text();
+    // Texts came from UTF-16 through ToUtf8, so they are UTF-8 already.
+    return json.dump();
 }
