@@ -10,7 +10,7 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
 #include "TraceFormat.h"
 
 namespace {
@@ -98,20 +98,20 @@ private:
 };
 
 void PrintJson(const std::wstring& file, const std::vector<HistoryRow>& rows) {
-    CJsonWriter json;
-    json.BeginObject().Key(L"database").String(file).Key(L"rows").BeginArray();
+    WyHostJson::Value json;
+    json["database"] = file;
+    json["rows"] = WyHostJson::Value::array();
     for (const HistoryRow& row : rows) {
-        json.BeginObject()
-            .Key(L"id").Int(row.id)
-            .Key(L"time").String(row.time)
-            .Key(L"type").String(row.type)
-            .Key(L"path").String(row.path)
-            .Key(L"size").Int(row.size)
-            .Key(L"version").Int(row.version)
-            .EndObject();
+        WyHostJson::Value one;
+        one["id"] = row.id;
+        one["time"] = row.time;
+        one["type"] = row.type;
+        one["path"] = row.path;
+        one["size"] = row.size;
+        one["version"] = row.version;
+        json["rows"].push_back(std::move(one));
     }
-    json.EndArray().EndObject();
-    CHostOutput::Out().Write(FromUtf8(json.Text()) + L"\n");
+    CHostOutput::Out().Write(FromUtf8(WyHostJson::Dump(json)) + L"\n");
 }
 
 void PrintTable(const std::wstring& file, const std::vector<HistoryRow>& rows) {

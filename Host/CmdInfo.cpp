@@ -9,7 +9,7 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
 
 namespace {
 
@@ -57,14 +57,13 @@ int RunInfo(const CHostArgs& args) {
 
     CHostOutput& out = CHostOutput::Out();
     if (args.m_bJson) {
-        CJsonWriter json;
-        json.BeginObject();
-        json.Key(L"engine").String(engine.Path()).Key(L"loaded").Bool(engine.IsLoaded());
-        json.Key(L"interface").Bool(engine.Mgr() != nullptr);
-        json.Key(L"wycommon").String(common);
-        json.Key(L"wylogex").String(LogLibraryLine());
-        json.EndObject();
-        out.Line(FromUtf8(json.Text()));
+        WyHostJson::Value json;
+        json["engine"] = engine.Path();
+        json["loaded"] = engine.IsLoaded();
+        json["interface"] = engine.Mgr() != nullptr;
+        json["wycommon"] = common;
+        json["wylogex"] = LogLibraryLine();
+        out.Line(FromUtf8(WyHostJson::Dump(json)));
         return engine.Mgr() ? kExitOk : kExitFailed;
     }
     out.Line(L"engine:       " + EngineLine(engine));

@@ -6,8 +6,8 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostRules.h"
+#include "HostJson.h"
 #include "ItemPresence.h"
-#include "JsonWriter.h"
 
 namespace {
 
@@ -63,27 +63,27 @@ std::vector<WyHostRules::TreeEntry> Shown(const TraceNode& root, const CItemPres
 
 void WriteJson(const std::wstring& path, const std::vector<WyHostRules::TreeEntry>& entries,
                const std::vector<bool>& present, const std::map<std::wstring, int>& atoms) {
-    CJsonWriter json;
-    json.BeginObject().Key(L"rules").String(path).Key(L"nodes").BeginArray();
+    WyHostJson::Value json;
+    json["rules"] = path;
+    json["nodes"] = WyHostJson::Value::array();
     for (size_t i = 0; i < entries.size(); ++i) {
         const WyHostRules::TreeEntry& entry = entries[i];
         const TraceNode& node = *entry.node;
-        json.BeginObject();
-        json.Key(L"name").String(node.m_strName);
-        json.Key(L"kind").String(node.m_bGroup ? L"group" : L"item");
-        json.Key(L"group").String(entry.groupPath);
-        json.Key(L"title").String(node.m_strTitle);
-        json.Key(L"tips").String(node.m_strTips);
+        WyHostJson::Value one;
+        one["name"] = node.m_strName;
+        one["kind"] = node.m_bGroup ? "group" : "item";
+        one["group"] = entry.groupPath;
+        one["title"] = node.m_strTitle;
+        one["tips"] = node.m_strTips;
         if (!node.m_bGroup) {
-            json.Key(L"recommended").Bool(node.m_bRecommend != FALSE);
+            one["recommended"] = node.m_bRecommend != FALSE;
             auto count = atoms.find(node.m_strName);
-            json.Key(L"atoms").Int(count == atoms.end() ? 0 : count->second);
-            json.Key(L"present").Bool(present[i]);
+            one["atoms"] = count == atoms.end() ? 0 : count->second;
+            one["present"] = present[i] ? true : false;
         }
-        json.EndObject();
+        json["nodes"].push_back(std::move(one));
     }
-    json.EndArray().EndObject();
-    CHostOutput::Out().Line(FromUtf8(json.Text()));
+    CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
+#include "TraceFormat.h"
 #include "WyCommonApi.h"
 
 namespace {
@@ -53,26 +54,34 @@ struct Outcome {
 
 void WriteJson(const std::wstring& backup, const std::vector<WyRegBackupEntry>& entries,
                const std::vector<Outcome>& outcomes, bool restored) {
-    CJsonWriter json;
-    json.BeginObject();
-    json.Key(L"backup").String(backup);
-    json.Key(L"restored").Bool(restored);
-    json.Key(L"values").BeginArray();
+    WyHostJson::Value json;
+    json["backup"] = backup;
+    json["restored"] = restored;
+    json["values"] = WyHostJson::Value::array();
     for (size_t i = 0; i < entries.size(); ++i) {
-        json.BeginObject();
-        json.Key(L"regpath").String(entries[i].strPath);
-        json.Key(L"regvalue").String(entries[i].strName);
-        json.Key(L"type").String(TypeText(entries[i].dwType));
-        json.Key(L"view").String(ViewText(entries[i].dwView));
+        WyHostJson::Value one;
+        one["regpath"] = entries[i].strPath;
+        one["regvalue"] = entries[i].strName;
+        one["type"] = TypeText(entries[i].dwType);
+        one["view"] = ViewText(entries[i].dwView);
         if (i < outcomes.size()) {
-            json.Key(L"result").String(ResultText(outcomes[i].result));
-            json.Key(L"error").Number(outcomes[i].error);
+            one["result"] = ResultText(outcomes[i].result);
+            one["error"] = outcomes[i].error;
         }
-        json.EndObject();
+        json["values"].push_back(std::move(one));
     }
-    json.EndArray();
-    json.EndObject();
-    CHostOutput::Out().Line(FromUtf8(json.Text()));
+    CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
+}
+
+// How many of the entries have no value of their name now: what a restore writes back.
+size_t AbsentCount(const CCommonLibrary& library, const std::vector<WyRegBackupEntry>& entries) {
+    auto exists = library.Get<decltype(WyIsValueExist)>("WyIsValueExist");
+    size_t absent = 0;
+    for (const WyRegBackupEntry& entry : entries) {
+        BOOL view64 = (entry.dwView & KEY_WOW64_64KEY) ? TRUE : FALSE;
+        if (!exists || !exists(entry.strPath.c_str(), entry.strName.c_str(), &view64)) ++absent;
+    }
+    return absent;
 }
 
 }  // namespace
@@ -94,18 +103,24 @@ int RunRestore(const CHostArgs& args) {
     }
     CHostOutput& out = CHostOutput::Out();
     if (!args.m_bJson) {
-        out.Line(L"The last registry clean removed " + std::to_wstring(entries.size()) +
-                 L" values (backup " + backup + L"):");
+        out.Line(L"The last registry clean removed " + WyTraceFormat::Plural(entries.size(), L"value", L"values") +
+                 L" (backup " + backup + L"):");
         for (const WyRegBackupEntry& entry : entries)
             out.Line(L"  " + entry.strPath + L" : " + NameText(entry.strName) + L"  (" +
                      TypeText(entry.dwType) + L", " + ViewText(entry.dwView) + L" view)");
     }
-    const std::wstring question =
-        L"Write back the " + std::to_wstring(entries.size()) + L" values absent now?";
-    if (entries.empty() || (!args.m_bYes && !WyHostAsk::AskYes(question))) {
+    const size_t absent = AbsentCount(library, entries);
+    std::wstring question = L"Write back the " + WyTraceFormat::Plural(absent, L"registry value", L"registry values") +
+                            L" absent now";
+    if (absent < entries.size())
+        question += L" (" + WyTraceFormat::Plural(entries.size() - absent, L"other exists", L"others exist") +
+                    L" again and stays as it is)";
+    question += L"?";
+    // With every value there again nothing is asked: each is said to stay as it is.
+    if (entries.empty() || (absent && !args.m_bYes && !WyHostAsk::AskYes(question))) {
         CHostOutput::Err().Line(entries.empty() ? L"nothing to restore" : L"nothing restored");
         if (args.m_bJson) WriteJson(backup, entries, {}, false);
-        return entries.empty() ? kExitOk : kExitFailed;
+        return kExitOk;
     }
     std::vector<Outcome> outcomes;
     bool failed = false;

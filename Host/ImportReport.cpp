@@ -1,8 +1,7 @@
 // ImportReport.cpp: CImportReport.
 #include "ImportReport.h"
 
-#include <nlohmann/json.hpp>
-
+#include "HostJson.h"
 #include "HostOutput.h"
 
 namespace {
@@ -64,27 +63,30 @@ void CImportReport::PrintText() const {
 }
 
 std::string CImportReport::Json() const {
-    nlohmann::ordered_json json;
-    json["format"] = ToUtf8(m_format);
-    json["source"] = ToUtf8(m_source);
-    json["out"] = ToUtf8(m_out);
+    WyHostJson::Value json;
+    json["format"] = m_format;
+    json["source"] = m_source;
+    json["out"] = m_out;
     json["entries"] = m_result.entries.size();
     json["items"] = m_result.items.size();
     json["whole"] = Count(ImportOutcome::kWhole);
     json["part"] = Count(ImportOutcome::kPart);
     json["none"] = Count(ImportOutcome::kNone);
-    nlohmann::ordered_json& results = json["results"] = nlohmann::ordered_json::array();
+    json["results"] = WyHostJson::Value::array();
     for (const ImportedEntry& entry : m_result.entries) {
-        nlohmann::ordered_json row;
-        row["entry"] = ToUtf8(entry.entry);
-        row["item"] = ToUtf8(entry.item);
-        row["outcome"] = ToUtf8(OutcomeName(entry.outcome));
-        if (!entry.why.empty()) row["why"] = ToUtf8(entry.why);
-        nlohmann::ordered_json& left = row["left_out"] = nlohmann::ordered_json::array();
-        for (const ImportNote& note : entry.notes)
-            left.push_back({{"key", ToUtf8(note.key)}, {"why", ToUtf8(note.why)}});
-        results.push_back(row);
+        WyHostJson::Value row;
+        row["entry"] = entry.entry;
+        row["item"] = entry.item;
+        row["outcome"] = OutcomeName(entry.outcome);
+        if (!entry.why.empty()) row["why"] = entry.why;
+        row["left_out"] = WyHostJson::Value::array();
+        for (const ImportNote& note : entry.notes) {
+            WyHostJson::Value left;
+            left["key"] = note.key;
+            left["why"] = note.why;
+            row["left_out"].push_back(std::move(left));
+        }
+        json["results"].push_back(std::move(row));
     }
-    // Texts came from UTF-16 through ToUtf8, so they are UTF-8 already.
-    return json.dump();
+    return WyHostJson::Dump(json);
 }

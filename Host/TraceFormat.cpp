@@ -77,6 +77,10 @@ std::wstring HumanSize(unsigned long long bytes) {
     return text;
 }
 
+std::wstring Plural(unsigned long long count, const wchar_t* one, const wchar_t* many) {
+    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
+}
+
 std::wstring CountsText(const TraceStatMap& stat) {
     return L"files " + std::to_wstring(Get(stat, TraceField::kFileCount)) + L", " +
            HumanSize(Get(stat, TraceField::kFileSize)) + L", registry " +

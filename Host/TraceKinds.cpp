@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include "CommonLibrary.h"
+#include "HostFiles.h"
+#include "HostSqlite.h"
 #include "TraceFormat.h"
 #include "UniqueHandle.h"
 #include "WyCommonApi.h"
@@ -29,7 +31,7 @@ DiskCheck CheckFile(const CTraceData& trace) {
     DiskCheck check;
     std::wstring path = WyTraceFormat::Field(trace, TraceField::kFilePath);
     if (path.empty()) return check;
-    if (path.size() >= MAX_PATH && path.compare(0, 4, L"\\\\?\\") != 0) path = L"\\\\?\\" + path;
+    path = WyHostFiles::LiteralForm(path);  // a trailing dot is looked up as written
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
@@ -80,6 +82,24 @@ DiskCheck CheckBrowserTrace(const CTraceData& trace) {
     return check;
 }
 
+// A table the engine emptied is asked whether it still has a row, read-only, as the engine's
+// scan asks it. A database that cannot be read now says nothing.
+DiskCheck CheckTable(const CTraceData& trace) {
+    DiskCheck check;
+    const std::wstring path = WyTraceFormat::Field(trace, TraceField::kFilePath);
+    const std::wstring table = WyTraceFormat::Field(trace, TraceField::kTableName);
+    if (path.empty() || table.empty()) return check;
+    std::wstring quoted = L"\"";
+    for (wchar_t c : table) quoted += c == L'"' ? std::wstring(L"\"\"") : std::wstring(1, c);
+    quoted += L"\"";
+    const WyHostSqlite::RowAnswer rows =
+        WyHostSqlite::HasRow(path, L"SELECT 1 FROM " + quoted + L" LIMIT 1");
+    if (rows == WyHostSqlite::RowAnswer::kUnknown) return check;
+    check.presence = rows == WyHostSqlite::RowAnswer::kRow ? Presence::kStillThere : Presence::kGone;
+    if (check.presence == Presence::kStillThere) check.reason = L"not removed";
+    return check;
+}
+
 struct Kind {
     int type;
     const wchar_t* name;
@@ -89,7 +109,7 @@ const Kind kKinds[] = {
     {1, L"file", CheckFile},
     {2, L"reg", CheckRegValue},
     {3, L"ini", nullptr},
-    {4, L"sqlite", nullptr},
+    {4, L"sqlite", CheckTable},
     {5, L"xml", nullptr},
     {6, L"clipbrd", nullptr},
     {7, L"ieautocomplete", nullptr},
@@ -113,7 +133,13 @@ std::wstring TypeName(int type) {
 
 DiskCheck CheckCleaned(const CTraceData& trace) {
     const Kind* kind = Find(trace.m_nType);
-    return kind && kind->check ? kind->check(trace) : DiskCheck();
+    DiskCheck check = kind && kind->check ? kind->check(trace) : DiskCheck();
+    // The engine says why it left what it could not remove; a look that finds it gone wins.
+    const std::wstring left = WyTraceFormat::Field(trace, TraceField::kLeftReason);
+    if (left.empty() || check.presence == Presence::kGone) return check;
+    if (check.presence == Presence::kUnknown || check.reason == L"not removed") check.reason = left;
+    check.presence = Presence::kStillThere;
+    return check;
 }
 
 }  // namespace WyTraceKinds

@@ -5,8 +5,6 @@
 #include <map>
 
 #include "HostOutput.h"
-#include "InUseNotice.h"
-#include "JsonWriter.h"
 #include "TraceFormat.h"
 #include "TraceKinds.h"
 #include "WyTraceVocabulary.h"
@@ -16,6 +14,7 @@ namespace WyTraceResults {
 namespace {
 
 using WyTraceFormat::Get;
+using WyTraceFormat::Plural;
 
 std::wstring Title(const ItemResult& item) {
     return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
@@ -71,17 +70,14 @@ std::wstring ReasonsText(const std::map<std::wstring, size_t>& reasons) {
     return L"(" + text + L")";
 }
 
-std::wstring Plural(size_t count, const wchar_t* one, const wchar_t* many) {
-    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
-}
-
 }  // namespace
+
 
 std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
                                 const std::vector<WyHostRules::TreeEntry>& items) {
     std::vector<ItemResult> results;
     for (const WyHostRules::TreeEntry& entry : items) {
-        ItemResult result{entry.node, entry.groupPath, TraceStatMap(), {}};
+        ItemResult result{entry.node, entry.groupPath, TraceStatMap(), {}, {}};
         const std::wstring& name = entry.node->m_strName;
         mgr->GetItemResult(name, &result.totals, TRUE);
         CTraceDataPtr trace;
@@ -114,7 +110,7 @@ void JudgeClean(std::vector<ItemResult>* items) {
 std::vector<ItemResult> WithFate(const std::vector<ItemResult>& items, TraceFate fate) {
     std::vector<ItemResult> out;
     for (const ItemResult& item : items) {
-        ItemResult result{item.node, item.groupPath, TraceStatMap(), {}};
+        ItemResult result{item.node, item.groupPath, TraceStatMap(), {}, {}};
         for (const TraceEntry& entry : item.traces) {
             if (entry.fate != fate) continue;
             WyTraceFormat::AddInto(entry.trace->m_mapNumber, &result.totals);
@@ -161,6 +157,13 @@ size_t KeptCount(const std::vector<ItemResult>& items) {
     return count;
 }
 
+size_t InUseItems(const std::vector<ItemResult>& items) {
+    size_t count = 0;
+    for (const ItemResult& item : items)
+        if (Get(item.totals, TraceField::kInUse)) ++count;
+    return count;
+}
+
 std::wstring CleanSummary(const std::vector<ItemResult>& items) {
     const TraceStatMap removed = Total(WithFate(items, TraceFate::kRemoved));
     const size_t files = Get(removed, TraceField::kFileCount);
@@ -184,6 +187,8 @@ std::wstring CleanSummary(const std::vector<ItemResult>& items) {
     if (left) text += L", " + std::to_wstring(left) + L" left in place " + ReasonsText(reasons);
     const size_t missed = Count(items, TraceFate::kNotReached);
     if (missed) text += L", " + std::to_wstring(missed) + L" not reached";
+    if (const size_t unread = InUseItems(items))
+        text += L"; " + Plural(unread, L"item", L"items") + L" could not be read (in use)";
     return text + L".";
 }
 
@@ -192,6 +197,11 @@ void PrintTable(const std::vector<ItemResult>& items) {
     rows.push_back({L"Item", L"Files", L"Size", L"Registry", L"Other"});
     for (const ItemResult& item : items) rows.push_back(Cells(Title(item), item.totals));
     rows.push_back(Cells(L"Total", Total(items)));
+    std::vector<std::wstring> notes(rows.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        for (const std::wstring& note : items[i].notes)
+            notes[i + 1] += (notes[i + 1].empty() ? L"  " : L"; ") + note;
+    }
 
     std::vector<size_t> widths(rows[0].size(), 0);
     for (const auto& row : rows)
@@ -207,7 +217,7 @@ void PrintTable(const std::vector<ItemResult>& items) {
         std::wstring line = PadRight(rows[i][0], widths[0]);
         for (size_t column = 1; column < rows[i].size(); ++column)
             line += L"  " + PadLeft(rows[i][column], widths[column]);
-        out.Line(line);
+        out.Line(line + notes[i]);
     }
 }
 
@@ -241,59 +251,61 @@ void PrintTraces(const std::vector<ItemResult>& items, Detail detail) {
     }
 }
 
-void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t traces) {
-    json.Key(TraceField::kFileCount).Number(Get(totals, TraceField::kFileCount));
-    json.Key(TraceField::kFileSize).Number(Get(totals, TraceField::kFileSize));
-    json.Key(TraceField::kRegCount).Number(Get(totals, TraceField::kRegCount));
+void AddJsonTotals(WyHostJson::Value* object, const TraceStatMap& totals, size_t traces) {
+    using WyHostJson::Utf8;
+    (*object)[Utf8(TraceField::kFileCount)] = Get(totals, TraceField::kFileCount);
+    (*object)[Utf8(TraceField::kFileSize)] = Get(totals, TraceField::kFileSize);
+    (*object)[Utf8(TraceField::kRegCount)] = Get(totals, TraceField::kRegCount);
     // The engine's "tracecount" counts traces that are neither files nor registry values.
-    json.Key(L"othercount").Number(Get(totals, TraceField::kTraceCount));
-    json.Key(TraceField::kTraceCount).Number(traces);
+    (*object)["othercount"] = Get(totals, TraceField::kTraceCount);
+    (*object)[Utf8(TraceField::kTraceCount)] = traces;
 }
 
-void WriteJsonInUse(CJsonWriter& json, const ItemResult& item) {
-    const unsigned long long inUse = WyInUse::Count(item);
-    if (!inUse) return;
-    json.Key(TraceField::kInUse).Number(inUse);
-    json.Key(L"inuse_notice").String(WyInUse::Line(item));
+WyHostJson::Value TotalsJson(const std::vector<ItemResult>& items) {
+    WyHostJson::Value totals = WyHostJson::Value::object();
+    AddJsonTotals(&totals, Total(items), TraceCount(items));
+    return totals;
 }
 
-void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items) {
-    WriteJsonTotals(json, Total(items), TraceCount(items));
-}
-
-void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items) {
-    json.BeginArray();
+WyHostJson::Value ItemsJson(const std::vector<ItemResult>& items) {
+    using WyHostJson::Utf8;
+    using WyHostJson::Value;
+    Value array = Value::array();
     for (const ItemResult& item : items) {
-        json.BeginObject();
-        json.Key(L"name").String(item.node->m_strName);
-        json.Key(L"title").String(item.node->m_strTitle);
-        json.Key(L"group").String(item.groupPath);
-        json.Key(L"recommended").Bool(item.node->m_bRecommend != FALSE);
-        WriteJsonTotals(json, item.totals, item.traces.size());
-        WriteJsonInUse(json, item);
-        json.Key(L"traces").BeginArray();
+        Value object;
+        object["name"] = item.node->m_strName;
+        object["title"] = item.node->m_strTitle;
+        object["group"] = item.groupPath;
+        object["recommended"] = item.node->m_bRecommend != FALSE;
+        AddJsonTotals(&object, item.totals, item.traces.size());
+        for (const wchar_t* statistic :
+             {TraceField::kHeldBack, TraceField::kPassedOver, TraceField::kInUse})
+            object[Utf8(statistic)] = Get(item.totals, statistic);
+        object["notes"] = Value::array();
+        for (const std::wstring& note : item.notes) object["notes"].push_back(note);
+        Value traces = Value::array();
         for (const TraceEntry& entry : item.traces) {
             const CTraceData& trace = *entry.trace;
-            json.BeginObject();
-            json.Key(L"index").Int(entry.index);
-            json.Key(L"type").Int(trace.m_nType);
-            json.Key(L"typename").String(WyTraceKinds::TypeName(trace.m_nType));
-            json.Key(L"checked").Bool(trace.m_bCheck != FALSE);
-            json.Key(L"kept").Bool(entry.kept);
-            if (entry.fate != TraceFate::kFound) json.Key(L"result").String(FateName(entry.fate));
-            if (!entry.reason.empty()) json.Key(L"reason").String(entry.reason);
-            json.Key(L"fields").BeginObject();
-            for (const auto& field : trace.m_mapString) json.Key(field.first).String(field.second);
-            json.EndObject();
-            json.Key(L"counts").BeginObject();
-            for (const auto& count : trace.m_mapNumber) json.Key(count.first).Number(count.second);
-            json.EndObject();
-            json.EndObject();
+            Value one;
+            one["index"] = entry.index;
+            one["type"] = trace.m_nType;
+            one["typename"] = WyTraceKinds::TypeName(trace.m_nType);
+            one["checked"] = trace.m_bCheck != FALSE;
+            one["kept"] = entry.kept;
+            if (entry.fate != TraceFate::kFound) one["result"] = FateName(entry.fate);
+            if (!entry.reason.empty()) one["reason"] = entry.reason;
+            Value fields = Value::object();
+            for (const auto& field : trace.m_mapString) fields[Utf8(field.first)] = field.second;
+            one["fields"] = std::move(fields);
+            Value counts = Value::object();
+            for (const auto& count : trace.m_mapNumber) counts[Utf8(count.first)] = count.second;
+            one["counts"] = std::move(counts);
+            traces.push_back(std::move(one));
         }
-        json.EndArray();
-        json.EndObject();
+        object["traces"] = std::move(traces);
+        array.push_back(std::move(object));
     }
-    json.EndArray();
+    return array;
 }
 
 }  // namespace WyTraceResults

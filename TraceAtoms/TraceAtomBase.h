@@ -62,6 +62,9 @@ public:
     BOOL ParseFilterList(const wchar_t* list);
     BOOL CheckFilter(const wchar_t* column, const wchar_t* value, BOOL* pass);
     void SaveCleanHistory(CTraceData* trace);
+    // One more of what the scan saw and did not offer (TraceField::kHeldBack, kPassedOver,
+    // kInUse), on the item's scan totals.
+    void CountNotOffered(const wchar_t* statistic);
 
     LONG m_nRef;                          // interlocked; see CTraceAtomPtr
     ITraceMgrCallBack* m_pCallBack;       // not owned; null until the manager sets it
@@ -76,6 +79,10 @@ public:
     // The item's <exclude> rules, shared by its atoms; null when it has none. AddTrace never
     // keeps a trace they cover.
     std::shared_ptr<const CItemExclusions> m_pExclusions;
+    // Whether the trace CleanTrace has just handled belongs in the clean history: TRUE before
+    // each call; an atom sets FALSE when this clean did not remove it (gone already, perhaps
+    // removed by another run, or left in place), so the history holds only what it removed.
+    BOOL m_bRecordClean = TRUE;
 
 private:
     // The filters of m_setFilter, in its order, as the table held them when last resolved

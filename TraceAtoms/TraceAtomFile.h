@@ -14,6 +14,7 @@
 #include "TraceAtoms/EmptiedFolders.h"
 #include "TraceAtoms/FileTraceBatch.h"
 #include "TraceAtoms/NamePatterns.h"
+#include "TraceAtoms/SkipListEntries.h"
 #include "TraceAtoms/TraceAtomBase.h"
 
 class CTraceAtomFile : public CTraceAtomBase {
@@ -38,6 +39,12 @@ protected:
     void WalkRulePath(const std::wstring& path);
     void WalkFolder(const std::wstring& folder, DWORD level);
     BOOL IsFileWanted(const std::wstring& path);
+    // TRUE, counted as passed over, for a path on the skip list.
+    BOOL IsPassedOver(const std::wstring& path);
+    // TRUE, counted as held back, for a file this atom offers itself that was used around the
+    // previous run (the recent-file guard). A document whose entries a derived atom reads is
+    // not held back: the guard's subject is what the user used, not what the engine reads.
+    BOOL IsHeldBack(const WIN32_FIND_DATAW& entry);
     // Keeps a found file in the batch of its folder; a file of another folder first hands the
     // batch on (throws std::bad_alloc).
     void AddToBatch(const std::wstring& path, unsigned long long size);
@@ -48,6 +55,9 @@ protected:
     // still lists, for the clean.
     void TakeBackBatchTraces();
     void LoadSkipList();
+    // Drops the entries whose file is gone or that are more than seven days old from the list
+    // file, once a scan pass (by the first atom that reads it), and from entries.
+    static void DropStaleSkipEntries(std::vector<SkipListEntries::Entry>* entries);
     BOOL DeleteTraceFile(const std::wstring& path);
     // Deletes the listed file through one handle; gone counts as deleted. FALSE, with the file
     // left as it was, when it cannot be deleted or is a link: the system places it elsewhere
@@ -84,7 +94,7 @@ protected:
     static std::wstring LongPathForm(const std::wstring& path);
     // TRUE when path is one whole entry (a line) of the loaded skip list.
     BOOL IsInSkipList(const std::wstring& path) const;
-    // The lines of a skip-list text, each a whole path; empty lines are no entries.
+    // The paths of a skip-list text's entries (SkipListEntries); empty lines are no entries.
     static std::unordered_set<std::wstring> ParseSkipList(const wchar_t* text);
     class ListedEntryScope;
     // Closes the desktops that the history clearing made (process-wide, see RunOnHiddenDesktop).
@@ -110,4 +120,6 @@ protected:
     FolderRemoval m_nRemoveFolder;    // "removefolder"
     bool m_bRuleNamesFile;            // the last scan's rule path named a file, not a folder
     CEmptiedFolders m_emptied;        // folders the clean removed files from
+    // Set by the deletion when the listed file was gone before it: this clean removed nothing.
+    mutable BOOL m_bGoneBeforeDelete = FALSE;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FinalPath.h"
+#include "TraceAtoms/AccessTimeKeeper.h"
 #include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/ReplaceCopy.h"
 #include "TraceAtoms/TraceText.h"
@@ -107,6 +108,7 @@ BOOL CTraceAtomIni::Parse(const std::wstring& itemName, const tinyxml2::XMLEleme
 
 void CTraceAtomIni::OnFileFound(const std::wstring& path, unsigned long long) {
     try {
+        const CAccessTimeKeeper keeper(path);  // reading is no use of the user's
         std::vector<std::wstring> names;
         if (!ReadSectionNames(path, &names)) return;
         std::vector<wchar_t> section(kProfileChars, L'\0');

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "UniqueHandle.h"
+#include "TraceAtoms/AccessTimeKeeper.h"
 #include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/ReplaceCopy.h"
 #include "TraceAtoms/TraceText.h"
@@ -154,9 +155,9 @@ std::wstring CTraceAtomXml::ValueText(const char* value) const {
 }
 
 void CTraceAtomXml::OnFileFound(const std::wstring& path, unsigned long long) {
-    // Asked before the load, which itself updates the file's access time that the test reads.
     if (!m_pCallBack || !IsFileWanted(path)) return;
     try {
+        const CAccessTimeKeeper keeper(path);  // reading is no use of the user's
         tinyxml2::XMLDocument document(false, tinyxml2::PRESERVE_WHITESPACE);
         if (!LoadDocument(path, &document)) return;
         const std::string attribute = Narrow(m_strAttribute, CP_THREAD_ACP);

@@ -352,9 +352,10 @@ void STDMETHODCALLTYPE CTraceItemMgr::OnOutOfMemory() {
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::AddItemCount(const std::wstring& itemName,
-                                                   const wchar_t* name, unsigned long long count) {
-    if (!name) return;
-    KeepFound([&] { return m_store.AddScanCount(itemName, name, count); });
+                                                   const wchar_t* statistic,
+                                                   unsigned long long count) {
+    if (!statistic) return;
+    NoThrow([&] { m_store.AddToScanTotal(itemName, statistic, count); });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trace) {

@@ -83,13 +83,11 @@ BOOL TraceItemStore::AddBatch(const std::wstring& name,
     return batch ? AddFound(name, batch) : FALSE;
 }
 
-BOOL TraceItemStore::AddScanCount(const std::wstring& name, const wchar_t* stat,
-                                  unsigned long long count) {
+void TraceItemStore::AddToScanTotal(const std::wstring& name, const wchar_t* statistic,
+                                    unsigned long long count) {
     CCritSecLock statLock(m_csScanStat);
     auto totals = m_mapScanStat.find(name);
-    if (totals == m_mapScanStat.end()) return FALSE;
-    totals->second[stat] += count;
-    return TRUE;
+    if (totals != m_mapScanStat.end()) totals->second[statistic] += count;
 }
 
 BOOL TraceItemStore::SumVisibleTraces(const std::wstring& name, TraceStatMap* out) {

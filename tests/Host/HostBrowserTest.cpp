@@ -118,7 +118,7 @@ TEST(SitePattern, AHostAndTheHostsBelowItOnly) {
 TEST(CleanSummary, ATraceOfManyFilesIsNoOtherTrace) {
     TraceNode node;
     node.m_strName = L"chromecache";
-    ItemResult item{&node, L"", TraceStatMap(), {}};
+    ItemResult item{&node, L"", TraceStatMap(), {}, {}};
     const unsigned long long counts[][2] = {{120, 3 << 20}, {0, 0}, {0, 0}};
     for (const auto& count : counts) {
         TraceEntry entry;
@@ -188,13 +188,14 @@ TEST(HostBrowser, ADatabaseABrowserHoldsIsInUseAndTheCleanExitsFourWithNothingCh
     }
     EXPECT_EQ(scan.exitCode, 0u) << scan.output;
     EXPECT_TRUE(Contains(scan.output, "\"inuse\":1")) << scan.output;
-    EXPECT_TRUE(Contains(scan.output,
-                         "chromehistory title: in use by another program (close it to clean)"))
+    EXPECT_TRUE(Contains(scan.output, "\"notes\":[\"in use by another program (close it to clean)\"]"))
         << scan.output;
     EXPECT_EQ(clean.exitCode, 4u) << clean.output;
-    EXPECT_TRUE(Contains(clean.output,
-                         "chromehistory title: in use by another program (close it to clean)"))
-        << clean.output;
+    // The item's row says it: "chromehistory title  0  0 B  0  1  in use by another program ..."
+    const size_t row = clean.output.find("chromehistory title ");
+    ASSERT_NE(row, std::string::npos) << clean.output;
+    const std::string line = clean.output.substr(row, clean.output.find('\n', row) - row);
+    EXPECT_TRUE(Contains(line, "in use by another program (close it to clean)")) << clean.output;
     std::string after;
     ASSERT_TRUE(WyTest::ReadFileBytes(fixture.ChromiumDb(L"History"), &after));
     EXPECT_TRUE(after == before);

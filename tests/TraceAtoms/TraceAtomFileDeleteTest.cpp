@@ -100,7 +100,7 @@ TEST_F(FileAtomTest, LockedFileIsCountedListedAndSkippedNextTime) {
     EXPECT_FALSE(FileExists(m_dir / L"keep.txt"));
     for (const CTraceDataPtr& trace : atom.m_vecTrace) EXPECT_TRUE(trace->m_bCleaned);
     EXPECT_EQ(m_callBack.LastTotals().at(L"filecount"), 0u);  // counted as cleaned
-    EXPECT_NE(ReadSkipList().find(ToUtf8(locked) + "\r\n"), std::string::npos);
+    EXPECT_NE(ReadSkipList().find(ToUtf8(locked) + "\t"), std::string::npos);
 
     Make(L"keep.txt");
     EXPECT_EQ(ScanRelative(atom, Attr("path", Root())), (Names{L"keep.txt"}));
@@ -218,7 +218,7 @@ TEST_F(FileAtomTest, LinksAreLeftAndNothingOutsideIsDeleted) {
         const std::string list = ReadSkipList();
         for (const std::wstring& name : c.left) {
             EXPECT_TRUE(FileExists(m_dir / name)) << ToUtf8(name);
-            EXPECT_NE(list.find(ToUtf8(m_dir / name) + "\r\n"), std::string::npos) << ToUtf8(name);
+            EXPECT_NE(list.find(ToUtf8(m_dir / name) + "\t"), std::string::npos) << ToUtf8(name);
         }
         EXPECT_EQ(ScanRelative(atom, c.attributes).count(*c.left.begin()), 0u) << c.attributes;
     }
@@ -265,7 +265,7 @@ TEST_F(FileAtomTest, FileThatStaysKeepsItsAttributes) {
     ASSERT_TRUE(atom.Clean(Totals(atom)));
     EXPECT_TRUE(FileExists(pinned));
     EXPECT_EQ(GetFileAttributesW(pinned.c_str()), attributes);
-    EXPECT_NE(ReadSkipList().find(ToUtf8(pinned) + "\r\n"), std::string::npos);
+    EXPECT_NE(ReadSkipList().find(ToUtf8(pinned) + "\t"), std::string::npos);
     image.Close();
 }
 
