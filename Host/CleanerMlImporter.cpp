@@ -116,11 +116,19 @@ public:
                  value = value->NextSiblingElement("value"))
                 if (ForWindows(value) && value->GetText()) values.push_back(FromUtf8(value->GetText()));
         }
+        // A running program's image name becomes the item's "process": hosts say when it runs.
         for (const XMLElement* running = cleaner->FirstChildElement("running"); running;
-             running = running->NextSiblingElement("running"))
-            if (ForWindows(running) && running->GetText())
-                m_running.push_back(L"running " + Attribute(running, "type") + L"=" +
-                                    FromUtf8(running->GetText()));
+             running = running->NextSiblingElement("running")) {
+            if (!ForWindows(running) || !running->GetText()) continue;
+            const std::wstring name = FromUtf8(running->GetText());
+            const bool image = Attribute(running, "type") == L"exe" && name.size() > 4 &&
+                               _wcsicmp(name.c_str() + name.size() - 4, L".exe") == 0 &&
+                               name.find_first_of(L"\\/|") == std::wstring::npos;
+            if (image)
+                m_process += (m_process.empty() ? L"" : L"|") + name;
+            else
+                m_running.push_back(L"running " + Attribute(running, "type") + L"=" + name);
+        }
     }
 
     void Carry() {
@@ -146,9 +154,10 @@ private:
         for (const XMLElement* action = option->FirstChildElement("action"); action;
              action = action->NextSiblingElement("action"))
             forWindows = Action(action, &item, &report) || forWindows;
+        item.process = m_process;
         for (const std::wstring& running : m_running)
-            report.notes.push_back({running, L"the engine does not check that the program is "
-                                             L"closed: close it before you clean"});
+            report.notes.push_back({running, L"only a program's image name (NAME.exe) is carried "
+                                             L"over: close the program before you clean"});
         if (!forWindows) {
             report.outcome = ImportOutcome::kNone;
             report.why = L"none of its actions is for Windows";
@@ -318,7 +327,8 @@ private:
     std::set<std::wstring>& m_taken;
     std::wstring m_id, m_label;
     std::map<std::wstring, std::vector<std::wstring>> m_vars;
-    std::vector<std::wstring> m_running;
+    std::vector<std::wstring> m_running;  // <running> checks that are no image name
+    std::wstring m_process;               // the image names of the others
 };
 
 }  // namespace

@@ -25,6 +25,7 @@ struct ImportedItem {
     std::wstring group;       // the group's node name: the entry's section or category
     std::wstring groupTitle;
     bool recommend = true;
+    std::wstring process;     // image names of the programs that hold its traces, "|" between
     std::vector<ImportedElement> detects, excludes, atoms;
 };
 

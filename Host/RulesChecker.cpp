@@ -53,7 +53,7 @@ const char* const kOsValues[] = {"all", "xp", "vista"};
 const char* const kFilterColumns[] = {"filename", "dirname", "filepath", "regpath", "regkey",
                                       "regvalue", "appname", "keyname"};
 // The macro tags of paths, and the special folders of "<?(csidl)NAME>".
-const char* const kMacroTags[] = {"(csidl)", "(sid)", "(reg)", "(ini)"};
+const char* const kMacroTags[] = {"(csidl)", "(sid)", "(reg)", "(ini)", "(folder)"};
 const char* const kSpecialFolders[] = {"CSIDL_COOKIES", "CSIDL_INTERNET_CACHE", "CSIDL_HISTORY",
                                        "CSIDL_COMMON_APPDATA", "CSIDL_LOCAL_APPDATA"};
 

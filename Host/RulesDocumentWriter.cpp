@@ -41,6 +41,7 @@ void Item(tinyxml2::XMLPrinter& printer, const ImportedItem& item) {
     printer.PushAttribute("name", XmlText(item.name).c_str());
     printer.PushAttribute("type", "item");
     printer.PushAttribute("recommend", item.recommend ? "true" : "false");
+    if (!item.process.empty()) printer.PushAttribute("process", XmlText(item.process).c_str());
     Element(printer, "title", item.title.empty() ? item.name : item.title);
     if (!item.tips.empty()) Element(printer, "tips", item.tips);
     Element(printer, "iconurl", kIcon);

@@ -85,7 +85,7 @@ TEST(CleanerMlImport, SearchesBecomeFileAtomsWithTheirDetection) {
     EXPECT_EQ(Attributes(item.excludes[0]), L"type=folder path=" + local + L"\\Logs pattern=keep*");
 }
 
-TEST(CleanerMlImport, WarningsRunningChecksAndWhatIsLeftOut) {
+TEST(CleanerMlImport, WarningsRunningProgramsAndWhatIsLeftOut) {
     const std::string good = "<action search=\"walk.files\" path=\"$localappdata\\Maker\\Cache\"/>";
     struct Case {
         std::string action;
@@ -114,7 +114,8 @@ TEST(CleanerMlImport, WarningsRunningChecksAndWhatIsLeftOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         const ImportResult result = Import(
-            Cleaner("<running type=\"exe\">maker.exe</running>" +
+            Cleaner("<running type=\"exe\">maker.exe</running><running type=\"exe\">mk.exe</running>"
+                    "<running type=\"pathname\">$localappdata\\Maker\\lock</running>" +
                     Option("logs", good + c.action, "<warning>Loses the undo history</warning>")));
         ASSERT_EQ(result.entries.size(), 1u);
         const ImportedEntry& entry = result.entries[0];
@@ -122,11 +123,12 @@ TEST(CleanerMlImport, WarningsRunningChecksAndWhatIsLeftOut) {
         ASSERT_EQ(entry.notes.size(), 2u);
         EXPECT_NE(ToUtf8(entry.notes[0].why).find(c.why), std::string::npos) << ToUtf8(entry.notes[0].why);
         EXPECT_NE(ToUtf8(entry.notes[0].key).find("action "), std::string::npos);
-        EXPECT_EQ(entry.notes[1].key, L"running exe=maker.exe");
+        EXPECT_EQ(entry.notes[1].key, L"running pathname=$localappdata\\Maker\\lock");
         ASSERT_EQ(result.items.size(), 1u);
         EXPECT_FALSE(result.items[0].recommend);
         EXPECT_EQ(result.items[0].tips, L"Loses the undo history");
         EXPECT_EQ(result.items[0].atoms.size(), 1u);
+        EXPECT_EQ(result.items[0].process, L"maker.exe|mk.exe");
     }
 }
 

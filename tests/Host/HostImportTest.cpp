@@ -140,7 +140,7 @@ TEST(HostImport, CleanerMlFolderOfCleaners) {
     const std::string local = "$localappdata\\" + ToUtf8(app.name);
     const std::string maker =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cleaner id=\"wymaker\" os=\"windows\">"
-        "<label>Wy Maker</label><option id=\"cache\"><label>Cache</label><description>Delete the "
+        "<label>Wy Maker</label><running type=\"exe\">wymaker.exe</running><option id=\"cache\"><label>Cache</label><description>Delete the "
         "cache</description><action command=\"delete\" search=\"walk.all\" path=\"" + local +
         "\\cache\"/></option><option id=\"logs\"><label>Logs</label><description>Delete logs"
         "</description><warning>Logs help support</warning><action command=\"delete\" "
@@ -160,6 +160,12 @@ TEST(HostImport, CleanerMlFolderOfCleaners) {
     EXPECT_TRUE(Contains(run.output, "Imported 3 of 5 entries")) << run.output;
     EXPECT_TRUE(Contains(run.output, "junk.xml: not a CleanerML document")) << run.output;
     EXPECT_TRUE(Contains(run.output, "lx: a cleaner for another system (os=linux)")) << run.output;
+    run = Host(L"check-rules \"" + rules + L"\"");
+    EXPECT_TRUE(Contains(run.output, "0 errors, 0 warnings")) << run.output;
+    std::string document;
+    ASSERT_TRUE(WyTest::ReadFileBytes(rules, &document));
+    EXPECT_TRUE(Contains(document, "name=\"wymaker.cache\" type=\"item\" recommend=\"true\" "
+                                   "process=\"wymaker.exe\"")) << document;
 
     run = Host(L"clean --yes --rules \"" + rules + L"\" wymaker");  // the group: its recommended
     EXPECT_EQ(run.exitCode, 0u) << run.output;
