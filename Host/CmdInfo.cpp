@@ -1,5 +1,5 @@
-// CmdInfo.cpp: "wytrace info": whether the engine loads and answers, and where the run-time
-// libraries it uses were (or would be) found.
+// CmdInfo.cpp: "wytrace info": whether the engine loads and answers, where the run-time
+// libraries it uses were (or would be) found, and the install folder the product recorded.
 #include <windows.h>
 
 #include <cwchar>
@@ -54,6 +54,7 @@ int RunInfo(const CHostArgs& args) {
     engine.Open();
     // WyCommon.dll is loaded by the manager's constructor, so look only after NvGetModule.
     std::wstring common = LoadedModulePath(L"WyCommon.dll");
+    const std::wstring installDir = WyHostPaths::InstallDir();
 
     CHostOutput& out = CHostOutput::Out();
     if (args.m_bJson) {
@@ -63,6 +64,7 @@ int RunInfo(const CHostArgs& args) {
         json["interface"] = engine.Mgr() != nullptr;
         json["wycommon"] = common;
         json["wylogex"] = LogLibraryLine();
+        json["installdir"] = installDir;
         out.Line(FromUtf8(WyHostJson::Dump(json)));
         return engine.Mgr() ? kExitOk : kExitFailed;
     }
@@ -70,5 +72,6 @@ int RunInfo(const CHostArgs& args) {
     out.Line(L"interface:    " + InterfaceLine(engine));
     out.Line(L"WyCommon.dll: " + (common.empty() ? std::wstring(L"not found") : common));
     out.Line(L"WyLogEx.dll:  " + LogLibraryLine());
+    out.Line(L"install:      " + (installDir.empty() ? std::wstring(L"not recorded") : installDir));
     return engine.Mgr() ? kExitOk : kExitFailed;
 }

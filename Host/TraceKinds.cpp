@@ -16,17 +16,6 @@ namespace WyTraceKinds {
 
 namespace {
 
-// Why a file that should be gone is not: asked the way a deletion would ask.
-std::wstring WhyFileStays(const std::wstring& path, DWORD attributes) {
-    UniqueFile probe(::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    const DWORD error = probe ? ERROR_SUCCESS : ::GetLastError();
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return L"in use";
-    if (attributes & FILE_ATTRIBUTE_READONLY) return L"read-only";
-    if (error == ERROR_ACCESS_DENIED) return L"access denied";
-    return L"not removed";
-}
-
 DiskCheck CheckFile(const CTraceData& trace) {
     DiskCheck check;
     std::wstring path = WyTraceFormat::Field(trace, TraceField::kFilePath);
@@ -129,6 +118,16 @@ const Kind* Find(int type) {
 std::wstring TypeName(int type) {
     const Kind* kind = Find(type);
     return kind ? kind->name : L"type " + std::to_wstring(type);
+}
+
+std::wstring WhyFileStays(const std::wstring& path, DWORD attributes) {
+    UniqueFile probe(::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const DWORD error = probe ? ERROR_SUCCESS : ::GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return L"in use";
+    if (attributes & FILE_ATTRIBUTE_READONLY) return L"read-only";
+    if (error == ERROR_ACCESS_DENIED) return L"access denied";
+    return L"not removed";
 }
 
 DiskCheck CheckCleaned(const CTraceData& trace) {

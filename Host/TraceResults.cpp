@@ -5,6 +5,7 @@
 #include <map>
 
 #include "HostOutput.h"
+#include "LeftFiles.h"
 #include "TraceFormat.h"
 #include "TraceKinds.h"
 #include "WyTraceVocabulary.h"
@@ -15,6 +16,8 @@ namespace {
 
 using WyTraceFormat::Get;
 using WyTraceFormat::Plural;
+
+const int kFileType = 1;
 
 std::wstring Title(const ItemResult& item) {
     return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
@@ -46,14 +49,6 @@ const wchar_t* FateName(TraceFate fate) {
     }
 }
 
-// What the listing says after a trace's description.
-std::wstring Note(const TraceEntry& entry) {
-    if (entry.fate == TraceFate::kLeft) return L"  [left in place: " + entry.reason + L"]";
-    if (entry.fate == TraceFate::kNotReached) return L"  [not reached]";
-    if (entry.kept) return entry.reason.empty() ? L"  [kept]" : L"  [kept: " + entry.reason + L"]";
-    return std::wstring();
-}
-
 std::wstring SizeText(const CTraceData& trace) {
     if (Get(trace.m_mapNumber, TraceField::kFileCount) == 0) return std::wstring();
     return WyTraceFormat::HumanSize(Get(trace.m_mapNumber, TraceField::kFileSize));
@@ -72,6 +67,12 @@ std::wstring ReasonsText(const std::map<std::wstring, size_t>& reasons) {
 
 }  // namespace
 
+std::wstring Note(const TraceEntry& entry) {
+    if (entry.fate == TraceFate::kLeft) return L"  [left in place: " + entry.reason + L"]";
+    if (entry.fate == TraceFate::kNotReached) return L"  [not reached]";
+    if (entry.kept) return entry.reason.empty() ? L"  [kept]" : L"  [kept: " + entry.reason + L"]";
+    return std::wstring();
+}
 
 std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
                                 const std::vector<WyHostRules::TreeEntry>& items) {
@@ -93,13 +94,25 @@ std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
 }
 
 void JudgeClean(std::vector<ItemResult>* items) {
+    CLeftFiles files;  // files are looked up one listing a folder
     for (ItemResult& item : *items) {
         for (TraceEntry& entry : item.traces) {
             if (!entry.trace->m_bCleaned) {
+                // An atom that left a trace in place says why.
+                const std::wstring left =
+                    WyTraceFormat::Field(*entry.trace, TraceField::kLeftReason);
+                if (!left.empty()) {
+                    entry.fate = TraceFate::kLeft;
+                    entry.reason = left;
+                    continue;
+                }
                 entry.fate = entry.trace->m_bCheck ? TraceFate::kNotReached : TraceFate::kKept;
                 continue;
             }
-            const WyTraceKinds::DiskCheck check = WyTraceKinds::CheckCleaned(*entry.trace);
+            const WyTraceKinds::DiskCheck check =
+                entry.trace->m_nType == kFileType
+                    ? files.Check(WyTraceFormat::Field(*entry.trace, TraceField::kFilePath))
+                    : WyTraceKinds::CheckCleaned(*entry.trace);
             entry.fate = check.presence == WyTraceKinds::Presence::kStillThere ? TraceFate::kLeft
                                                                                : TraceFate::kRemoved;
             entry.reason = check.reason;

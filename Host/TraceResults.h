@@ -54,6 +54,9 @@ size_t TraceCount(const std::vector<ItemResult>& items);
 size_t KeptCount(const std::vector<ItemResult>& items);
 // The items whose scan could not read a database another program holds (TraceField::kInUse).
 size_t InUseItems(const std::vector<ItemResult>& items);
+// What the listing says after a trace's description: "  [kept]", "  [left in place: in use]",
+// ..., or nothing.
+std::wstring Note(const TraceEntry& entry);
 // "Freed 1.5 MB: 14 files removed, 3 kept, 2 left in place (in use)."
 std::wstring CleanSummary(const std::vector<ItemResult>& items);
 

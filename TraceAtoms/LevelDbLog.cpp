@@ -10,6 +10,7 @@
 #include <new>
 
 #include "FinalPath.h"
+#include "TraceAtoms/DocumentFile.h"
 #include "TraceAtoms/ReplaceCopy.h"
 
 namespace {
@@ -334,16 +335,23 @@ static std::string WithoutValues(const std::string& batch, const std::vector<std
 
 Result CLevelDbLog::RewriteLog(const std::wstring& name, const std::vector<std::string>& keys,
                                const std::string& extra) {
+    // Read, and put back, through one handle of the log as itself where the scan saw it.
+    CDocumentFile log;
     std::string bytes;
-    if (!ReadFile(name, &bytes)) return Result::kElsewhere;
+    DocumentStamp stamp;
+    if (!log.Open(m_strFolder + L"\\" + name) || !log.IsAt(m_strFinal + L"\\" + name) ||
+        !log.ReadAll(&bytes, kMostFileBytes) || !log.Stamp(&stamp))
+        return Result::kElsewhere;
     bool changed = !extra.empty();
     std::string out;
     for (const std::string& record : Records(bytes))
         out += AppendBytes(out.size(), WithoutValues(record, keys, &changed));
     if (!changed) return Result::kOk;
     if (!extra.empty()) out += AppendBytes(out.size(), extra);
-    CReplaceCopy copy(m_strFolder + L"\\" + name, m_strFinal + L"\\" + name);
-    return copy.WriteNew(out) && copy.Commit() ? Result::kOk : Result::kFailed;
+    CReplaceCopy copy(log.FinalPath());
+    const BOOL written = copy.Write(out, log);
+    log.Close();  // a rename does not replace an open file under Wine
+    return written && copy.Commit(stamp) ? Result::kOk : Result::kFailed;
 }
 
 Result CLevelDbLog::Delete(const std::vector<std::string>& keys) {

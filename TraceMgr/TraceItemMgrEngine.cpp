@@ -243,6 +243,7 @@ void CTraceItemMgr::CleanItem(const std::wstring& name, TraceItemAtoms& item) {
 // A pass ends the same way whether its body returns or throws: the root end event, the flag
 // cleared, the closing steps (each on its own, so one failing does not skip the others).
 void CTraceItemMgr::ScanImp() {
+    NoThrow([] { TraceReports::Sink().BeginPass(); });
     RunTimingRecord record = StartRecord(kRunScan);
     RunPassBody([&] {
         CKnownFolderNames::Forget();  // this scan sees the user's folders as they are now
@@ -274,6 +275,7 @@ void CTraceItemMgr::PrepareClean() {
 }
 
 void CTraceItemMgr::CleanImp() {
+    NoThrow([] { TraceReports::Sink().BeginPass(); });
     RunTimingRecord record = StartRecord(kRunClean);
     RunPassBody([&] {
         PrepareClean();

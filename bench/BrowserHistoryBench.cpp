@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchKit.h"
 #include "Common/SqliteMemory.h"
 #include "TraceAtoms/ITraceMgrCallBack.h"
 #include "TraceAtoms/TraceItemAtoms.h"
@@ -34,19 +35,6 @@ const int kUrlsPerSite = 10;
 double Seconds(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double>(end - start).count();
 }
-
-// The manager beside the atom: keeps nothing, never stops.
-class BenchCallBack : public ITraceMgrCallBack {
-public:
-    void STDMETHODCALLTYPE WaitIfPaused() override {}
-    BOOL STDMETHODCALLTYPE IsStopped() override { return FALSE; }
-    BOOL STDMETHODCALLTYPE AddTraceData(const std::wstring&, const CTraceDataPtr&) override {
-        return TRUE;
-    }
-    void STDMETHODCALLTYPE OnCleanTraceData(const CTraceDataPtr&) override {}
-    void STDMETHODCALLTYPE SetItemCleanResult(const std::wstring&, const TraceStatMap&) override {}
-    BOOL STDMETHODCALLTYPE CanNotify(const std::wstring&) override { return FALSE; }
-};
 
 std::string Utf8(const std::wstring& text) {
     std::string out(static_cast<size_t>(text.size() * 3 + 1), '\0');
@@ -142,7 +130,7 @@ bool EngineRun(const std::wstring& userData, double* scan, double* clean, size_t
     const std::string xml = "<atom type=\"chromium\" path=\"" + Utf8(userData) + "\" data=\"history\"/>";
     tinyxml2::XMLDocument doc;
     CTraceAtomPtr atom;
-    BenchCallBack callBack;
+    WyBench::NullCallBack callBack;
     if (doc.Parse(xml.c_str()) != tinyxml2::XML_SUCCESS || !CreateTraceAtom(L"chromium", &atom) ||
         !atom->Parse(L"bench", doc.FirstChildElement("atom")))
         return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchKit.h"
 #include "ItemChoice.h"
 
 namespace {
@@ -15,18 +16,6 @@ namespace {
 const int kGroups = 50;
 const int kItemsPerGroup = 100;
 const int kRounds = 5;
-
-LARGE_INTEGER Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now;
-}
-
-double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
-}
 
 TraceNode* Node(const std::wstring& name, bool group, bool recommend) {
     TraceNode* node = new TraceNode;
@@ -65,9 +54,9 @@ template <typename Work>
 double Best(Work work) {
     double best = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        const LARGE_INTEGER start = Now();
+        const WyBench::Clock::time_point start = WyBench::Clock::now();
         work();
-        const double seconds = Seconds(start, Now());
+        const double seconds = WyBench::SecondsSince(start);
         if (seconds < best) best = seconds;
     }
     return best;

@@ -15,25 +15,12 @@
 #include <set>
 #include <string>
 
-#include "ProductRegistry.h"
+#include "BenchKit.h"
 #include "TraceMgr/TraceItemMgr.h"
-#include "WyTraceVocabulary.h"
 
 namespace {
 
 const DWORD kPassTimeoutMs = 30 * 60 * 1000;
-
-LARGE_INTEGER Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now;
-}
-
-double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
-}
 
 bool EndsWithLog(const wchar_t* name) {
     const size_t length = wcslen(name);
@@ -60,7 +47,7 @@ unsigned long long Walk(const std::wstring& folder, bool recurse) {
 
 int RunWalk(const std::wstring& root, int count) {
     unsigned long long files = 0, present = 0;
-    const LARGE_INTEGER start = Now();
+    const WyBench::Clock::time_point start = WyBench::Clock::now();
     for (int i = 0; i < count; ++i) {
         wchar_t name[32];
         swprintf(name, 32, L"\\App%04d", i);
@@ -69,33 +56,14 @@ int RunWalk(const std::wstring& root, int count) {
         ++present;
         files += Walk(app + L"\\Cache", true) + Walk(app + L"\\Logs", false);
     }
-    const double seconds = Seconds(start, Now());
+    const double seconds = WyBench::SecondsSince(start);
     printf("mode=walk programs=%d present=%llu files=%llu seconds=%.4f\n", count, present, files,
            seconds);
     return 0;
 }
 
-class PassSink : public ITraceHostCallBack {
-public:
-    PassSink() : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-    ~PassSink() { CloseHandle(m_event); }
-    void STDMETHODCALLTYPE OnScanBegin(const std::wstring&) override {}
-    void STDMETHODCALLTYPE OnScanEnd(const std::wstring& name, BOOL) override { End(name); }
-    void STDMETHODCALLTYPE OnCleanBegin(const std::wstring&) override {}
-    void STDMETHODCALLTYPE OnCleanEnd(const std::wstring& name, BOOL) override { End(name); }
-    bool Wait() { return WaitForSingleObject(m_event, kPassTimeoutMs) == WAIT_OBJECT_0; }
-
-private:
-    void End(const std::wstring& name) {
-        if (name == kTraceRootName) SetEvent(m_event);
-    }
-    HANDLE m_event;
-};
-
 int RunScan(const std::wstring& rules) {
-    // The previous run's start would hold back files used around it.
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, WyRegistry::kSystemOptimizeKey,
-                       WyRegistry::kTraceLastCleanStartTime);
+    WyBench::ForgetLastRun();
     CTraceItemMgr* mgr = new CTraceItemMgr();
     ITraceItemMgr* host = nullptr;
     if (mgr->AsHostInterface()->QueryInterface(IID_ITraceItemMgr,
@@ -103,24 +71,24 @@ int RunScan(const std::wstring& rules) {
         fprintf(stderr, "no manager interface\n");
         return 2;
     }
-    PassSink sink;
+    WyBench::PassSink sink;
     host->SetHostCallBack(&sink);
-    const LARGE_INTEGER loadStart = Now();
+    const WyBench::Clock::time_point loadStart = WyBench::Clock::now();
     if (!host->LoadRulesFromFile(rules.c_str())) {
         fprintf(stderr, "rules refused\n");
         return 2;
     }
-    const double loadSeconds = Seconds(loadStart, Now());
+    const double loadSeconds = WyBench::SecondsSince(loadStart);
     std::set<std::wstring> names;
     host->GetItemNames(&names);
     for (const std::wstring& name : names) host->AddScanItem(name);
 
-    const LARGE_INTEGER start = Now();
-    if (!host->StartScan() || !sink.Wait()) {
+    const WyBench::Clock::time_point start = WyBench::Clock::now();
+    if (!host->StartScan() || !sink.Wait(kPassTimeoutMs)) {
         fprintf(stderr, "scan did not end\n");
         return 2;
     }
-    const double seconds = Seconds(start, Now());
+    const double seconds = WyBench::SecondsSince(start);
     unsigned long long files = 0, absent = 0;
     for (const std::wstring& name : names) {
         TraceStatMap totals;

@@ -27,6 +27,15 @@ set(rows
   "WyTraceHost|RegisterModule.h|walled"
   "WyTraceHost|Suite/WyCommon/RegisterModule.h|walled"
   "WyTraceHost|NamedMutex.h|walled"
+  "WyTraceHost|MainWindow.h|walled"
+  # The desktop host: its own headers, the host's and the version made by the build; nothing of
+  # the engine or of the suite's implementation.
+  "WyTraceClear|MainWindow.h|found"
+  "WyTraceClear|TraceResults.h|found"
+  "WyTraceClear|WyTraceVersion.h|found"
+  "WyTraceClear|TraceMgr/TraceItemMgr.h|walled"
+  "WyTraceClear|RegisterModule.h|walled"
+  "WyTraceClear|Host/Desktop/MainWindow.h|walled"
   # The engine: its folders, base/, the public header, the suite's interface headers and the
   # JSON library's folder only.
   "WyTraceEngine|TraceMgr/TraceItemMgr.h|found"
