@@ -139,10 +139,13 @@ std::wstring CImportRefusals::FileRule(const std::wstring& folder, const std::ws
     if (whole.kind != Kind::kNone)
         return wild < all.size() ? L"its wildcards would walk " + whole.what
                                  : L"its folder would be " + whole.what;
-    if (wild < all.size()) return std::wstring();  // each match is judged again at scan time
     const Judged guarded = Guarded(fixed);
     if (guarded.kind != Kind::kNone)
-        return L"its folder is " + guarded.what + L" itself, which the engine never cleans";
+        return wild < all.size() ? L"its wildcards would walk " + guarded.what +
+                                       L", which the engine never walks"
+                                 : L"its folder is " + guarded.what +
+                                       L" itself, which the engine never cleans";
+    if (wild < all.size()) return std::wstring();  // each match is judged again at scan time
     const Judged system = System(fixed);
     if (system.kind != Kind::kNone && TakesEverything(patterns))
         return L"the pattern * would take everything in " + system.what;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "HostOutput.h"
+#include "KnownFolders.h"
 
 namespace WyRuleFeatureChecks {
 
@@ -15,12 +16,6 @@ namespace {
 using tinyxml2::XMLElement;
 using WyRulesChecker::Problem;
 
-// The names "<?(folder)NAME>" takes, as the engine knows them.
-const char* const kFolderNames[] = {
-    "LocalAppData", "AppData",   "LocalLowAppData", "UserProfile",        "CommonAppData",
-    "ProgramFiles", "ProgramFiles64", "CommonProgramFiles", "CommonProgramFiles64", "WinDir",
-    "SystemDrive",  "Documents", "Pictures", "Music", "Video", "Desktop", "Downloads", "Public",
-};
 const char* const kRemovals[] = {"no", "emptied", "self"};
 
 std::wstring Quoted(const char* text) { return L"\"" + FromUtf8(text ? text : "") + L"\""; }
@@ -45,7 +40,7 @@ void CheckFolderNames(const XMLElement* element, const std::wstring& shown,
         const std::string name = text.substr(at + tag.size(), end == std::string::npos
                                                                   ? std::string::npos
                                                                   : end - at - tag.size());
-        if (!In(std::begin(kFolderNames), std::end(kFolderNames), name))
+        if (!WyKnownFolders::Find(FromUtf8(name)))
             out->push_back({element->GetLineNum(), false,
                             shown + L": no folder is named " + Quoted(name.c_str()) +
                                 L" (names are exact, see docs/rules.md): it finds nothing"});

@@ -1,6 +1,5 @@
-// KnownFolderNames.h: CKnownFolderNames, the folders a rule path names with "<?(folder)NAME>":
-// the user's and the system's folders as the known-folder API gives them on this machine
-// (never put together from environment variables, which any process may set).
+// KnownFolderNames.h: CKnownFolderNames, the folders a rule path names with "<?(folder)NAME>"
+// (the table of base/KnownFolders.h), as the engine expands them: kept for a pass.
 #pragma once
 
 #include <windows.h>

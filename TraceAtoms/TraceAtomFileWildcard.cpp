@@ -45,22 +45,19 @@ void CTraceAtomFile::WalkWildcardPath() {
     m_bRuleNamesFile = false;
     const std::wstring fixed = CWildcardFolders::FixedPart(m_strExpandPath);
     if (!::PathIsDirectoryW(fixed.c_str())) return;
+    // Wildcards right below a folder the engine never walks would walk it all the same: a
+    // drive, the Users folder, a profile, the Windows folder ... The rule is left out.
+    const std::wstring refusal = RefusalOf(fixed);
+    if (!refusal.empty()) return OfferRefusal(refusal);
     ResolveRuleFolder();  // the fixed part: every match lies below it
     LoadSkipList();
     CWildcardFolders::ForEachMatch(
         m_strExpandPath,
         [this](const std::wstring& folder) {
-            if (!IsRefusedMatch(folder)) WalkRulePath(folder);
+            WalkRulePath(folder);  // which judges each match as the rule's own folder
             return CheckContinue() != FALSE;
         },
         [this] { return CheckContinue() != FALSE; });
-}
-
-BOOL CTraceAtomFile::IsRefusedMatch(const std::wstring& folder) {
-    // Each match is a rule folder of its own: what refuses a rule's folder refuses it too. The
-    // file atom refuses no folder of its own yet; this is where that judgement is asked.
-    (void)folder;
-    return FALSE;
 }
 
 std::wstring CTraceAtomFile::RemovalTopOf(const std::wstring& folder) const {
@@ -69,13 +66,11 @@ std::wstring CTraceAtomFile::RemovalTopOf(const std::wstring& folder) const {
     return m_bRuleNamesFile ? FolderOf(m_strExpandPath) : m_strExpandPath;
 }
 
-void CTraceAtomFile::NoteRemovedFile(const std::wstring& path) {
+void CTraceAtomFile::NoteRemovedFile(const std::wstring& path, const std::wstring& place) {
     if (m_nRemoveFolder == FolderRemoval::kNone) return;
     std::wstring folder = FolderOf(path);
     while (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
-    // Where the folder must still be, as the file's own link check has it.
-    const bool isRuleFolder = !m_strRuleFolder.empty() && WyFinalPath::IsSame(folder, m_strRuleFolder);
-    m_emptied.Note(folder, isRuleFolder ? m_strRuleFolderFinal : ExpectedFinalPath(folder));
+    m_emptied.Note(folder, place);  // the folder must still be where the scan saw it
 }
 
 void CTraceAtomFile::RemoveEmptiedFolders() {

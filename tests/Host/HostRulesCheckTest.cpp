@@ -94,6 +94,8 @@ const Case kCases[] = {
      ":7: warning: atom \"file\": removefolder \"all\" is none of no, emptied, self", true},
     {"foldername", 7, "<atom type=\"file\" path=\"&lt;?(folder)LocalAppdata&gt;\\x\"/>",
      ":7: warning: atom \"file\": no folder is named \"LocalAppdata\"", true},
+    {"knownrefused", 7, "<atom type=\"file\" path=\"&lt;?(folder)WinDir&gt;\"/>",
+     ":7: warning: atom \"file\": its folder is ", true, ": the engine never walks it"},
     {"detect", 7, "<detect type=\"registry\" path=\"HKCU\\x\"/><detect type=\"file\" path=\"&lt;?(folder)AppData&gt;\\x\"/>",
      ":7: warning: <detect> type \"registry\" is neither file nor reg: the engine ignores it", true},
     {"exclude", 7, "<exclude type=\"folder\"/>",

@@ -122,6 +122,7 @@ TEST(Winapp2Import, WhatIsLeftOutIsNamedWithTheReason) {
         {L"FileKey2=%UserProfile%|*.log", "the user's whole profile"},
         {L"FileKey2=%UserProfile%\\*\\Cache|*", "its wildcards would walk the user's whole profile"},
         {L"FileKey2=%SystemDrive%\\*\\Logs|*.log", "its wildcards would walk the drive root"},
+        {L"FileKey2=%WinDir%\\*\\Logs|*.log", "its wildcards would walk %WinDir%, which the engine"},
         {L"FileKey2=%WinDir%|*.log", "its folder is %WinDir% itself"},
         {L"FileKey2=%WinDir%\\System32|*.log", "its folder is %WinDir%\\System32 itself"},
         {L"FileKey2=%ProgramFiles%|*.log", "its folder is %ProgramFiles% itself"},

@@ -2,6 +2,7 @@
 // wildcard folder segments (never through a link, never outside the part before the first
 // wildcard) and the removal of the folders a clean empties, each with a victim just outside.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,25 @@ TEST_F(FileAtomTest, WildcardFoldersWalkOnlyRealMatchesBelowTheFixedPart) {
     // A fixed part that is missing, or a wildcard in the drive, finds nothing.
     EXPECT_EQ(ScanRelative(Attr("path", m_dir / L"missing\\*\\Cache")), Names{});
     EXPECT_EQ(ScanRelative(Attr("path", L"?:\\" + (m_dir / L"App1").substr(3))), Names{});
+}
+
+// Wildcards right below a folder the engine never walks (a profile here) walk nothing: the atom
+// shows itself left out, and a file in a folder they would match stays.
+TEST_F(FileAtomTest, WildcardsBelowAFolderNeverWalkedAreRefused) {
+    wchar_t profile[MAX_PATH + 1] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, profile, CSIDL_PROFILE, FALSE));
+    const std::wstring folder = UniqueName(L"wildprofile");
+    const std::wstring victim = std::wstring(profile) + L"\\" + folder + L"\\victim.txt";
+    ASSERT_TRUE(WriteFileBytes(victim, "precious"));
+    TestFileAtom atom;
+    ScanRelative(atom, "path=\"&lt;?(folder)UserProfile&gt;\\*\" pattern=\"victim.txt\" ");
+    ASSERT_EQ(atom.m_vecTrace.size(), 1u);
+    EXPECT_FALSE(atom.m_vecTrace[0]->m_bCheck);
+    EXPECT_NE(atom.m_vecTrace[0]->m_mapString[L"leftreason"].find(L"its folder is"),
+              std::wstring::npos);
+    ASSERT_TRUE(atom.Clean(Totals(atom)));
+    EXPECT_TRUE(FileExists(victim));
+    RemoveTree(std::wstring(profile) + L"\\" + folder);
 }
 
 // "removefolder": what goes after a clean, and the victims that stay: a folder that still holds

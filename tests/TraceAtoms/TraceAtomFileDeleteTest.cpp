@@ -107,16 +107,53 @@ TEST_F(FileAtomTest, LockedFileIsCountedListedAndSkippedNextTime) {
     hold.Close();
 }
 
-TEST_F(FileAtomTest, DeletingWhatIsGoneSucceedsAndIsNotListed) {
+// The machine's skip list, as the library keeps it.
+std::wstring SharedSkipListPath() {
+    wchar_t common[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common);
+    const std::wstring folder = std::wstring(common) + L"\\Halvorn\\Sweepkit";
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    return folder + L"\\tracelist.drt";
+}
+
+ULONGLONG FileIndexOf(const std::wstring& path) {
+    UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!file || !GetFileInformationByHandle(file.get(), &info)) return 0;
+    return (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+// An empty list is one another run may be appending its first entry to: a scan leaves the file
+// as it is rather than delete it (and the entry with it).
+TEST_F(FileAtomTest, AnEmptySkipListIsLeftToTheRunAppendingToIt) {
+    const std::wstring list = SharedSkipListPath();
+    const std::wstring aside = list + L".aside";
+    const BOOL moved = MoveFileExW(list.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
+    ASSERT_TRUE(WriteFileBytes(list, ""));
+    const ULONGLONG before = FileIndexOf(list);
+    Make(L"a.tmp");
     TestFileAtom atom;
-    const std::wstring noFile = m_dir / L"never.txt";
-    const std::wstring noFolder = m_dir / L"no folder\\never.txt";
-    EXPECT_TRUE(atom.DeleteTraceFile(noFile));
-    EXPECT_TRUE(atom.DeleteTraceFile(noFolder));
-    EXPECT_FALSE(atom.DeleteTraceFile(L""));
-    const std::string list = ReadSkipList();
-    EXPECT_EQ(list.find(ToUtf8(noFile)), std::string::npos);
-    EXPECT_EQ(list.find(ToUtf8(noFolder)), std::string::npos);
+    EXPECT_EQ(ScanRelative(atom, Attr("path", Root())), (Names{L"a.tmp"}));
+    EXPECT_NE(before, 0u);
+    EXPECT_EQ(FileIndexOf(list), before);
+    if (moved) MoveFileExW(aside.c_str(), list.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+TEST_F(FileAtomTest, DeletingWhatIsGoneSucceedsAndIsNotListed) {
+    PrivateSkipList skipList;
+    ASSERT_TRUE(skipList.usable());
+    Make(L"gone.txt");
+    Make(L"sub\\gone too.txt");
+    TestFileAtom atom;
+    ASSERT_EQ(ScanRelative(atom, Attr("path", Root())).size(), 2u);
+    ASSERT_TRUE(RemoveTree(m_dir / L"sub"));
+    ASSERT_TRUE(DeleteFileW((m_dir / L"gone.txt").c_str()));
+    ASSERT_TRUE(atom.Clean(Totals(atom)));
+    for (const CTraceDataPtr& trace : atom.m_vecTrace) EXPECT_TRUE(trace->m_bCleaned);
+    EXPECT_EQ(m_callBack.LastTotals().at(L"filecount"), 0u);
+    EXPECT_EQ(ReadSkipList().find(ToUtf8(m_dir.path())), std::string::npos);
 }
 
 // 20000 bytes of 0xAB at path, held open without delete sharing so that it survives the clean.

@@ -61,18 +61,22 @@ protected:
 
 TEST_F(ItemChecks, DetectionOffersOnlyItemsWhoseProgramIsThereAtScanTime) {
     const std::wstring program = m_dir / L"Program";
-    const std::wstring traces = m_dir / L"traces";
-    MakeFiles(traces, 2, 10);
     ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / L"Maker\\App 2\\app.exe", "exe"));
     const std::wstring missingKey = m_key.fullPath() + L"\\Missing";
-    const std::string atom = FileAtom(traces);
+    // Each item's own traces: a file two items find is one trace, of the first.
+    auto atom = [&](const wchar_t* item) {
+        MakeFiles(m_dir / (std::wstring(L"traces\\") + item), 2, 10);
+        return FileAtom(m_dir / (std::wstring(L"traces\\") + item));
+    };
+    const std::wstring traces = m_dir / L"traces\\absent";
     const std::string rules = Rules(
-        Item("byfile", Detect("file", program) + atom) +
-        Item("byreg", Detect("file", m_dir / L"nothing") + Detect("reg", m_key.fullPath()) + atom) +
-        Item("bywildcard", Detect("file", m_dir / L"Maker\\App*\\app.exe") + atom) +
+        Item("byfile", Detect("file", program) + atom(L"byfile")) +
+        Item("byreg", Detect("file", m_dir / L"nothing") + Detect("reg", m_key.fullPath()) +
+                          atom(L"byreg")) +
+        Item("bywildcard", Detect("file", m_dir / L"Maker\\App*\\app.exe") + atom(L"bywildcard")) +
         Item("absent", Detect("file", m_dir / L"nothing") + Detect("reg", missingKey) +
-                           Detect("file", m_dir / L"Maker\\*\\other.exe") + atom) +
-        Item("nodetect", atom));
+                           Detect("file", m_dir / L"Maker\\*\\other.exe") + atom(L"absent")) +
+        Item("nodetect", atom(L"nodetect")));
     ASSERT_TRUE(m_mgr->LoadRules(rules.c_str()));
     ASSERT_TRUE(Scan({L"byfile", L"byreg", L"bywildcard", L"absent", L"nodetect"}));
 
