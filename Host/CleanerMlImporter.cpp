@@ -42,7 +42,8 @@ bool RegexPatterns(const std::wstring& regex, std::vector<std::wstring>* out) {
     size_t i = 0, end = regex.size();
     const bool anchoredStart = !regex.empty() && regex[0] == L'^';
     if (anchoredStart) ++i;
-    const bool anchoredEnd = end > i && regex[end - 1] == L'$' && (end < 2 || regex[end - 2] != L'\\');
+    const bool anchoredEnd =
+        end > i && regex[end - 1] == L'$' && (end < 2 || regex[end - 2] != L'\\');
     if (anchoredEnd) --end;
     if (!anchoredStart) patterns[0] = L"*";
     auto appendAll = [&](const std::wstring& text) {
@@ -114,7 +115,8 @@ public:
             std::vector<std::wstring>& values = m_vars[Attribute(var, "name")];
             for (const XMLElement* value = var->FirstChildElement("value"); value;
                  value = value->NextSiblingElement("value"))
-                if (ForWindows(value) && value->GetText()) values.push_back(FromUtf8(value->GetText()));
+                if (ForWindows(value) && value->GetText())
+                    values.push_back(FromUtf8(value->GetText()));
         }
         // A running program's image name becomes the item's "process": hosts say when it runs.
         for (const XMLElement* running = cleaner->FirstChildElement("running"); running;
@@ -176,7 +178,8 @@ private:
 
     std::wstring UniqueName(const std::wstring& name) {
         std::wstring unique = name;
-        for (int n = 2; m_taken.count(unique); ++n) unique = name + L" (" + std::to_wstring(n) + L")";
+        for (int n = 2; m_taken.count(unique); ++n)
+            unique = name + L" (" + std::to_wstring(n) + L")";
         m_taken.insert(unique);
         return unique;
     }
@@ -217,7 +220,8 @@ private:
         }
         for (const std::wstring& text : spelled) {
             std::vector<std::wstring> paths;
-            if (!CPathWords::Translate(text, CPathWords::Format::kCleanerMl, &paths, why)) return {};
+            if (!CPathWords::Translate(text, CPathWords::Format::kCleanerMl, &paths, why))
+                return {};
             for (std::wstring& p : paths) {
                 while (p.size() > 1 && p.back() == L'\\') p.pop_back();
                 ours.push_back(p);
@@ -245,9 +249,11 @@ private:
     std::wstring Delete(const XMLElement* action, const std::wstring& path, ImportedItem* item) {
         std::wstring search = Attribute(action, "search");
         if (search.empty()) search = L"file";
-        if (Attribute(action, "type") == L"d") return L"removing folders as such is not carried over";
+        if (Attribute(action, "type") == L"d")
+            return L"removing folders as such is not carried over";
         for (const char* whole : {"wholeregex", "nwholeregex"})
-            if (action->Attribute(whole)) return L"a regular expression over the whole path is not carried over";
+            if (action->Attribute(whole))
+                return L"a regular expression over the whole path is not carried over";
         if (path.empty()) return L"no path";
         std::wstring why;
         const std::vector<std::wstring> paths = Paths(path, &why);
@@ -283,7 +289,8 @@ private:
                 return L"search " + search + L" is not carried over";
             }
             if (!names.empty()) {
-                if (pattern != L"*") return L"a glob and a regular expression together are not carried over";
+                if (pattern != L"*")
+                    return L"a glob and a regular expression together are not carried over";
                 pattern = JoinPatterns(names);
             }
             why = CImportRefusals::FileRule(folder, pattern);
@@ -295,7 +302,8 @@ private:
             atom.Set("level", level);
             if (!removal.empty()) atom.Set("removefolder", removal);
             atoms.push_back(atom);
-            detects.push_back(ImportedElement{"detect", {}}.Set("type", L"file").Set("path", folder));
+            detects.push_back(
+                ImportedElement{"detect", {}}.Set("type", L"file").Set("path", folder));
             if (!kept.empty())
                 excludes.push_back(ImportedElement{"exclude", {}}
                                        .Set("type", L"folder")

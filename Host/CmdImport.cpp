@@ -24,7 +24,8 @@ void Fail(const std::wstring& text) { CHostOutput::Err().Line(L"wytrace import: 
 // A text file as its byte-order mark says (UTF-8 or UTF-16 LE), else UTF-8 when it is, else
 // the system's code page, as Windows editors save such files.
 std::wstring DecodeText(const std::string& bytes) {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return FromUtf8(bytes.substr(3));
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return FromUtf8(bytes.substr(3));
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
         std::wstring text((bytes.size() - 2) / 2, L'\0');
         if (!text.empty()) memcpy(&text[0], bytes.data() + 2, text.size() * sizeof(wchar_t));
@@ -38,7 +39,8 @@ std::wstring DecodeText(const std::string& bytes) {
                                            nullptr, 0);
     std::wstring text(ansi > 0 ? ansi : 0, L'\0');
     if (ansi > 0)
-        ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], ansi);
+        ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
+                              ansi);
     return text;
 }
 

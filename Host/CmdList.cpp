@@ -47,7 +47,8 @@ std::vector<WyHostRules::TreeEntry> Shown(const TraceNode& root, const CItemPres
         if (!there[i]) ++*absent;
         if (!there[i] && !all) continue;
         const std::wstring& path = tree[i].groupPath;
-        for (size_t slash = path.find(L'/'); slash != std::wstring::npos; slash = path.find(L'/', slash + 1))
+        for (size_t slash = path.find(L'/'); slash != std::wstring::npos;
+             slash = path.find(L'/', slash + 1))
             groupsShown.insert(path.substr(0, slash));
         if (!path.empty()) groupsShown.insert(path);
     }
@@ -115,14 +116,16 @@ int RunList(const CHostArgs& args) {
         const WyHostRules::TreeEntry& entry = entries[i];
         text += NodeLine(entry, atoms, present[i]) + L"\n";
         if (!entry.node->m_strTips.empty())
-            text += std::wstring(entry.depth * 2 + 8, L' ') + L"tips: " + entry.node->m_strTips + L"\n";
+            text +=
+                std::wstring(entry.depth * 2 + 8, L' ') + L"tips: " + entry.node->m_strTips + L"\n";
         if (!entry.node->m_bGroup) ++items;
     }
     out.Write(text);
     std::wstring summary = std::to_wstring(items) + L" items";
     if (absent && !args.m_bAll)
-        summary += L"; " + std::to_wstring(absent) +
-                   L" more not offered, their programs are not on this machine (list --all shows them)";
+        summary +=
+            L"; " + std::to_wstring(absent) +
+            L" more not offered, their programs are not on this machine (list --all shows them)";
     else if (absent)
         summary += L", " + std::to_wstring(absent) + L" of them absent";
     out.Line(summary);

@@ -20,7 +20,8 @@ bool Same(const std::wstring& a, const std::wstring& b) {
 
 bool IsDrive(const std::wstring& segment) {
     return segment.size() == 2 && segment[1] == L':' &&
-           ((segment[0] >= L'A' && segment[0] <= L'Z') || (segment[0] >= L'a' && segment[0] <= L'z'));
+           ((segment[0] >= L'A' && segment[0] <= L'Z') ||
+            (segment[0] >= L'a' && segment[0] <= L'z'));
 }
 
 bool IsFolderWord(const std::wstring& segment, const wchar_t* name) {
@@ -114,18 +115,21 @@ bool Climbs(const std::vector<std::wstring>& segments) {
 
 std::wstring CImportRefusals::Shown(const std::wstring& path) {
     std::wstring shown = path;
-    for (size_t at = shown.find(kFolderTag); at != std::wstring::npos; at = shown.find(kFolderTag)) {
+    for (size_t at = shown.find(kFolderTag); at != std::wstring::npos;
+         at = shown.find(kFolderTag)) {
         const size_t close = shown.find(L'>', at);
         if (close == std::wstring::npos) break;
-        shown = shown.substr(0, at) + L"%" + shown.substr(at + wcslen(kFolderTag), close - at - wcslen(kFolderTag)) +
-                L"%" + shown.substr(close + 1);
+        shown = shown.substr(0, at) + L"%" +
+                shown.substr(at + wcslen(kFolderTag), close - at - wcslen(kFolderTag)) + L"%" +
+                shown.substr(close + 1);
     }
     return shown;
 }
 
 std::wstring CImportRefusals::LookedAtPath(const std::wstring& path) {
-    return Climbs(WyPathSegments::Split(path)) ? L"a path that climbs with \"..\" is not carried over"
-                                  : std::wstring();
+    return Climbs(WyPathSegments::Split(path))
+               ? L"a path that climbs with \"..\" is not carried over"
+               : std::wstring();
 }
 
 std::wstring CImportRefusals::FileRule(const std::wstring& folder, const std::wstring& patterns) {

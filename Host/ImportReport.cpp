@@ -17,7 +17,8 @@ const wchar_t* OutcomeName(ImportOutcome outcome) {
 // "Maker App" (item "Maker App (2)") when the item's name differs from the entry's.
 std::wstring Named(const ImportedEntry& entry) {
     std::wstring text = entry.entry;
-    if (!entry.item.empty() && entry.item != entry.entry) text += L" (item \"" + entry.item + L"\")";
+    if (!entry.item.empty() && entry.item != entry.entry)
+        text += L" (item \"" + entry.item + L"\")";
     return text;
 }
 
@@ -44,7 +45,8 @@ void CImportReport::PrintText() const {
         for (const ImportedEntry& entry : m_result.entries) {
             if (entry.outcome != ImportOutcome::kPart) continue;
             out.Line(L"  " + Named(entry));
-            for (const ImportNote& note : entry.notes) out.Line(L"    " + note.key + L": " + note.why);
+            for (const ImportNote& note : entry.notes)
+                out.Line(L"    " + note.key + L": " + note.why);
         }
     }
     if (none) {
@@ -53,7 +55,8 @@ void CImportReport::PrintText() const {
         for (const ImportedEntry& entry : m_result.entries) {
             if (entry.outcome != ImportOutcome::kNone) continue;
             out.Line(L"  " + entry.entry + L": " + entry.why);
-            for (const ImportNote& note : entry.notes) out.Line(L"    " + note.key + L": " + note.why);
+            for (const ImportNote& note : entry.notes)
+                out.Line(L"    " + note.key + L": " + note.why);
         }
     }
     if (!m_out.empty()) {

@@ -90,7 +90,8 @@ void CheckItemChecks(const XMLElement* item, std::vector<Problem>* out) {
         CheckExclude(exclude, out);
 }
 
-void CheckAtomOptions(const XMLElement* atom, const std::wstring& shown, std::vector<Problem>* out) {
+void CheckAtomOptions(const XMLElement* atom, const std::wstring& shown,
+                      std::vector<Problem>* out) {
     const int line = atom->GetLineNum();
     const char* pattern = atom->Attribute("pattern");
     if (pattern && *pattern && !HasAName(pattern))

@@ -87,7 +87,8 @@ std::string CRulesDocumentWriter::Write(const std::vector<ImportedItem>& items,
         printer.OpenElement("node");
         printer.PushAttribute("name", XmlText(name).c_str());
         printer.PushAttribute("type", "group");
-        Element(printer, "title", members.front()->groupTitle.empty() ? name : members.front()->groupTitle);
+        Element(printer, "title",
+                members.front()->groupTitle.empty() ? name : members.front()->groupTitle);
         Element(printer, "iconurl", kIcon);
         for (const ImportedItem* item : members) Item(printer, *item);
         printer.CloseElement();

@@ -81,7 +81,8 @@ std::vector<Section> ReadSections(const std::wstring& text) {
             sections.back().lines.push_back({line, L""});
             continue;
         }
-        sections.back().lines.push_back({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))});
+        sections.back().lines.push_back(
+            {Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))});
     }
     return sections;
 }
@@ -118,14 +119,17 @@ public:
                            L"other detection, or everywhere");
             else Note(line, L"unknown key, not carried over");
         }
-        if (m_bExclusionLost) return Refuse(L"an ExcludeKey could not be carried over, and without it "
-                                            L"the entry would take what it keeps");
+        if (m_bExclusionLost)
+            return Refuse(
+                L"an ExcludeKey could not be carried over, and without it "
+                L"the entry would take what it keeps");
         if (hadDetection && detectionKept == 0)
             return Refuse(L"none of its detection could be carried over, and without it the entry "
                           L"would be offered everywhere");
         if (m_item.atoms.empty())
-            return Refuse(m_bHadRemoval ? L"none of its FileKey and RegKey keys could be carried over"
-                                        : L"it has no FileKey or RegKey");
+            return Refuse(m_bHadRemoval
+                              ? L"none of its FileKey and RegKey keys could be carried over"
+                              : L"it has no FileKey or RegKey");
         if (m_item.group.empty()) Group(kOtherGroup);
         m_report.outcome = m_report.notes.empty() ? ImportOutcome::kWhole : ImportOutcome::kPart;
     }
@@ -151,7 +155,8 @@ private:
 
     void Default(const Line& line) {
         if (Same(line.value, L"False")) m_item.recommend = false;
-        else if (!Same(line.value, L"True")) Note(line, L"neither True nor False; the entry is kept as it is");
+        else if (!Same(line.value, L"True"))
+            Note(line, L"neither True nor False; the entry is kept as it is");
     }
 
     void Note(const Line& line, const std::wstring& why) {
@@ -197,7 +202,8 @@ private:
                 Note(line, why);
                 return 0;
             }
-            m_item.detects.push_back(ImportedElement{"detect", {}}.Set("type", L"file").Set("path", path));
+            m_item.detects.push_back(
+                ImportedElement{"detect", {}}.Set("type", L"file").Set("path", path));
             ++kept;
         }
         return kept;
@@ -206,7 +212,8 @@ private:
     size_t DetectKey(const Line& line) {
         const std::wstring key = Key(line, line.value);
         if (key.empty()) return 0;
-        m_item.detects.push_back(ImportedElement{"detect", {}}.Set("type", L"reg").Set("path", key));
+        m_item.detects.push_back(
+            ImportedElement{"detect", {}}.Set("type", L"reg").Set("path", key));
         return 1;
     }
 
@@ -248,7 +255,8 @@ private:
         const size_t bar = line.value.find(L'|');
         const std::wstring key = Key(line, Trim(line.value.substr(0, bar)));
         if (key.empty()) return;
-        const std::wstring value = bar == std::wstring::npos ? std::wstring() : line.value.substr(bar + 1);
+        const std::wstring value =
+            bar == std::wstring::npos ? std::wstring() : line.value.substr(bar + 1);
         const std::wstring why = CImportRefusals::RegistryRule(key, value);
         if (!why.empty()) return Note(line, why);
         ImportedElement atom{"atom", {}};
@@ -300,7 +308,8 @@ private:
 // "Name *" is named "Name"; a name already taken gets " (2)", " (3)" ...
 std::wstring ItemName(const std::wstring& entry, std::set<std::wstring>* taken) {
     std::wstring name = entry;
-    if (name.size() > 2 && name.compare(name.size() - 2, 2, L" *") == 0) name.resize(name.size() - 2);
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, L" *") == 0)
+        name.resize(name.size() - 2);
     name = Trim(name);
     if (name.empty()) name = L"entry";
     std::wstring unique = name;

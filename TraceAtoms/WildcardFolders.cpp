@@ -65,7 +65,8 @@ private:
         if (!WyWildcardText::HasWildcard(segment)) {
             // A literal segment is looked up as an entry of its folder, so a link shows as one.
             WIN32_FIND_DATAW data;
-            UniqueFind find(::FindFirstFileW(WyLongPath::Form(folder + L"\\" + segment).c_str(), &data));
+            UniqueFind find(
+                ::FindFirstFileW(WyLongPath::Form(folder + L"\\" + segment).c_str(), &data));
             if (!find || !IsPlainFolder(data.dwFileAttributes)) return true;
             return Walk(folder + L"\\" + data.cFileName, index + 1);
         }
@@ -85,8 +86,8 @@ private:
     // The listing showed no link on the way; the system's own place of the match says the same
     // of every folder between (a link swapped in since, or one the listing could not show).
     bool Offer(const std::wstring& folder) {
-        const std::wstring expected =
-            WyFinalPath::PlainForm(m_fixedPlace) + folder.substr(WyFinalPath::PlainForm(m_fixed).size());
+        const std::wstring expected = WyFinalPath::PlainForm(m_fixedPlace) +
+                                      folder.substr(WyFinalPath::PlainForm(m_fixed).size());
         const std::wstring place = PlaceOf(folder);
         if (place.empty() || !WyFinalPath::IsSame(place, expected)) return true;
         return m_use(folder);

@@ -43,7 +43,8 @@ size_t BareLoop(const TraceNode& parent, const std::wstring& wanted) {
     for (const std::wstring& name : parent.m_lstChildName) {
         const TraceNode& node = *parent.m_mapChild.at(name);
         if (::CompareStringOrdinal(node.m_strName.c_str(), static_cast<int>(node.m_strName.size()),
-                                   wanted.c_str(), static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL)
+                                   wanted.c_str(), static_cast<int>(wanted.size()),
+                                   TRUE) == CSTR_EQUAL)
             ++matched;
         if (node.m_bGroup) matched += BareLoop(node, wanted);
     }

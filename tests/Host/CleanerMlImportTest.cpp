@@ -34,7 +34,8 @@ std::wstring Attributes(const ImportedElement& element) {
     std::wstring text;
     for (const auto& attribute : element.attributes)
         text += (text.empty() ? L"" : L" ") +
-                std::wstring(attribute.first.begin(), attribute.first.end()) + L"=" + attribute.second;
+                std::wstring(attribute.first.begin(), attribute.first.end()) + L"=" +
+                attribute.second;
     return text;
 }
 
@@ -50,10 +51,11 @@ TEST(CleanerMlImport, SearchesBecomeFileAtomsWithTheirDetection) {
         "<action command=\"winreg\" path=\"HKCU\\Software\\Maker\\Recent\" name=\"Last\"/>"
         "<action command=\"delete\" search=\"file\" path=\"/var/log/maker.log\"/>"
         "<action command=\"delete\" search=\"file\" os=\"linux\" path=\"~/.maker/x\"/>";
-    const ImportResult result = Import(Cleaner(
-        "<var name=\"base\"><value os=\"windows\">$localappdata\\Maker2</value><value os=\"windows\">"
-        "%ProgramData%\\Maker</value><value os=\"linux\">/opt/maker</value></var>" +
-        Option("cache", actions)));
+    const ImportResult result =
+        Import(Cleaner("<var name=\"base\"><value "
+                       "os=\"windows\">$localappdata\\Maker2</value><value os=\"windows\">"
+                       "%ProgramData%\\Maker</value><value os=\"linux\">/opt/maker</value></var>" +
+                       Option("cache", actions)));
     ASSERT_EQ(result.entries.size(), 1u);
     EXPECT_EQ(result.entries[0].outcome, ImportOutcome::kWhole) << ToUtf8(result.entries[0].why);
     ASSERT_EQ(result.items.size(), 1u);
@@ -69,9 +71,12 @@ TEST(CleanerMlImport, SearchesBecomeFileAtomsWithTheirDetection) {
         L"type=file path=" + local + L" filename=app.log level=1",
         L"type=file path=<?(folder)AppData>\\Maker\\* pattern=*.tmp level=1",
         L"type=file path=" + local + L"\\Cache pattern=* level=-1",
-        L"type=file path=<?(folder)UserProfile>\\.maker\\sessions pattern=* level=-1 removefolder=emptied",
-        L"type=file path=<?(folder)LocalAppData>\\Maker2\\Temp pattern=* level=-1 removefolder=self",
-        L"type=file path=<?(folder)CommonAppData>\\Maker\\Temp pattern=* level=-1 removefolder=self",
+        L"type=file path=<?(folder)UserProfile>\\.maker\\sessions pattern=* level=-1 "
+        L"removefolder=emptied",
+        L"type=file path=<?(folder)LocalAppData>\\Maker2\\Temp pattern=* level=-1 "
+        L"removefolder=self",
+        L"type=file path=<?(folder)CommonAppData>\\Maker\\Temp pattern=* level=-1 "
+        L"removefolder=self",
         L"type=file path=" + local + L"\\Logs pattern=*.log;*.old level=-1",
         L"type=reg path=HKEY_CURRENT_USER\\Software\\Maker\\Recent valuename=Last",
     };
@@ -80,7 +85,8 @@ TEST(CleanerMlImport, SearchesBecomeFileAtomsWithTheirDetection) {
     // Each action's folder or key shows the program is there; the nregex is an exclusion.
     ASSERT_EQ(item.detects.size(), atoms.size());
     EXPECT_EQ(Attributes(item.detects[0]), L"type=file path=" + local);
-    EXPECT_EQ(Attributes(item.detects.back()), L"type=reg path=HKEY_CURRENT_USER\\Software\\Maker\\Recent");
+    EXPECT_EQ(Attributes(item.detects.back()),
+              L"type=reg path=HKEY_CURRENT_USER\\Software\\Maker\\Recent");
     ASSERT_EQ(item.excludes.size(), 1u);
     EXPECT_EQ(Attributes(item.excludes[0]), L"type=folder path=" + local + L"\\Logs pattern=keep*");
 }
@@ -95,14 +101,17 @@ TEST(CleanerMlImport, WarningsRunningProgramsAndWhatIsLeftOut) {
          "the command ini is not carried over"},
         {"<action command=\"truncate\" search=\"file\" path=\"$appdata\\m.log\"/>",
          "the command truncate"},
-        {"<action command=\"delete\" search=\"deep\" path=\"~\"/>", "search deep is not carried over"},
+        {"<action command=\"delete\" search=\"deep\" path=\"~\"/>",
+         "search deep is not carried over"},
         {"<action command=\"delete\" search=\"walk.all\" type=\"d\" path=\"$appdata\\M\"/>",
          "removing folders as such"},
         {"<action command=\"delete\" search=\"walk.files\" path=\"$appdata\\M\" wholeregex=\"x\"/>",
          "a regular expression over the whole path"},
-        {"<action command=\"delete\" search=\"walk.files\" path=\"$appdata\\M\" regex=\"^f_[0-9]+$\"/>",
+        {"<action command=\"delete\" search=\"walk.files\" path=\"$appdata\\M\" "
+         "regex=\"^f_[0-9]+$\"/>",
          "the regular expression ^f_[0-9]+$ is not carried over"},
-        {"<action command=\"delete\" search=\"glob\" path=\"$appdata\\M\\*.[0-9]\"/>", "a glob with [...]"},
+        {"<action command=\"delete\" search=\"glob\" path=\"$appdata\\M\\*.[0-9]\"/>",
+         "a glob with [...]"},
         {"<action command=\"delete\" search=\"walk.files\" path=\"$HOMEFOLDER\\M\"/>",
          "the word $HOMEFOLDER has no known folder here"},
         {"<action command=\"delete\" search=\"walk.files\" path=\"$$nothing$$\\M\"/>",
@@ -113,15 +122,16 @@ TEST(CleanerMlImport, WarningsRunningProgramsAndWhatIsLeftOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
-        const ImportResult result = Import(
-            Cleaner("<running type=\"exe\">maker.exe</running><running type=\"exe\">mk.exe</running>"
-                    "<running type=\"pathname\">$localappdata\\Maker\\lock</running>" +
-                    Option("logs", good + c.action, "<warning>Loses the undo history</warning>")));
+        const ImportResult result = Import(Cleaner(
+            "<running type=\"exe\">maker.exe</running><running type=\"exe\">mk.exe</running>"
+            "<running type=\"pathname\">$localappdata\\Maker\\lock</running>" +
+            Option("logs", good + c.action, "<warning>Loses the undo history</warning>")));
         ASSERT_EQ(result.entries.size(), 1u);
         const ImportedEntry& entry = result.entries[0];
         EXPECT_EQ(entry.outcome, ImportOutcome::kPart);
         ASSERT_EQ(entry.notes.size(), 2u);
-        EXPECT_NE(ToUtf8(entry.notes[0].why).find(c.why), std::string::npos) << ToUtf8(entry.notes[0].why);
+        EXPECT_NE(ToUtf8(entry.notes[0].why).find(c.why), std::string::npos)
+            << ToUtf8(entry.notes[0].why);
         EXPECT_NE(ToUtf8(entry.notes[0].key).find("action "), std::string::npos);
         EXPECT_EQ(entry.notes[1].key, L"running pathname=$localappdata\\Maker\\lock");
         ASSERT_EQ(result.items.size(), 1u);
@@ -140,11 +150,13 @@ TEST(CleanerMlImport, DocumentsThatGiveNothing) {
     } const cases[] = {
         {"<html/>", "test.xml", "not a CleanerML document"},
         {"<cleaner><label>x</label></cleaner>", "test.xml", "a <cleaner> without an id"},
-        {Cleaner(Option("a", "<action search=\"file\" path=\"$localappdata\\a\"/>"), " os=\"linux\""),
+        {Cleaner(Option("a", "<action search=\"file\" path=\"$localappdata\\a\"/>"),
+                 " os=\"linux\""),
          "maker", "a cleaner for another system (os=linux)"},
         {Cleaner(Option("unix", "<action search=\"file\" path=\"/tmp/x\"/>")), "maker.unix",
          "none of its actions is for Windows"},
-        {Cleaner(Option("ini", "<action command=\"json\" search=\"file\" path=\"$appdata\\a.json\"/>")),
+        {Cleaner(
+             Option("ini", "<action command=\"json\" search=\"file\" path=\"$appdata\\a.json\"/>")),
          "maker.ini", "none of its actions could be carried over"},
     };
     for (const Case& c : cases) {

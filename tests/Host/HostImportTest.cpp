@@ -55,7 +55,8 @@ bool HasValue(const std::wstring& subKey, const wchar_t* name) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return false;
-    const bool has = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    const bool has =
+        RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     RegCloseKey(key);
     return has;
 }
@@ -100,10 +101,12 @@ TEST(HostImport, Winapp2EntriesScanAndCleanWithEverySafety) {
     EXPECT_TRUE(Contains(run.output, "Imported 2 of 3 entries")) << run.output;
     EXPECT_TRUE(Contains(run.output, "FileKey3=%LocalAppData%|*: the pattern * would take "
                                      "everything in %LocalAppData%")) << run.output;
-    EXPECT_TRUE(Contains(run.output, "WyImp Nothing *: none of its FileKey and RegKey")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "WyImp Nothing *: none of its FileKey and RegKey"))
+        << run.output;
     run = Host(L"import winapp2 --json " + source);
     ASSERT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_TRUE(Contains(JsonLine(run.output), "\"entries\":3,\"items\":2,\"whole\":1,\"part\":1,\"none\":1"))
+    EXPECT_TRUE(Contains(JsonLine(run.output),
+                         "\"entries\":3,\"items\":2,\"whole\":1,\"part\":1,\"none\":1"))
         << run.output;
     EXPECT_EQ(Host(L"check-rules \"" + rules + L"\"").exitCode, 0u);
 
@@ -113,11 +116,13 @@ TEST(HostImport, Winapp2EntriesScanAndCleanWithEverySafety) {
     EXPECT_FALSE(Contains(run.output, "WyImp Absent")) << run.output;
     EXPECT_TRUE(Contains(run.output, "1 more not offered")) << run.output;
     run = Host(L"list --all --rules \"" + rules + L"\"");
-    EXPECT_TRUE(Contains(run.output, "WyImp Absent\"  recommended  atoms: 1  [absent")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "WyImp Absent\"  recommended  atoms: 1  [absent"))
+        << run.output;
 
     run = Host(L"clean --all --yes --rules \"" + rules + L"\"");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_TRUE(Contains(run.output, "Not offered, their programs are not on this machine: WyImp Absent"))
+    EXPECT_TRUE(
+        Contains(run.output, "Not offered, their programs are not on this machine: WyImp Absent"))
         << run.output;
     for (const wchar_t* gone : {L"Cache\\a.tmp", L"Cache\\sub\\b.tmp", L"Cache\\sub",
                                 L"Profiles\\p1\\Logs"})
@@ -140,16 +145,22 @@ TEST(HostImport, CleanerMlFolderOfCleaners) {
     const std::string local = "$localappdata\\" + ToUtf8(app.name);
     const std::string maker =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cleaner id=\"wymaker\" os=\"windows\">"
-        "<label>Wy Maker</label><running type=\"exe\">wymaker.exe</running><option id=\"cache\"><label>Cache</label><description>Delete the "
-        "cache</description><action command=\"delete\" search=\"walk.all\" path=\"" + local +
+        "<label>Wy Maker</label><running type=\"exe\">wymaker.exe</running><option "
+        "id=\"cache\"><label>Cache</label><description>Delete the "
+        "cache</description><action command=\"delete\" search=\"walk.all\" path=\"" +
+        local +
         "\\cache\"/></option><option id=\"logs\"><label>Logs</label><description>Delete logs"
         "</description><warning>Logs help support</warning><action command=\"delete\" "
-        "search=\"walk.files\" path=\"" + local + "\\logs\" regex=\"\\.log$\" nregex=\"^keep\"/>"
+        "search=\"walk.files\" path=\"" +
+        local +
+        "\\logs\" regex=\"\\.log$\" nregex=\"^keep\"/>"
         "</option><option id=\"absent\"><label>Absent</label><description>x</description>"
-        "<action search=\"walk.files\" path=\"" + local + "-not-installed\"/></option></cleaner>";
+        "<action search=\"walk.files\" path=\"" +
+        local + "-not-installed\"/></option></cleaner>";
     ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"cleaners\\maker.xml", maker));
-    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"cleaners\\linux.xml",
-                                       "<cleaner id=\"lx\" os=\"linux\"><label>L</label></cleaner>"));
+    ASSERT_TRUE(
+        WyTest::WriteFileBytes(dir / L"cleaners\\linux.xml",
+                               "<cleaner id=\"lx\" os=\"linux\"><label>L</label></cleaner>"));
     ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"cleaners\\junk.xml", "not xml at all"));
     ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"cleaners\\readme.txt", "no cleaner"));
     const std::wstring rules = dir / L"cml.xml";

@@ -60,30 +60,35 @@ TEST(Winapp2Import, EachKeyBecomesWhatTheEngineReads) {
     EXPECT_EQ(item->group, L"Applications");
     EXPECT_TRUE(item->recommend);
     const std::wstring local = L"<?(folder)LocalAppData>\\Maker\\App";
-    EXPECT_EQ(Shown(item->detects),
-              (std::vector<std::wstring>{L"detect type=reg path=HKEY_CURRENT_USER\\Software\\Maker\\App",
-                                         L"detect type=file path=" + local + L"*"}));
-    EXPECT_EQ(Shown(item->excludes),
-              (std::vector<std::wstring>{
-                  L"exclude type=file path=" + local + L"\\Cache pattern=keep.db",
-                  L"exclude type=folder path=" + local + L"\\Cache\\Saved pattern=*.cfg",
-                  L"exclude type=reg path=HKEY_CURRENT_USER\\Software\\Maker\\App\\Recent\\Pinned"}));
-    EXPECT_EQ(Shown(item->atoms),
-              (std::vector<std::wstring>{
-                  L"atom type=file path=" + local + L"\\Cache pattern=*.* level=-1 removefolder=emptied",
-                  L"atom type=file path=<?(folder)AppData>\\Maker\\App*\\User Data\\*\\Logs "
-                  L"pattern=*.log;LOCK level=-1 removefolder=self",
-                  // Both program folders of a 64-bit system, as the format means it.
-                  L"atom type=file path=<?(folder)ProgramFiles>\\Maker\\App\\logs pattern=*.txt level=1",
-                  L"atom type=file path=<?(folder)ProgramFiles64>\\Maker\\App\\logs pattern=*.txt level=1",
-                  L"atom type=reg path=HKEY_CURRENT_USER\\Software\\Maker\\App\\Recent",
-                  L"atom type=reg path=HKEY_LOCAL_MACHINE\\Software\\Maker\\App valuename=LastFile"}));
+    EXPECT_EQ(
+        Shown(item->detects),
+        (std::vector<std::wstring>{L"detect type=reg path=HKEY_CURRENT_USER\\Software\\Maker\\App",
+                                   L"detect type=file path=" + local + L"*"}));
+    EXPECT_EQ(
+        Shown(item->excludes),
+        (std::vector<std::wstring>{
+            L"exclude type=file path=" + local + L"\\Cache pattern=keep.db",
+            L"exclude type=folder path=" + local + L"\\Cache\\Saved pattern=*.cfg",
+            L"exclude type=reg path=HKEY_CURRENT_USER\\Software\\Maker\\App\\Recent\\Pinned"}));
+    EXPECT_EQ(
+        Shown(item->atoms),
+        (std::vector<std::wstring>{
+            L"atom type=file path=" + local + L"\\Cache pattern=*.* level=-1 removefolder=emptied",
+            L"atom type=file path=<?(folder)AppData>\\Maker\\App*\\User Data\\*\\Logs "
+            L"pattern=*.log;LOCK level=-1 removefolder=self",
+            // Both program folders of a 64-bit system, as the format means it.
+            L"atom type=file path=<?(folder)ProgramFiles>\\Maker\\App\\logs pattern=*.txt level=1",
+            L"atom type=file path=<?(folder)ProgramFiles64>\\Maker\\App\\logs pattern=*.txt "
+            L"level=1",
+            L"atom type=reg path=HKEY_CURRENT_USER\\Software\\Maker\\App\\Recent",
+            L"atom type=reg path=HKEY_LOCAL_MACHINE\\Software\\Maker\\App valuename=LastFile"}));
 }
 
 TEST(Winapp2Import, NamesGroupsAndRecommendation) {
     const ImportResult result = Import(
         L"[Game Launcher *]\nSection=Games\nDefault=False\nFileKey1=%AppData%\\L\\logs|*.log\n\n"
-        L"[Risky *]\nLangSecRef=9999\nWarning=Signs you out of every site.\nFileKey1=%AppData%\\R|*.tmp\n"
+        L"[Risky *]\nLangSecRef=9999\nWarning=Signs you out of every "
+        L"site.\nFileKey1=%AppData%\\R|*.tmp\n"
         L"[Plain]\nFileKey1=%AppData%\\P|*.tmp\n"
         L"[Plain *]\nLangSecRef=3024\nDefault=True\nFileKey1=%AppData%\\P2|*.tmp\n");
     struct Case {
@@ -120,9 +125,11 @@ TEST(Winapp2Import, WhatIsLeftOutIsNamedWithTheReason) {
         {L"FileKey2=C:\\|*.log", "its folder would be the drive root"},
         {L"FileKey2=%SystemDrive%\\Users|*.log|RECURSE", "the Users folder"},
         {L"FileKey2=%UserProfile%|*.log", "the user's whole profile"},
-        {L"FileKey2=%UserProfile%\\*\\Cache|*", "its wildcards would walk the user's whole profile"},
+        {L"FileKey2=%UserProfile%\\*\\Cache|*",
+         "its wildcards would walk the user's whole profile"},
         {L"FileKey2=%SystemDrive%\\*\\Logs|*.log", "its wildcards would walk the drive root"},
-        {L"FileKey2=%WinDir%\\*\\Logs|*.log", "its wildcards would walk %WinDir%, which the engine"},
+        {L"FileKey2=%WinDir%\\*\\Logs|*.log",
+         "its wildcards would walk %WinDir%, which the engine"},
         {L"FileKey2=%WinDir%|*.log", "its folder is %WinDir% itself"},
         {L"FileKey2=%WinDir%\\System32|*.log", "its folder is %WinDir%\\System32 itself"},
         {L"FileKey2=%ProgramFiles%|*.log", "its folder is %ProgramFiles% itself"},
@@ -137,7 +144,8 @@ TEST(Winapp2Import, WhatIsLeftOutIsNamedWithTheReason) {
         {L"FileKey2=%AppData%\\App|*.log|RECURSIVE", "unknown option RECURSIVE"},
         {L"RegKey2=HKCU", "a whole registry root"},
         {L"RegKey2=HKCU\\Software", "is a top key of its root"},
-        {L"RegKey2=HKLM\\Software\\Microsoft\\Windows\\CurrentVersion", "the settings of the whole system"},
+        {L"RegKey2=HKLM\\Software\\Microsoft\\Windows\\CurrentVersion",
+         "the settings of the whole system"},
         {L"RegKey2=HKCU\\Software\\App*\\Recent", "wildcards in a registry key"},
         {L"RegKey2=HKXX\\Software\\App", "no registry root the engine knows"},
         {L"DetectOS=10.0|", "Windows versions"},
@@ -170,7 +178,8 @@ TEST(Winapp2Import, EntriesThatCannotBeCarriedOverAtAll) {
         const wchar_t* entry;
         const char* why;
     } const cases[] = {
-        {L"[No Keys *]\nLangSecRef=3021\nDetect=HKCU\\Software\\A\n", "it has no FileKey or RegKey"},
+        {L"[No Keys *]\nLangSecRef=3021\nDetect=HKCU\\Software\\A\n",
+         "it has no FileKey or RegKey"},
         {L"[All Refused *]\nFileKey1=%WinDir%|*.*\nRegKey1=HKCU\\Software\n",
          "none of its FileKey and RegKey keys could be carried over"},
         // Without its exclusion the entry would remove what it means to keep.

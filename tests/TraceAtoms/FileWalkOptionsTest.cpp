@@ -68,7 +68,8 @@ TEST(WildcardFolders, FixedPartAndMatchOf) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CWildcardFolders::FixedPart(c.path), c.fixed) << ToUtf8(c.path);
-    EXPECT_EQ(CWildcardFolders::MatchOf(L"C:\\a\\b*\\c", L"C:\\A\\bee\\C\\sub\\x"), L"C:\\A\\bee\\C");
+    EXPECT_EQ(CWildcardFolders::MatchOf(L"C:\\a\\b*\\c", L"C:\\A\\bee\\C\\sub\\x"),
+              L"C:\\A\\bee\\C");
     EXPECT_EQ(CWildcardFolders::MatchOf(L"C:\\a\\b*\\c", L"C:\\a\\bee"), L"");
     EXPECT_EQ(CWildcardFolders::MatchOf(L"C:\\a\\b*\\c", L"C:\\a\\x\\c\\f"), L"");
 }
@@ -101,7 +102,8 @@ TEST_F(FileAtomTest, WildcardFoldersWalkOnlyRealMatchesBelowTheFixedPart) {
                             L"app2\\User Data\\Profile 1\\Cache\\f3.bin"};
     ASSERT_EQ(ScanRelative(atom, rule), expected);
     ASSERT_TRUE(atom.Clean(Totals(atom)));
-    for (const std::wstring& name : expected) EXPECT_FALSE(FileExists(m_dir / name)) << ToUtf8(name);
+    for (const std::wstring& name : expected)
+        EXPECT_FALSE(FileExists(m_dir / name)) << ToUtf8(name);
     for (const wchar_t* name : {L"App1\\beside.txt", L"App1\\User Data\\Default\\notcache.bin",
                                 L"Other\\User Data\\Default\\Cache\\no.bin",
                                 L"App1\\User Data\\Cache\\no.bin"})
@@ -226,7 +228,9 @@ TEST_F(FileAtomTest, SelfRemovesTheEmptiedRuleFolderButNothingAbove) {
     Make(L"top\\cache\\f1.tmp");
     Make(L"top\\cache\\sub\\f2.tmp");
     TestFileAtom atom;
-    ASSERT_EQ(ScanRelative(atom, Attr("path", m_dir / L"top\\cache") + "removefolder=\"self\"").size(), 2u);
+    ASSERT_EQ(
+        ScanRelative(atom, Attr("path", m_dir / L"top\\cache") + "removefolder=\"self\"").size(),
+        2u);
     ASSERT_TRUE(atom.Clean(Totals(atom)));
     EXPECT_FALSE(FileExists(m_dir / L"top\\cache"));
     EXPECT_TRUE(FileExists(m_dir / L"top"));  // outside the base, though now empty
@@ -235,7 +239,9 @@ TEST_F(FileAtomTest, SelfRemovesTheEmptiedRuleFolderButNothingAbove) {
     Make(L"wild\\p2\\Cache\\f.tmp");
     Make(L"wild\\p2\\other.txt");
     TestFileAtom wild;
-    ASSERT_EQ(ScanRelative(wild, Attr("path", m_dir / L"wild\\*\\Cache") + "removefolder=\"self\"").size(), 2u);
+    ASSERT_EQ(ScanRelative(wild, Attr("path", m_dir / L"wild\\*\\Cache") + "removefolder=\"self\"")
+                  .size(),
+              2u);
     ASSERT_TRUE(wild.Clean(Totals(wild)));
     EXPECT_FALSE(FileExists(m_dir / L"wild\\p1\\Cache"));
     EXPECT_FALSE(FileExists(m_dir / L"wild\\p2\\Cache"));

@@ -141,7 +141,8 @@ TEST_F(ItemChecks, ExclusionsKeepFilesFoldersAndValuesFromEveryAtom) {
                    Exclude("reg", m_key.fullPath() + L"\\Nothing"));
     ASSERT_TRUE(m_mgr->LoadRules(Rules(item).c_str()));
     ASSERT_TRUE(Scan({L"app"}));
-    EXPECT_EQ(Totals(L"app")[L"filecount"], 4u) << "cache.tmp, Saved.tmp, Profiles\\a.tmp, Saved2\\u.tmp";
+    EXPECT_EQ(Totals(L"app")[L"filecount"], 4u)
+        << "cache.tmp, Saved.tmp, Profiles\\a.tmp, Saved2\\u.tmp";
     EXPECT_EQ(Totals(L"app")[L"regcount"], 3u) << "drop1, top, keep2";
 
     m_mgr->ClearScanItems();
@@ -155,8 +156,10 @@ TEST_F(ItemChecks, ExclusionsKeepFilesFoldersAndValuesFromEveryAtom) {
     HKEY preserve = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_QUERY_VALUE, &preserve),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExW(preserve, L"keep1", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
-    EXPECT_NE(RegQueryValueExW(preserve, L"drop1", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(preserve, L"keep1", nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_NE(RegQueryValueExW(preserve, L"drop1", nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     RegCloseKey(preserve);
 }
 
@@ -166,11 +169,12 @@ TEST_F(ItemChecks, AnExclusionThatCannotBeJudgedOffersNothing) {
     const std::wstring folder = m_dir / L"files";
     MakeFiles(folder, 2, 10);
     const std::string atom = FileAtom(folder);
-    const std::string rules = Rules(
-        Item("broken", atom + "<exclude type=\"files\" " + Attr("path", folder) + "/>") +
-        Item("nopath", atom + "<exclude type=\"file\"/>") +
-        Item("unexpanded", atom + Exclude("folder", L"<?(reg)" + m_key.fullPath() + L"\\No,Value>")) +
-        Item("fine", atom + Exclude("file", folder + L"\\none.dat")));
+    const std::string rules =
+        Rules(Item("broken", atom + "<exclude type=\"files\" " + Attr("path", folder) + "/>") +
+              Item("nopath", atom + "<exclude type=\"file\"/>") +
+              Item("unexpanded",
+                   atom + Exclude("folder", L"<?(reg)" + m_key.fullPath() + L"\\No,Value>")) +
+              Item("fine", atom + Exclude("file", folder + L"\\none.dat")));
     ASSERT_TRUE(m_mgr->LoadRules(rules.c_str()));
     ASSERT_TRUE(Scan({L"broken", L"nopath", L"unexpanded", L"fine"}));
     for (const wchar_t* name : {L"broken", L"nopath", L"unexpanded"})
