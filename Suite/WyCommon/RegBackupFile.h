@@ -29,9 +29,13 @@ public:
     void Finish() { m_file.Close(); }
 
     static bool ReadAll(std::vector<WyRegBackupEntry>* entries);
-    // The value as stored now at entry's path, name and view; false when it cannot be read.
-    static bool ReadValue(const wchar_t* path, const wchar_t* name, DWORD view,
+    // The value as stored now at path, name (counted: it may hold a NUL) and view, its key
+    // reached name by name without following a link key; false when it cannot be read.
+    static bool ReadValue(const std::wstring& path, const std::wstring& name, DWORD view,
                           WyRegBackupEntry* entry);
+    // Writes entry back by its counted name unless a value of that name exists now, creating
+    // missing keys; a link key on the way fails it (ERROR_ACCESS_DENIED): its target is not
+    // where the value was.
     static DWORD Restore(const WyRegBackupEntry& entry, DWORD* error);
 
 private:

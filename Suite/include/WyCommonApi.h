@@ -18,7 +18,7 @@ class IWyWin64Helper;
 // One registry value as the last registry clean found it just before removing it.
 struct WyRegBackupEntry {
     std::wstring strPath;       // "ROOT\sub\key"
-    std::wstring strName;       // empty: the key's default value
+    std::wstring strName;       // empty: the key's default value; whole by its length (a NUL too)
     DWORD dwView;               // KEY_WOW64_64KEY when it lived in the 64-bit view, else 0
     DWORD dwType;               // REG_SZ, REG_DWORD, ...
     std::vector<BYTE> vecData;  // the value's bytes as stored
@@ -104,7 +104,8 @@ BOOL WINAPI DestroyWin64Helper(WyWin64Helper::IWyWin64Helper* helper);
 // when there is no backup; FALSE when it cannot be read.
 BOOL WINAPI WyRegBackupList(std::vector<WyRegBackupEntry>* entries);
 // Writes one entry back in its view, creating missing keys, unless a value of that name exists
-// now. Returns a WyRegRestoreResult; *error (may be null) gets the Win32 error of a failure.
+// now; a link key on its key's path fails it (ERROR_ACCESS_DENIED). Returns a
+// WyRegRestoreResult; *error (may be null) gets the Win32 error of a failure.
 DWORD WINAPI WyRegBackupRestore(const WyRegBackupEntry* entry, DWORD* error);
 // Full path of the backup file (it may not exist).
 BOOL WINAPI WyRegBackupPath(std::wstring* path);
