@@ -13,6 +13,7 @@
 #include "HostOutput.h"
 #include "HostPaths.h"
 #include "JsonWriter.h"
+#include "RegistryValue.h"
 #include "WyCommonApi.h"
 
 namespace {
@@ -44,7 +45,10 @@ const wchar_t* ResultText(DWORD result) {
     }
 }
 
-std::wstring NameText(const std::wstring& name) { return name.empty() ? L"(default)" : name; }
+// Control characters escaped: a name holding a NUL is shown whole, never as another's.
+std::wstring NameText(const std::wstring& name) {
+    return name.empty() ? L"(default)" : WyRegistryValue::VisibleName(name);
+}
 
 struct Outcome {
     DWORD result;

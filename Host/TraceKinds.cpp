@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include "CommonLibrary.h"
+#include "RegistryLink.h"
+#include "RegistryValue.h"
 #include "TraceFormat.h"
 #include "UniqueHandle.h"
 #include "WyCommonApi.h"
@@ -43,30 +45,45 @@ DiskCheck CheckFile(const CTraceData& trace) {
     return check;
 }
 
-typedef decltype(WyIsValueExist) IsValueExistFn;
+typedef decltype(WyRegSmartGetRootKey) GetRootKeyFn;
 
-// The library's check for a registry value, resolved once; null when it is missing.
-IsValueExistFn* ValueExistsCall() {
+// The library's root names, resolved once; null when it is missing.
+GetRootKeyFn* RootKeyCall() {
     static const CCommonLibrary library;
-    static IsValueExistFn* const exists = library.Get<IsValueExistFn>("WyIsValueExist");
-    return exists;
+    static GetRootKeyFn* const getRoot = library.Get<GetRootKeyFn>("WyRegSmartGetRootKey");
+    return getRoot;
 }
 
-// A registry value is asked for in the view it was found in, through the same library call the
-// engine's registry atom uses.
+// A registry value is looked for as the engine's registry atom removes it: in the view it was
+// found in, its key opened from the root name by name, each key as itself, and the value by its
+// counted name (it may hold a NUL). A trace the engine left says why itself.
 DiskCheck CheckRegValue(const CTraceData& trace) {
     DiskCheck check;
+    auto left = trace.m_mapString.find(TraceField::kLeftReason);
+    if (left != trace.m_mapString.end()) {
+        check.presence = Presence::kStillThere;
+        check.reason = left->second;
+        return check;
+    }
     const std::wstring path = WyTraceFormat::Field(trace, TraceField::kRegPath);
     auto value = trace.m_mapString.find(TraceField::kRegValue);
-    if (path.empty() || value == trace.m_mapString.end()) return check;
-    IsValueExistFn* const exists = ValueExistsCall();
-    if (!exists) return check;
+    const size_t slash = path.find(L'\\');
+    GetRootKeyFn* const getRoot = RootKeyCall();
+    HKEY root = nullptr;
+    if (slash == std::wstring::npos || value == trace.m_mapString.end() || !getRoot ||
+        !getRoot(path.substr(0, slash).c_str(), &root) || !root)
+        return check;
     auto native = trace.m_mapNumber.find(TraceField::kX64Native);
-    BOOL view64 = native != trace.m_mapNumber.end() && native->second == 1;
-    if (exists(path.c_str(), value->second.c_str(), &view64)) {
+    const REGSAM view =
+        native != trace.m_mapNumber.end() && native->second == 1 ? KEY_WOW64_64KEY : 0;
+    const UniqueKey key =
+        WyRegistryLink::OpenPathItself(root, path.substr(slash + 1), KEY_QUERY_VALUE | view);
+    const LONG rc = key ? WyRegistryValue::Exists(key.get(), value->second)
+                        : static_cast<LONG>(::GetLastError());
+    if (rc == ERROR_SUCCESS) {
         check.presence = Presence::kStillThere;
         check.reason = L"not removed";
-    } else {
+    } else if (rc == ERROR_FILE_NOT_FOUND) {
         check.presence = Presence::kGone;
     }
     return check;

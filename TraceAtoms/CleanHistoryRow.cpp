@@ -60,6 +60,8 @@ long long NumberField(const CTraceData& trace, const wchar_t* key) {
 BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row) {
     const HistoryRule* rule = FindRule(trace.m_nType);
     if (!rule || !row) return FALSE;
+    // A trace the clean left in place says why, and was not removed: it has no row.
+    if (trace.m_mapString.count(kLeftReason)) return FALSE;
     try {
         CleanHistoryRow made;
         made.strType = rule->pszType;

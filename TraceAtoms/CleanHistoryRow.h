@@ -13,5 +13,6 @@ struct CleanHistoryRow {
     long long llFileSize = 0;  // bytes for files, 0 for the rest
 };
 
-// Builds the row for a trace; FALSE (row untouched) for a type that has no history.
+// Builds the row for a trace; FALSE (row untouched) for a type that has no history and for a
+// trace that was left in place ("leftreason").
 BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row);
