@@ -119,8 +119,10 @@ bool CRegBackupFile::Start() {
     PutDword(&header, kVersion);
     DWORD written = 0;
     if (WriteFile(m_file.get(), header.data(), kHeaderBytes, &written, nullptr) &&
-        written == kHeaderBytes)
+        written == kHeaderBytes) {
+        m_dwFlushed = GetTickCount();
         return true;
+    }
     m_file.Close();
     return false;
 }
@@ -129,9 +131,21 @@ bool CRegBackupFile::Append(const WyRegBackupEntry& entry) {
     if (!m_file) return false;
     const std::string record = Encode(entry);
     DWORD written = 0;
-    return WriteFile(m_file.get(), record.data(), static_cast<DWORD>(record.size()), &written,
-                     nullptr) &&
-           written == record.size() && FlushFileBuffers(m_file.get());
+    if (!WriteFile(m_file.get(), record.data(), static_cast<DWORD>(record.size()), &written,
+                   nullptr) ||
+        written != record.size())
+        return false;
+    // One flush a record would cost more than the removal it backs up.
+    if (GetTickCount() - m_dwFlushed < kFlushMs) return true;
+    m_dwFlushed = GetTickCount();
+    return FlushFileBuffers(m_file.get()) != FALSE;
+}
+
+void CRegBackupFile::Finish() {
+    if (m_file) FlushFileBuffers(m_file.get());
+    m_file.Close();
+    m_readKey.Close();
+    m_strReadPath.clear();
 }
 
 bool CRegBackupFile::ReadAll(std::vector<WyRegBackupEntry>* entries) {
@@ -177,9 +191,15 @@ UniqueKey OpenValueKey(const std::wstring& path, REGSAM access, bool create) {
 
 bool CRegBackupFile::ReadValue(const std::wstring& path, const std::wstring& name, DWORD view,
                                WyRegBackupEntry* entry) {
-    const UniqueKey key = OpenValueKey(path, KEY_QUERY_VALUE | view, false);
+    if (!m_readKey || m_strReadPath != path || m_dwReadView != view) {
+        m_strReadPath.clear();
+        m_readKey = OpenValueKey(path, KEY_QUERY_VALUE | view, false);
+        if (!m_readKey) return false;
+        m_strReadPath = path;
+        m_dwReadView = view;
+    }
     DWORD type = REG_NONE;
-    if (!key || WyRegistryValue::Query(key.get(), name, &type, &entry->vecData) != ERROR_SUCCESS)
+    if (WyRegistryValue::Query(m_readKey.get(), name, &type, &entry->vecData) != ERROR_SUCCESS)
         return false;
     entry->strPath = path;
     entry->strName = name;

@@ -82,7 +82,7 @@ void STDMETHODCALLTYPE CRegisterModule::NotifyRegValueCleanCounted(const wchar_t
 void CRegisterModule::BackUpValue(const std::wstring& regPath, const std::wstring& regValue,
                                   DWORD view) {
     WyRegBackupEntry entry;
-    if (!CRegBackupFile::ReadValue(regPath, regValue, view, &entry)) return;  // nothing to lose
+    if (!m_backup.ReadValue(regPath, regValue, view, &entry)) return;  // nothing to lose
     // The first value of a clean replaces the previous backup; a clean that removes none keeps it.
     if (!m_backup.IsStarted() && !m_backup.Start()) return;
     m_backup.Append(entry);

@@ -17,6 +17,7 @@
 #include "support/ManagerHolder.h"
 #include "support/RegistryTestKit.h"
 #include "support/PredefKeyOverride.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -306,6 +307,24 @@ TEST_F(RegBackupTest, NoValueIsBackedUpOrRestoredThroughALinkKey) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), error);
     EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, victim.subKey() + L"\\Sub", L"Gone"));
     EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, link));
+
+    // The key read for one value and swapped for a link before the next value of its path.
+    const std::wstring swapped = key.subKey() + L"\\Swapped";
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, swapped, L"First", L"f"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, victim.subKey() + L"\\Sub", L"Second", L"v"));
+    const std::wstring path = L"HKEY_CURRENT_USER\\" + swapped;
+    m_module->NotifyRegValueClean(path.c_str(), L"First", 0);
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, swapped.c_str()));
+    HKEY sub = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (victim.subKey() + L"\\Sub").c_str(),
+                                           0, KEY_QUERY_VALUE, &sub));
+    const UniqueKey owned(sub);
+    ASSERT_TRUE(RegTest::CreateLinkKey(HKEY_CURRENT_USER, swapped, KernelName(sub)));
+    m_module->NotifyRegValueClean(path.c_str(), L"Second", 0);
+    const std::vector<WyRegBackupEntry> entries = List();
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(L"First", entries[0].strName);
+    EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, swapped));
 }
 
 }  // namespace
