@@ -130,18 +130,19 @@ BOOL CTraceAtomReg::ScanPass(BOOL* flag) {
                      L"a link key on the path of %s (view %d): it leads elsewhere, nothing offered",
                      m_strKeyPath.c_str(), *flag);
     }
-    std::wstring place;
-    if (!key || WyRegistryValue::KernelName(key.get(), &place) != ERROR_SUCCESS) return 0;
-    if (m_strValueName.empty()) return WalkKey(key.get(), m_strKeyPath, place, flag);
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
+    if (!key) return 0;
     try {
+        std::wstring place;
+        if (WyRegistryValue::KernelName(key.get(), &place) != ERROR_SUCCESS) return 0;
+        if (m_strValueName.empty()) return WalkKey(key.get(), m_strKeyPath, place, flag);
+        DWORD type = REG_NONE;
+        std::vector<BYTE> data;
         if (WyRegistryValue::Query(key.get(), m_strValueName, &type, &data) != ERROR_SUCCESS)
             return 0;
         MakeTrace(m_strKeyPath, m_strValueName, place, WyRegistryValue::DataHash(type, data),
                   *flag);
     } catch (const std::bad_alloc&) {
-        return 0;
+        return 0;  // what was not listed is not found
     }
     return 1;
 }
@@ -285,13 +286,13 @@ std::wstring CTraceAtomReg::RemoveValue(const CTraceData& trace, BOOL flag) {
     std::wstring why;
     HKEY key = CleanKey(*path, flag, &why);
     if (!key) return why;
-    if (!WyRegistryValue::SameKeyName(m_strCleanKeyPlace, *place)) return kLeftOtherKey;
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
-    LONG rc = WyRegistryValue::Query(key, *name, &type, &data);
+    if (*place != m_strCleanKeyPlace && !WyRegistryValue::SameKeyName(m_strCleanKeyPlace, *place))
+        return kLeftOtherKey;
+    LONG rc = m_reader.Read(key, *name);
     if (rc == ERROR_FILE_NOT_FOUND) return std::wstring();  // gone already
     if (rc != ERROR_SUCCESS) return WithError(L"its value cannot be read", rc);
-    if (WyRegistryValue::DataHash(type, data) != *hash) return kLeftChanged;
+    if (WyRegistryValue::DataHash(m_reader.Type(), m_reader.Data(), m_reader.DataBytes()) != *hash)
+        return kLeftChanged;
     rc = WyRegistryValue::Delete(key, *name);
     if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return std::wstring();
     return WithError(L"not removed", rc);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RegistryValue.h"
 #include "UniqueHandle.h"
 
 #include "TraceAtoms/TraceAtomBase.h"
@@ -64,4 +65,5 @@ protected:
     BOOL m_bCleanKeyView;
     std::wstring m_strCleanKeyPlace;
     std::wstring m_strCleanKeyWhy;
+    WyRegistryValue::CValueReader m_reader;  // reads each value the clean checks
 };

@@ -99,37 +99,61 @@ inline void* Bytes(std::vector<ULONG>* buffer, ULONG bytes) {
     return buffer->data();
 }
 
-}  // namespace detail
-
-// The value's type and bytes into *type and *data.
-inline LONG Query(HKEY key, const wchar_t* name, size_t chars, DWORD* type,
-                  std::vector<BYTE>* data) {
-    const detail::Native& native = detail::Native::Get();
-    detail::CountedName counted;
-    if (!native.queryValue) return ERROR_PROC_NOT_FOUND;
-    if (!detail::Count(name, chars, &counted)) return ERROR_INVALID_PARAMETER;
-    std::vector<ULONG> buffer;
-    ULONG bytes = 256;
+// Calls read(buffer, its bytes, &needed) until the buffer holds the whole record, growing it
+// as the call asks; the call's result as a Win32 error.
+template <typename Read>
+LONG ReadGrowing(std::vector<ULONG>* buffer, Read read) {
     for (;;) {
-        void* at = detail::Bytes(&buffer, bytes);
+        const ULONG bytes = static_cast<ULONG>(buffer->size() * sizeof(ULONG));
         ULONG needed = 0;
-        const detail::NtStatus status =
-            native.queryValue(key, &counted, detail::kPartialInformation, at, bytes, &needed);
-        const LONG rc = detail::ToError(status);
-        if (rc == ERROR_MORE_DATA && needed > bytes) {
-            bytes = needed;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS) return rc;
-        const detail::PartialInfo* info = static_cast<const detail::PartialInfo*>(at);
-        *type = info->Type;
-        data->assign(info->Data, info->Data + info->DataLength);
-        return ERROR_SUCCESS;
+        const LONG rc = ToError(read(buffer->data(), bytes, &needed));
+        if (rc != ERROR_MORE_DATA || needed <= bytes) return rc;
+        Bytes(buffer, needed);
     }
 }
 
+}  // namespace detail
+
+// One value read by its counted name at a time, through a buffer kept from read to read; the
+// record read stays valid until the next Read.
+class CValueReader {
+public:
+    CValueReader() : m_info(nullptr) { detail::Bytes(&m_buffer, 256); }
+    CValueReader(const CValueReader&) = delete;
+    CValueReader& operator=(const CValueReader&) = delete;
+
+    LONG Read(HKEY key, const wchar_t* name, size_t chars) {
+        const detail::Native& native = detail::Native::Get();
+        detail::CountedName counted;
+        m_info = nullptr;
+        if (!native.queryValue) return ERROR_PROC_NOT_FOUND;
+        if (!detail::Count(name, chars, &counted)) return ERROR_INVALID_PARAMETER;
+        const LONG rc = detail::ReadGrowing(&m_buffer, [&](void* at, ULONG bytes, ULONG* needed) {
+            return native.queryValue(key, &counted, detail::kPartialInformation, at, bytes, needed);
+        });
+        if (rc == ERROR_SUCCESS)
+            m_info = reinterpret_cast<const detail::PartialInfo*>(m_buffer.data());
+        return rc;
+    }
+    LONG Read(HKEY key, const std::wstring& name) { return Read(key, name.data(), name.size()); }
+
+    DWORD Type() const { return m_info->Type; }
+    const BYTE* Data() const { return m_info->Data; }
+    DWORD DataBytes() const { return m_info->DataLength; }
+
+private:
+    std::vector<ULONG> m_buffer;        // grows to the largest value read
+    const detail::PartialInfo* m_info;  // the record of the last successful Read
+};
+
+// The value's type and bytes into *type and *data.
 inline LONG Query(HKEY key, const std::wstring& name, DWORD* type, std::vector<BYTE>* data) {
-    return Query(key, name.data(), name.size(), type, data);
+    CValueReader reader;
+    const LONG rc = reader.Read(key, name);
+    if (rc != ERROR_SUCCESS) return rc;
+    *type = reader.Type();
+    data->assign(reader.Data(), reader.Data() + reader.DataBytes());
+    return ERROR_SUCCESS;
 }
 
 // ERROR_SUCCESS when the value is there; its data is not read.
@@ -171,21 +195,14 @@ inline LONG KernelName(HKEY key, std::wstring* name) {
     const detail::Native& native = detail::Native::Get();
     if (!native.queryKey) return ERROR_PROC_NOT_FOUND;
     std::vector<ULONG> buffer;
-    ULONG bytes = 512;
-    for (;;) {
-        void* at = detail::Bytes(&buffer, bytes);
-        ULONG needed = 0;
-        const LONG rc = detail::ToError(
-            native.queryKey(key, detail::kKeyNameInformation, at, bytes, &needed));
-        if (rc == ERROR_MORE_DATA && needed > bytes) {
-            bytes = needed;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS) return rc;
-        const detail::KeyNameInfo* info = static_cast<const detail::KeyNameInfo*>(at);
-        name->assign(info->Name, info->NameLength / sizeof(wchar_t));
-        return ERROR_SUCCESS;
-    }
+    detail::Bytes(&buffer, 512);
+    const LONG rc = detail::ReadGrowing(&buffer, [&](void* at, ULONG bytes, ULONG* needed) {
+        return native.queryKey(key, detail::kKeyNameInformation, at, bytes, needed);
+    });
+    if (rc != ERROR_SUCCESS) return rc;
+    const detail::KeyNameInfo* info = reinterpret_cast<const detail::KeyNameInfo*>(buffer.data());
+    name->assign(info->Name, info->NameLength / sizeof(wchar_t));
+    return ERROR_SUCCESS;
 }
 
 // Two kernel names of one key: the registry does not tell names apart by case.
@@ -211,19 +228,11 @@ public:
         const detail::Native& native = detail::Native::Get();
         m_info = nullptr;
         if (!native.enumerateValue) return ERROR_PROC_NOT_FOUND;
-        for (;;) {
-            const ULONG bytes = static_cast<ULONG>(m_buffer.size() * sizeof(ULONG));
-            ULONG needed = 0;
-            const LONG rc = detail::ToError(native.enumerateValue(
-                m_key, index, detail::kFullInformation, m_buffer.data(), bytes, &needed));
-            if (rc == ERROR_MORE_DATA && needed > bytes) {
-                detail::Bytes(&m_buffer, needed);
-                continue;
-            }
-            if (rc != ERROR_SUCCESS) return rc;
-            m_info = reinterpret_cast<const detail::FullInfo*>(m_buffer.data());
-            return ERROR_SUCCESS;
-        }
+        const LONG rc = detail::ReadGrowing(&m_buffer, [&](void* at, ULONG bytes, ULONG* needed) {
+            return native.enumerateValue(m_key, index, detail::kFullInformation, at, bytes, needed);
+        });
+        if (rc == ERROR_SUCCESS) m_info = reinterpret_cast<const detail::FullInfo*>(m_buffer.data());
+        return rc;
     }
 
     const wchar_t* Name() const { return m_info->Name; }
@@ -246,9 +255,16 @@ private:
 inline std::wstring DataHash(DWORD type, const BYTE* data, size_t bytes) {
     unsigned long long hash = 14695981039346656037ull;
     for (size_t i = 0; i < bytes; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+    // Written by hand: it is made for every value a scan lists.
     wchar_t text[32];
-    swprintf(text, 32, L"%lu:%016llx", static_cast<unsigned long>(type), hash);
-    return text;
+    wchar_t* at = text + 32;
+    for (int digit = 0; digit < 16; ++digit, hash >>= 4) *--at = L"0123456789abcdef"[hash & 15];
+    *--at = L':';
+    do {
+        *--at = static_cast<wchar_t>(L'0' + type % 10);
+        type /= 10;
+    } while (type);
+    return std::wstring(at, text + 32);
 }
 
 inline std::wstring DataHash(DWORD type, const std::vector<BYTE>& data) {
