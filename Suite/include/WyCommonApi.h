@@ -64,7 +64,8 @@ BOOL WINAPI WyRegSmartGetValue(const wchar_t* keyPath, const wchar_t* valueName,
 // Names of the direct sub-keys of an open key; the list is emptied first.
 BOOL WINAPI WyRegEnumSubKeys(HKEY key, std::list<std::wstring>* names);
 // The view flag, when given, picks the 64-bit view if non-zero; it is only read. None of these
-// creates a key.
+// creates a key. A value name ends at its first NUL here: a name holding one is reached only by
+// its counted length (base/RegistryValue.h).
 BOOL WINAPI WyIsKeyExist(const wchar_t* keyPath, BOOL* win64);
 BOOL WINAPI WyIsValueExist(const wchar_t* keyPath, const wchar_t* valueName, BOOL* win64);
 // Deletes exactly the named value (empty name: the default value); gone already is success.
