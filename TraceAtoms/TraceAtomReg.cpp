@@ -291,7 +291,8 @@ std::wstring CTraceAtomReg::RemoveValue(const CTraceData& trace, BOOL flag) {
     LONG rc = m_reader.Read(key, *name);
     if (rc == ERROR_FILE_NOT_FOUND) return std::wstring();  // gone already
     if (rc != ERROR_SUCCESS) return WithError(L"its value cannot be read", rc);
-    if (WyRegistryValue::DataHash(m_reader.Type(), m_reader.Data(), m_reader.DataBytes()) != *hash)
+    if (!WyRegistryValue::HasDataHash(*hash, m_reader.Type(), m_reader.Data(),
+                                      m_reader.DataBytes()))
         return kLeftChanged;
     rc = WyRegistryValue::Delete(key, *name);
     if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return std::wstring();

@@ -252,19 +252,40 @@ private:
 // "type:hash" of a value: its type in decimal, then the 64-bit FNV-1a hash of its bytes in 16
 // lowercase hex digits ("1:af63bd4c8601b7df"). Equal texts: the same value as far as a clean
 // needs to know.
-inline std::wstring DataHash(DWORD type, const BYTE* data, size_t bytes) {
+namespace detail {
+
+const size_t kHashChars = 32;  // room for the longest "type:hash"
+
+// Writes "type:hash" to the end of text and returns where it begins. By hand: it is made for
+// every value a scan lists and every value a clean checks.
+inline const wchar_t* FormatHash(DWORD type, const BYTE* data, size_t bytes,
+                                 wchar_t (&text)[kHashChars]) {
     unsigned long long hash = 14695981039346656037ull;
     for (size_t i = 0; i < bytes; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
-    // Written by hand: it is made for every value a scan lists.
-    wchar_t text[32];
-    wchar_t* at = text + 32;
+    wchar_t* at = text + kHashChars;
     for (int digit = 0; digit < 16; ++digit, hash >>= 4) *--at = L"0123456789abcdef"[hash & 15];
     *--at = L':';
     do {
         *--at = static_cast<wchar_t>(L'0' + type % 10);
         type /= 10;
     } while (type);
-    return std::wstring(at, text + 32);
+    return at;
+}
+
+}  // namespace detail
+
+inline std::wstring DataHash(DWORD type, const BYTE* data, size_t bytes) {
+    wchar_t text[detail::kHashChars];
+    const wchar_t* at = detail::FormatHash(type, data, bytes, text);
+    return std::wstring(at, static_cast<size_t>(text + detail::kHashChars - at));
+}
+
+// Whether hash is the "type:hash" of the value.
+inline bool HasDataHash(const std::wstring& hash, DWORD type, const BYTE* data, size_t bytes) {
+    wchar_t text[detail::kHashChars];
+    const wchar_t* at = detail::FormatHash(type, data, bytes, text);
+    const size_t chars = static_cast<size_t>(text + detail::kHashChars - at);
+    return hash.size() == chars && hash.compare(0, chars, at, chars) == 0;
 }
 
 inline std::wstring DataHash(DWORD type, const std::vector<BYTE>& data) {

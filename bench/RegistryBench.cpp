@@ -1,17 +1,22 @@
-// RegistryBench.cpp: the registry benchmark (bench/run-registry runs it). Round by round, over
-// 50,000 values in 50 scratch keys below HKCU\Software\WyTraceBench\<pid>:
-//   scan:   a bare RegOpenKeyExW + RegEnumValueW loop (the floor) against the "reg" atom's scan
-//           of the parent key (one trace per value, with the key's name and each value's hash);
-//   clean:  a bare RegDeleteValueW loop (the floor) against the atom's clean of every trace;
-//   safe:   the least a clean that deletes a value only while it is the one shown can do: a
-//           bare RegQueryValueExW of the value's type and data, then RegDeleteValueW;
-//   backup: the register module of WyCommon.dll told of every value, as the manager tells it
-//           before each removal (it reads the value and appends it to the backup);
-//   history: a clean-history row for every value, as the clean records each one it removed.
+// RegistryBench.cpp: the registry benchmark (bench/run-registry runs it). Over 50,000 values in
+// 50 scratch keys below HKCU\Software\WyTraceBench\<pid>:
+//   scan:    a bare RegOpenKeyExW + RegEnumValueW loop over the keys (the floor) against the
+//            "reg" atom's scan of their parent (one trace per value, with the key's name and
+//            each value's hash), and the same scan with no one to hand its traces to, so that
+//            it makes none: its listing;
+//   clean:   a bare RegDeleteValueW loop (the floor) against the atom's clean of every trace;
+//   safe:    the least a clean that deletes a value only while it is the one shown can do: a
+//            bare RegQueryValueExW of the value's type and data, then RegDeleteValueW;
+//   backup:  the register module of WyCommon.dll told of every value, as the manager tells it
+//            before each removal (it reads the value and appends it to the backup);
+//   history: a clean-history row for every value, as the clean records each one it removed,
+//            committed once a round (its key-by-key ratio leaves the commit out).
 // The atom's clean runs with a clean-history sink that keeps nothing, so that its row is the
 // registry's work; the last two rows are the rest of what a clean of the values costs, each
-// beside the bare delete. The sides of each pair run one after the other in rotating order
-// (three scan pairs a round), each clean on fresh values. Prints one line a round and then the
+// beside the bare delete. A round times three scans of the whole tree by each side, in rotating
+// order, then the cleans key by key: each key's 1,000 values are removed by every side in
+// rotating order, each on fresh values, before the next key, so that the load of a shared
+// machine moves the sides of a pair alike. Prints one line a round (its sums) and then the
 // medians of the pair ratios. Usage: RegistryBench.exe [ROUNDS]
 #include <windows.h>
 #include <tinyxml2.h>
@@ -81,38 +86,33 @@ std::wstring ValueName(int v) {
     return name;
 }
 
-bool Fill(const std::wstring& root) {
+bool FillKey(const std::wstring& subKey) {
     const wchar_t data[] = L"C:\\Users\\Public\\Documents\\some recent file.txt";
-    for (int k = 0; k < kKeys; ++k) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, KeyName(root, k).c_str(), 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-            return false;
-        for (int v = 0; v < kValuesPerKey; ++v)
-            RegSetValueExW(key, ValueName(v).c_str(), 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(data), sizeof(data));
-        RegCloseKey(key);
-    }
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    for (int v = 0; v < kValuesPerKey; ++v)
+        RegSetValueExW(key, ValueName(v).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                       sizeof(data));
+    RegCloseKey(key);
     return true;
 }
 
-// Calls use(key) for each scratch key opened with access; sums what it returns.
+// Calls use(key) with the scratch key opened with access; what it returns, 0 when it cannot
+// be opened.
 template <typename Use>
-unsigned long long ForEachKey(const std::wstring& root, REGSAM access, Use use) {
-    unsigned long long count = 0;
-    for (int k = 0; k < kKeys; ++k) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, KeyName(root, k).c_str(), 0, access, &key) ==
-            ERROR_SUCCESS) {
-            count += use(key);
-            RegCloseKey(key);
-        }
-    }
+unsigned long long WithKey(const std::wstring& subKey, REGSAM access, Use use) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, access, &key) != ERROR_SUCCESS)
+        return 0;
+    const unsigned long long count = use(key);
+    RegCloseKey(key);
     return count;
 }
 
-unsigned long long BareEnum(const std::wstring& root) {
-    return ForEachKey(root, KEY_QUERY_VALUE, [](HKEY key) {
+unsigned long long BareEnum(const std::wstring& subKey) {
+    return WithKey(subKey, KEY_QUERY_VALUE, [](HKEY key) {
         wchar_t name[260];
         DWORD index = 0, length = 260;
         while (RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) ==
@@ -126,8 +126,8 @@ unsigned long long BareEnum(const std::wstring& root) {
 
 // Deletes every value by name; with check, reads its type and data first, as a clean that
 // deletes a value only while it is the one shown must.
-unsigned long long BareDelete(const std::wstring& root, bool check) {
-    return ForEachKey(root, KEY_QUERY_VALUE | KEY_SET_VALUE, [check](HKEY key) {
+unsigned long long BareDelete(const std::wstring& subKey, bool check) {
+    return WithKey(subKey, KEY_QUERY_VALUE | KEY_SET_VALUE, [check](HKEY key) {
         unsigned long long deleted = 0;
         BYTE data[512];
         for (int v = 0; v < kValuesPerKey; ++v) {
@@ -147,15 +147,15 @@ struct Scanned {
     CKeepingCallBack callBack;
 };
 
-bool Scan(const std::wstring& root, Scanned* scanned) {
+// The atom of a rule on the key, its rule read (which is not timed).
+bool Prepare(const std::wstring& subKey, Scanned* scanned) {
     std::string path = "HKEY_CURRENT_USER\\";
-    for (wchar_t c : root) path += static_cast<char>(c);
+    for (wchar_t c : subKey) path += static_cast<char>(c);
     tinyxml2::XMLDocument doc;
     if (doc.Parse(("<atom type=\"reg\" path=\"" + path + "\"/>").c_str()) != tinyxml2::XML_SUCCESS ||
         !scanned->atom.Parse(L"benchreg", doc.FirstChildElement("atom")))
         return false;
     scanned->atom.m_pCallBack = &scanned->callBack;
-    scanned->atom.Scan();
     return true;
 }
 
@@ -186,11 +186,11 @@ public:
     void CommitAndClose() override {}
 };
 
-// A history row for every scanned value in the clean history, committed as a clean ends.
+// A history row for every scanned value in the clean history (committed once a round, as a
+// clean commits once at its end).
 void RecordHistory(ICleanHistorySink* history, const Scanned& scanned) {
     for (const CTraceDataPtr& trace : scanned.atom.m_vecTrace)
         history->AddCleanRecord("Reg", trace->m_mapString.at(TraceField::kRegPath), 0);
-    history->CommitAndClose();
 }
 
 double Median(std::vector<double> values) {
@@ -210,10 +210,97 @@ IWyRegisterModule2* RegisterModule() {
     return counted;
 }
 
+// The times of the sides of one measure (the scans of the whole tree, or one key's cleans), and
+// their sums over a round.
+struct KeyTimes {
+    double bareScan = 0, engineScan = 0, listing = 0, bareClean = 0, safeClean = 0,
+           engineClean = 0, backup = 0, history = 0;
+    KeyTimes& operator+=(const KeyTimes& other) {
+        bareScan += other.bareScan;
+        engineScan += other.engineScan;
+        listing += other.listing;
+        bareClean += other.bareClean;
+        safeClean += other.safeClean;
+        engineClean += other.engineClean;
+        backup += other.backup;
+        history += other.history;
+        return *this;
+    }
+};
+
+const int kRatios = 7;
+const char* const kRatioNames[kRatios] = {
+    "scan     engine / bare RegEnumValueW          ",
+    "scan     its listing, no traces made / bare   ",
+    "clean    engine / bare RegDeleteValueW        ",
+    "clean    engine / safe floor (query + delete) ",
+    "safe floor / bare RegDeleteValueW             ",
+    "backup   register module / bare delete        ",
+    "history  clean-history rows / bare delete     ",
+};
+
+void Ratios(const KeyTimes& t, double* out) {
+    out[0] = t.engineScan / t.bareScan;
+    out[1] = t.listing / t.bareScan;
+    out[2] = t.engineClean / t.bareClean;
+    out[3] = t.engineClean / t.safeClean;
+    out[4] = t.safeClean / t.bareClean;
+    out[5] = t.backup / t.bareClean;
+    out[6] = t.history / t.bareClean;
+}
+
+// The bare listing of every key, the atom's scan of their parent and its listing alone, in an
+// order that rotates with turn; false when a side did not see every value.
+bool MeasureScan(const std::wstring& root, int turn, KeyTimes* t) {
+    unsigned long long listed = 0, found = 0;
+    for (int side = 0; side < 3; ++side) {
+        const int which = (side + turn) % 3;
+        Scanned scanned;
+        if (which != 0 && !Prepare(root, &scanned)) return false;
+        if (which == 0) {
+            t->bareScan = Time([&] {
+                for (int k = 0; k < kKeys; ++k) listed += BareEnum(KeyName(root, k));
+            });
+        }
+        if (which == 1) {
+            t->engineScan = Time([&] { scanned.atom.Scan(); });
+            found = scanned.atom.m_vecTrace.size();
+        }
+        if (which == 2) {
+            scanned.atom.m_pCallBack = nullptr;
+            t->listing = Time([&] { scanned.atom.Scan(); });
+        }
+    }
+    return listed == static_cast<unsigned long long>(kKeys) * kValuesPerKey && found == listed;
+}
+
+// Every clean of one key, in an order that rotates with turn; false when a side did not remove
+// every value.
+bool MeasureClean(const std::wstring& subKey, int turn, IWyRegisterModule2* module,
+                  ICleanHistorySink* history, KeyTimes* t) {
+    unsigned long long deleted = 0, checked = 0, left = 0;
+    for (int side = 0; side < 3; ++side) {
+        const int which = (side + turn) % 3;
+        if (which == 0) t->bareClean = Time([&] { deleted = BareDelete(subKey, false); });
+        if (which == 1) t->safeClean = Time([&] { checked = BareDelete(subKey, true); });
+        if (which == 2) {
+            Scanned scanned;
+            if (!Prepare(subKey, &scanned)) return false;
+            scanned.atom.Scan();
+            t->backup = Time([&] { BackUp(module, scanned); });
+            t->engineClean = Time([&] { Clean(&scanned); });
+            t->history = Time([&] { RecordHistory(history, scanned); });
+            left = BareEnum(subKey);
+        }
+        FillKey(subKey);
+    }
+    return deleted == kValuesPerKey && checked == kValuesPerKey && left == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const std::wstring root = L"Software\\WyTraceBench\\" + std::to_wstring(GetCurrentProcessId());
     IWyRegisterModule2* module = RegisterModule();
     if (!module) {
@@ -224,73 +311,54 @@ int main(int argc, char** argv) {
     ICleanHistorySink* history = &CleanHistory::Sink();  // the clean-history database
     CleanHistory::SetSink(&noHistory);
     RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str());
-    if (!Fill(root)) {
-        fprintf(stderr, "cannot create the scratch keys\n");
-        return 1;
+    for (int k = 0; k < kKeys; ++k) {
+        if (!FillKey(KeyName(root, k))) {
+            fprintf(stderr, "cannot create the scratch keys\n");
+            return 1;
+        }
     }
     printf("values=%d keys=%d rounds=%d\n", kKeys * kValuesPerKey, kKeys, rounds);
-    std::vector<double> scanRatios, cleanRatios, safeRatios, safeFloorRatios, backupRatios,
-        historyRatios;
+    std::vector<double> ratios[kRatios];
     bool ok = true;
     for (int round = 0; round < rounds; ++round) {
-        double bareScan = 0, engineScan = 0;
-        unsigned long long listed = 0, found = 0;
+        KeyTimes sums;
         for (int pair = 0; pair < 3; ++pair) {
-            const bool engineFirst = (round + pair) % 2 == 1;
-            for (int side = 0; side < 2; ++side) {
-                if ((side == 0) == engineFirst) {
-                    Scanned scanned;
-                    engineScan = Time([&] { Scan(root, &scanned); });
-                    found = scanned.atom.m_vecTrace.size();
-                } else {
-                    bareScan = Time([&] { listed = BareEnum(root); });
-                }
-            }
-            scanRatios.push_back(engineScan / bareScan);
+            KeyTimes t;
+            ok = MeasureScan(root, round + pair, &t) && ok;
+            ratios[0].push_back(t.engineScan / t.bareScan);
+            ratios[1].push_back(t.listing / t.bareScan);
+            sums.bareScan += t.bareScan;
+            sums.engineScan += t.engineScan;
+            sums.listing += t.listing;
         }
-
-        double bareClean = 0, safeClean = 0, engineClean = 0, backup = 0, rows = 0;
-        unsigned long long deleted = 0, safeDeleted = 0, left = 0;
-        for (int side = 0; side < 3; ++side) {
-            const int which = (side + round) % 3;  // rotates which clean runs on the first fill
-            if (which == 0) bareClean = Time([&] { deleted = BareDelete(root, false); });
-            if (which == 1) safeClean = Time([&] { safeDeleted = BareDelete(root, true); });
-            if (which == 2) {
-                Scanned scanned;
-                Scan(root, &scanned);
-                backup = Time([&] { BackUp(module, scanned); });
-                engineClean = Time([&] { Clean(&scanned); });
-                rows = Time([&] { RecordHistory(history, scanned); });
-                left = BareEnum(root);
-            }
-            Fill(root);
+        for (int k = 0; k < kKeys; ++k) {
+            KeyTimes t;
+            ok = MeasureClean(KeyName(root, k), round + k, module, history, &t) && ok;
+            double r[kRatios];
+            Ratios(t, r);
+            for (int i = 2; i < kRatios; ++i) ratios[i].push_back(r[i]);
+            sums += t;
         }
-        ok = ok && listed == found && deleted == listed && safeDeleted == listed && left == 0;
-        cleanRatios.push_back(engineClean / bareClean);
-        safeRatios.push_back(engineClean / safeClean);
-        safeFloorRatios.push_back(safeClean / bareClean);
-        backupRatios.push_back(backup / bareClean);
-        historyRatios.push_back(rows / bareClean);
-        printf("round %d: scan bare %.3f s engine %.3f s (%llu/%llu) ratio %.3f; clean bare "
-               "%.3f s safe %.3f s engine %.3f s (%llu left) ratio %.3f, to safe %.3f; backup "
-               "%.3f s (%.3f); history %.3f s (%.3f)\n",
-               round + 1, bareScan, engineScan, found, listed, engineScan / bareScan, bareClean,
-               safeClean, engineClean, left, engineClean / bareClean, engineClean / safeClean,
-               backup, backup / bareClean, rows, rows / bareClean);
+        const double commit = Time([&] { history->CommitAndClose(); });
+        sums.history += commit;
+        double r[kRatios];
+        Ratios(sums, r);
+        printf("round %d: scan bare %.3f s engine %.3f s (%.3f), its listing %.3f s (%.3f); "
+               "clean bare %.3f s safe %.3f s engine %.3f s (%.3f, to safe %.3f); backup %.3f s "
+               "(%.3f); history %.3f s, its commit %.3f s of it (%.3f)\n",
+               round + 1, sums.bareScan, sums.engineScan, r[0], sums.listing, r[1],
+               sums.bareClean, sums.safeClean, sums.engineClean, r[2], r[3], sums.backup, r[5],
+               sums.history, commit, r[6]);
         fflush(stdout);
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str());
     module->Release();
     CleanHistory::SetSink(nullptr);
 
-    const double values = static_cast<double>(kKeys) * kValuesPerKey;
-    printf("medians of the pair ratios over %d rounds (%.0f values):\n", rounds, values);
-    printf("  scan     engine / bare RegEnumValueW           %.3f\n", Median(scanRatios));
-    printf("  clean    engine / bare RegDeleteValueW         %.3f\n", Median(cleanRatios));
-    printf("  clean    engine / safe floor (query + delete)  %.3f\n", Median(safeRatios));
-    printf("  safe floor / bare RegDeleteValueW              %.3f\n", Median(safeFloorRatios));
-    printf("  backup   register module / bare delete         %.3f\n", Median(backupRatios));
-    printf("  history  clean-history rows / bare delete      %.3f\n", Median(historyRatios));
+    printf("medians of the pair ratios (scans: 3 of the whole tree a round; cleans: %d keys of "
+           "1,000 values a round), %d rounds:\n",
+           kKeys, rounds);
+    for (int i = 0; i < kRatios; ++i) printf("  %s %.3f\n", kRatioNames[i], Median(ratios[i]));
     if (!ok) fprintf(stderr, "a side did not see or remove every value\n");
     return ok ? 0 : 1;
 }
