@@ -71,9 +71,26 @@ std::wstring WithError(const wchar_t* what, LONG rc) {
     return std::wstring(what) + L" (error " + std::to_wstring(rc) + L")";
 }
 
-const std::wstring* TextOf(const CTraceData& trace, const wchar_t* field) {
+// The field names a clean looks up for every trace, made once: a lookup by a bare text would
+// make a string of it each time.
+struct CleanFields {
+    std::wstring path{TraceField::kRegPath}, value{TraceField::kRegValue},
+        place{TraceField::kScanPlace}, hash{TraceField::kDataHash},
+        native{TraceField::kX64Native};
+};
+const CleanFields& Fields() {
+    static const CleanFields fields;
+    return fields;
+}
+
+const std::wstring* TextOf(const CTraceData& trace, const std::wstring& field) {
     auto found = trace.m_mapString.find(field);
     return found == trace.m_mapString.end() ? nullptr : &found->second;
+}
+
+BOOL ViewOf(const CTraceData& trace) {
+    auto found = trace.m_mapNumber.find(Fields().native);
+    return found != trace.m_mapNumber.end() && (found->second & 0xFFFFFFFFu) != 0;
 }
 
 }  // namespace
@@ -245,14 +262,12 @@ BOOL CTraceAtomReg::CleanTrace(CTraceData* trace) {
     if (!trace) return FALSE;
     bool removed = false;
     try {
-        const std::wstring* path = TextOf(*trace, TraceField::kRegPath);
+        const std::wstring* path = TextOf(*trace, Fields().path);
         if (path && IsProgressDue()) SetProgress(path->c_str());
-        const BOOL flag =
-            static_cast<BOOL>(trace->m_mapNumber[TraceField::kX64Native] & 0xFFFFFFFFu);
-        const std::wstring why = RemoveValue(*trace, flag);
+        const std::wstring why = RemoveValue(*trace, ViewOf(*trace));
         removed = why.empty();
         if (!removed) {
-            const std::wstring* value = TextOf(*trace, TraceField::kRegValue);
+            const std::wstring* value = TextOf(*trace, Fields().value);
             WY_LOG_TRACE(L"CTraceAtomReg::CleanTrace", L"left %s : %s: %s",
                          path ? path->c_str() : L"",
                          value ? WyRegistryValue::VisibleName(*value).c_str() : L"", why.c_str());
@@ -278,10 +293,11 @@ BOOL CTraceAtomReg::Clean(const TraceStatMap& itemTotals) {
 }
 
 std::wstring CTraceAtomReg::RemoveValue(const CTraceData& trace, BOOL flag) {
-    const std::wstring* path = TextOf(trace, TraceField::kRegPath);
-    const std::wstring* name = TextOf(trace, TraceField::kRegValue);
-    const std::wstring* place = TextOf(trace, TraceField::kScanPlace);
-    const std::wstring* hash = TextOf(trace, TraceField::kDataHash);
+    const CleanFields& fields = Fields();
+    const std::wstring* path = TextOf(trace, fields.path);
+    const std::wstring* name = TextOf(trace, fields.value);
+    const std::wstring* place = TextOf(trace, fields.place);
+    const std::wstring* hash = TextOf(trace, fields.hash);
     if (!path || !name || !place || !hash) return kLeftUnknown;
     std::wstring why;
     HKEY key = CleanKey(*path, flag, &why);
