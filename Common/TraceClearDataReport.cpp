@@ -35,12 +35,14 @@ void CTraceClearDataReport::AddRow(const DataReportRow& row) {
     m_record.filesize = row.filesize;
     m_record.reserved1 = 0;
     m_record.reserved2 = 0;
-    WyReportMgr::CReportManager::GetInstance().SendStatisticsReport(m_record);
+    WyReportMgr::CReportManager::GetInstance().PostStatisticsReport(m_record);
 }
 
 void CTraceClearDataReport::OfferRunTiming(const RunTimingRecord& record) {
-    WyReportMgr::CReportManager::GetInstance().SendRunTimingReport(record);
+    WyReportMgr::CReportManager::GetInstance().PostRunTimingReport(record);
 }
+
+void CTraceClearDataReport::BeginPass() { WyReportMgr::CReportManager::GetInstance().BeginPass(); }
 
 WyReports::StatisticsRecord CTraceClearDataReport::Record() {
     CCritSecLock lock(m_cs);

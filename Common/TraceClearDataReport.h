@@ -1,6 +1,7 @@
 // TraceClearDataReport.h: CTraceClearDataReport, the statistics report of the trace engine:
 // each group and item row of a pass becomes one report 6548, each pass's timing record is
-// offered as report 5327. The process's report sink unless a test installs its own.
+// offered as report 5327; both leave from the report queue. The process's report sink unless a
+// test installs its own.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +22,7 @@ public:
     void SetMode(unsigned short mode) override;
     void AddRow(const DataReportRow& row) override;
     void OfferRunTiming(const RunTimingRecord& record) override;
+    void BeginPass() override;
 
     // The record as the last row left it.
     WyReports::StatisticsRecord Record();

@@ -17,6 +17,7 @@ public:
     void OfferRunTiming(const RunTimingRecord& record) override {
         CTraceClearDataReport::GetInstance().OfferRunTiming(record);
     }
+    void BeginPass() override { CTraceClearDataReport::GetInstance().BeginPass(); }
 };
 
 CDataReport g_dataReport;

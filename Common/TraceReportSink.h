@@ -37,6 +37,8 @@ public:
     // Sent the moment the row is complete.
     virtual void AddRow(const DataReportRow& row) = 0;
     virtual void OfferRunTiming(const RunTimingRecord& record) = 0;
+    // A pass (a scan or a clean) begins: what it hands over from now on is its own.
+    virtual void BeginPass() {}
 };
 
 namespace TraceReports {

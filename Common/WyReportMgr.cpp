@@ -366,18 +366,17 @@ void CReportManager::RefreshPrivateBytes() {
             : 0;
 }
 
-bool CReportManager::Deliver(unsigned short number, const std::vector<unsigned char>& report) {
-    std::vector<unsigned char> header = HeaderBytes(number);
-    std::vector<unsigned char> common = WyReports::EncodeCommonBlock(*m_pCommon);
-    IReportClient* client = m_client.create(m_strServerHost.c_str(), m_nServerPort, 1);
-    if (!client) return false;
-    DWORD result = 0;
-    client->SetHeader(header.data(), static_cast<DWORD>(header.size()));
-    client->SetCommonBlock(common.data(), static_cast<DWORD>(common.size()));
-    client->SetReportBlock(report.data(), static_cast<DWORD>(report.size()));
-    result = client->Send();
-    m_client.release(client);
-    return (result & 0xFF) != 0;
+CReportQueue::Report CReportManager::MakeReport(unsigned short number,
+                                               const std::vector<unsigned char>& block) {
+    CReportQueue::Report report;
+    report.create = m_client.create;
+    report.release = m_client.release;
+    report.host = m_strServerHost;
+    report.port = m_nServerPort;
+    report.header = HeaderBytes(number);
+    report.common = WyReports::EncodeCommonBlock(*m_pCommon);
+    report.block = block;
+    return report;
 }
 
 void CReportManager::WritePreview(unsigned short number, GateVerdict verdict,
@@ -396,7 +395,8 @@ void CReportManager::WritePreview(unsigned short number, GateVerdict verdict,
     WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-bool CReportManager::Offer(unsigned short number, const std::vector<unsigned char>& report) {
+bool CReportManager::Offer(unsigned short number, const std::vector<unsigned char>& report,
+                           bool queued) {
     CCritSecLock lock(m_cs);
     GateVerdict verdict = Gate(number);
     if (m_pCommon) RefreshPrivateBytes();
@@ -405,15 +405,30 @@ bool CReportManager::Offer(unsigned short number, const std::vector<unsigned cha
         return false;
     }
     if (verdict != GateVerdict::kSend) return false;
-    return Deliver(number, report);
+    if (queued) return CReportQueue::Instance().Post(MakeReport(number, report)) != FALSE;
+    return CReportQueue::Deliver(MakeReport(number, report));
 }
 
 bool CReportManager::SendStatisticsReport(const WyReports::StatisticsRecord& record) {
-    return Offer(WyReports::kStatisticsReport, WyReports::EncodeStatisticsBlock(record));
+    return Offer(WyReports::kStatisticsReport, WyReports::EncodeStatisticsBlock(record), false);
 }
 
 bool CReportManager::SendRunTimingReport(const RunTimingRecord& record) {
-    return Offer(WyReports::kRunTimingReport, WyReports::EncodeRunTimingBlock(record));
+    return Offer(WyReports::kRunTimingReport, WyReports::EncodeRunTimingBlock(record), false);
+}
+
+bool CReportManager::PostStatisticsReport(const WyReports::StatisticsRecord& record) {
+    return Offer(WyReports::kStatisticsReport, WyReports::EncodeStatisticsBlock(record), true);
+}
+
+bool CReportManager::PostRunTimingReport(const RunTimingRecord& record) {
+    return Offer(WyReports::kRunTimingReport, WyReports::EncodeRunTimingBlock(record), true);
+}
+
+void CReportManager::BeginPass() { CReportQueue::Instance().BeginPass(); }
+
+bool CReportManager::WaitForReports(DWORD timeoutMs) {
+    return CReportQueue::Instance().WaitIdle(timeoutMs) != FALSE;
 }
 
 }  // namespace WyReportMgr

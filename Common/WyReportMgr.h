@@ -4,8 +4,10 @@
 // the machine and product description once, and sends each report as one connection.
 //
 // Nothing is enabled until switches are configured, and reports go only to the configured
-// server (loopback by default). With WYTRACE_REPORT_PREVIEW set to a file name, nothing is sent:
-// each report offered is appended to that file with the gate's verdict, for a host to show.
+// server (loopback by default). The engine's reports leave from their own queue (CReportQueue),
+// so that no scan or clean waits for the server; the Send calls send at once. With
+// WYTRACE_REPORT_PREVIEW set to a file name, nothing is sent: each report offered is appended to
+// that file with the gate's verdict, for a host to show.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/ReportQueue.h"
 #include "Common/ReportRecords.h"
 #include "Common/Singleton.h"
 #include "IReportClient.h"
@@ -46,8 +49,16 @@ public:
     // the library is loaded. Version, supply id and switches are read either way.
     bool Init(const wchar_t* path);
     bool IsReportEnabled(unsigned number);
+    // Send at once; true when the server stored the report.
     bool SendStatisticsReport(const WyReports::StatisticsRecord& record);
     bool SendRunTimingReport(const RunTimingRecord& record);
+    // Gate at once, send from the queue; true when the report passed the gate and was queued.
+    bool PostStatisticsReport(const WyReports::StatisticsRecord& record);
+    bool PostRunTimingReport(const RunTimingRecord& record);
+    // The reports posted from now on belong to a new pass (a scan or a clean).
+    void BeginPass();
+    // Waits until the queued reports are sent or dropped, or the time is up.
+    bool WaitForReports(DWORD timeoutMs);
 
     // What Init read.
     unsigned long long ClientVersion() const { return m_ullClientVersion; }
@@ -84,8 +95,8 @@ private:
     // Gathers the machine description once; true when it is there.
     bool InitCommonData();
     void RefreshPrivateBytes();
-    bool Deliver(unsigned short number, const std::vector<unsigned char>& report);
-    bool Offer(unsigned short number, const std::vector<unsigned char>& report);
+    CReportQueue::Report MakeReport(unsigned short number, const std::vector<unsigned char>& block);
+    bool Offer(unsigned short number, const std::vector<unsigned char>& report, bool queued);
     void WritePreview(unsigned short number, GateVerdict verdict,
                       const std::vector<unsigned char>& report);
 

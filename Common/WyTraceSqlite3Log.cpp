@@ -32,6 +32,14 @@ const int kInsertBytes = static_cast<int>(sizeof(kInsert) - sizeof(wchar_t));
 const char kPurge[] = "DELETE FROM CleanHistory WHERE date('now','-4 day') > Time";
 const char kBegin[] = "BEGIN TRANSACTION";
 const char kCommit[] = "COMMIT TRANSACTION";
+// Deleted rows are overwritten in the file, not only unlinked from its pages.
+const char kSecureDelete[] = "PRAGMA secure_delete=ON";
+// Whether an index of the table begins with its Time column (one a reader made counts too).
+const char kTimeIndexed[] =
+    "SELECT count(*) FROM sqlite_master m, pragma_index_info(m.name) i WHERE m.type='index' "
+    "AND m.tbl_name='CleanHistory' AND i.seqno=0 AND i.name='Time' COLLATE NOCASE";
+const char kIndexTime[] = "CREATE INDEX IF NOT EXISTS CleanHistoryTime ON CleanHistory(Time)";
+const char kVacuum[] = "VACUUM";
 
 const wchar_t kDataFile[] = L"\\Halvorn\\Sweepkit\\Tracecleanlist.dat";
 const size_t kMaxPathChars = MAX_PATH - 1;
@@ -75,7 +83,13 @@ bool IsDatabaseItself(sqlite3* db, const std::wstring& file) {
 CWyTraceSqlite3Log::CWyTraceSqlite3Log() : CWyTraceSqlite3Log(std::wstring()) {}
 
 CWyTraceSqlite3Log::CWyTraceSqlite3Log(const std::wstring& file)
-    : m_bOpened(false), m_pDb(nullptr), m_pInsert(nullptr), m_dwVersion(0), m_strFile(file) {
+    : m_bOpened(false),
+      m_pDb(nullptr),
+      m_pInsert(nullptr),
+      m_dwVersion(0),
+      m_nBatchRows(0),
+      m_dwBatchStart(0),
+      m_strFile(file) {
     ::InitializeCriticalSection(&m_cs);
 }
 
@@ -130,13 +144,56 @@ bool CWyTraceSqlite3Log::OpenConnection(const std::wstring& file) {
         m_pDb = nullptr;
         return false;
     }
-    sqlite3_exec(m_pDb, kBegin, nullptr, nullptr, nullptr);
+    sqlite3_exec(m_pDb, kSecureDelete, nullptr, nullptr, nullptr);
+    if (IndexTime()) {
+        // A file that builds without secure_delete wrote: what their purges and page splits left
+        // in free space goes once, with the rows already due.
+        sqlite3_exec(m_pDb, kPurge, nullptr, nullptr, nullptr);
+        sqlite3_exec(m_pDb, kVacuum, nullptr, nullptr, nullptr);
+    }
+    BeginBatch();
     code = sqlite3_exec(m_pDb, kPurge, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
         // Old rows stay this time; the clean is recorded all the same.
         WY_LOG_TRACE(kOpenFunction, L"Purge trace clean history, nRet : %d", code);
     }
     return true;
+}
+
+bool CWyTraceSqlite3Log::IndexTime() {
+    sqlite3_stmt* query = nullptr;
+    bool indexed = false;
+    if (sqlite3_prepare_v2(m_pDb, kTimeIndexed, -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW)
+        indexed = sqlite3_column_int(query, 0) > 0;
+    sqlite3_finalize(query);
+    if (indexed) return false;
+    const int code = sqlite3_exec(m_pDb, kIndexTime, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        // The purge reads the whole table then, as it did before.
+        WY_LOG_TRACE(kOpenFunction, L"Index trace clean history, nRet : %d", code);
+        return false;
+    }
+    return true;
+}
+
+void CWyTraceSqlite3Log::BeginBatch() {
+    sqlite3_exec(m_pDb, kBegin, nullptr, nullptr, nullptr);
+    m_nBatchRows = 0;
+    m_dwBatchStart = ::GetTickCount();
+}
+
+void CWyTraceSqlite3Log::CommitBatch() {
+    const int code = sqlite3_exec(m_pDb, kCommit, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        // Still one transaction: tried again a batch later, at the end of the clean at the latest.
+        WY_LOG_TRACE(L"CWyTraceSqlite3Log::CommitBatch", L"Commit trace clean history, nRet : %d",
+                     code);
+        m_nBatchRows = 0;
+        m_dwBatchStart = ::GetTickCount();
+        return;
+    }
+    BeginBatch();
 }
 
 BOOL CWyTraceSqlite3Log::AddCleanRecord(const std::string& type, const std::wstring& path,
@@ -159,7 +216,10 @@ BOOL CWyTraceSqlite3Log::AddCleanRecord(const std::string& type, const std::wstr
     const int code = sqlite3_step(m_pInsert);
     sqlite3_reset(m_pInsert);
     sqlite3_clear_bindings(m_pInsert);
-    return code == SQLITE_DONE;
+    if (code != SQLITE_DONE) return FALSE;
+    if (++m_nBatchRows >= kBatchRows || ::GetTickCount() - m_dwBatchStart >= kBatchMs)
+        CommitBatch();
+    return TRUE;
 }
 
 bool CWyTraceSqlite3Log::Close() {

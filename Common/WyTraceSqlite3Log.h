@@ -1,10 +1,12 @@
 // WyTraceSqlite3Log.h: CWyTraceSqlite3Log, the clean-history database: one row of the table
 // CleanHistory in "Tracecleanlist.dat" (the product's folder under the common application data
 // folder, shared by every user of the machine) for each trace a clean handled. A clean's rows
-// go into one transaction, begun with the first row (after rows older than four days are
-// purged) and committed by CommitAndClose at the end of the clean; a clean that never ends is
-// rolled back when the file is next closed. A file (or journal) that is a link to another file
-// is not opened: nothing is written through it.
+// are committed in batches (a second or kBatchRows rows apart, the first batch holding the purge
+// of rows older than four days) and the rest by CommitAndClose at the end of the clean, so that
+// a clean that never ends loses at most its last batch, which is rolled back when the file is
+// next closed. The file is opened with secure_delete, so that purged rows leave nothing of their
+// text in it, and its Time column is indexed for the purge. A file (or journal) that is a link to
+// another file is not opened: nothing is written through it.
 #pragma once
 
 #include <windows.h>
@@ -42,13 +44,24 @@ public:
     // The machine's history file; empty when the common application data folder is unknown.
     static std::wstring MachineDatabasePath();
 
+    // How many rows a batch holds at the most; a batch is also committed a second after it began.
+    static const unsigned kBatchRows = 2000;
+    static const DWORD kBatchMs = 1000;
+
 private:
     bool OpenConnection(const std::wstring& file);
+    // Indexes the Time column unless an index begins with it; true when this made the index.
+    bool IndexTime();
+    void BeginBatch();
+    // Commits the rows so far and begins the next batch.
+    void CommitBatch();
 
     bool m_bOpened;           // an open was attempted since construction or the last Close
     sqlite3* m_pDb;           // null while closed
     sqlite3_stmt* m_pInsert;  // the row statement, prepared at the first row after an open
     DWORD m_dwVersion;        // the product build number, read at each open
+    unsigned m_nBatchRows;    // rows of the batch being written
+    DWORD m_dwBatchStart;     // GetTickCount when it began
     CRITICAL_SECTION m_cs;    // recursive; guards the above
     std::wstring m_strFile;   // empty: MachineDatabasePath()
 };

@@ -3,6 +3,7 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "RulesChecker.h"
+#include "TraceFormat.h"
 
 int RunCheckRules(const CHostArgs& args) {
     if (args.m_vecItems.size() != 1) {
@@ -14,8 +15,9 @@ int RunCheckRules(const CHostArgs& args) {
     const size_t errors = WyRulesChecker::Report(path, problems);
     const size_t warnings = problems.size() - errors;
     CHostOutput::Out().Line(
-        path + L": " + std::to_wstring(errors) + L" errors, " + std::to_wstring(warnings) +
-        L" warnings; " + (errors ? L"the engine would refuse it." : L"the engine loads it.") +
+        path + L": " + WyTraceFormat::Plural(errors, L"error", L"errors") + L", " +
+        WyTraceFormat::Plural(warnings, L"warning", L"warnings") + L"; " +
+        (errors ? L"the engine would refuse it." : L"the engine loads it.") +
         (problems.empty() ? L"" : L" The format is described in docs/rules.md."));
     return errors ? kExitFailed : kExitOk;
 }

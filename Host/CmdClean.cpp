@@ -1,16 +1,18 @@
-// CmdClean.cpp: "wytrace clean": scan, leave in place what the plan, --keep and the keep list
-// say, confirm, remove the rest, then say what was removed and what is still there, and why.
+// CmdClean.cpp: "wytrace clean": scan, leave in place what the plan, --keep, --older-than and
+// the keep list say, confirm, remove the rest, then say what was removed and what is still
+// there, and why.
 #include <windows.h>
 
-#include <set>
 #include <string>
 
 #include "EngineHandle.h"
 #include "HostArgs.h"
 #include "HostAsk.h"
 #include "HostCommand.h"
+#include "HostJson.h"
 #include "HostOutput.h"
-#include "JsonWriter.h"
+#include "IndexKeeps.h"
+#include "OlderThan.h"
 #include "ScanFlow.h"
 #include "ScanSession.h"
 #include "TraceFormat.h"
@@ -19,110 +21,121 @@
 
 namespace {
 
-// What the run knows beyond the scan: the plan's traces that are gone already.
+// What the run knows beyond the scan: what became of the plan's traces.
 struct CleanRun {
     ScanOutcome scan;
     bool withPlan = false;
-    std::vector<std::wstring> goneAlready;  // descriptions of plan traces not found again
+    WyTracePlan::Outcome plan;
 };
 
-// Leaves alone every trace the plan does not hold, and notes the plan's traces not found.
-void ApplyPlan(ITraceItemMgr* mgr, const WyTracePlan::Plan& plan, CleanRun* run) {
-    std::set<std::wstring> found;
-    for (ItemResult& item : run->scan.results) {
-        std::set<std::wstring> planned;
-        for (const WyTracePlan::PlanTrace& trace : plan.traces.at(item.node->m_strName))
-            planned.insert(trace.identity);
-        for (TraceEntry& entry : item.traces) {
-            const std::wstring identity = WyTracePlan::Identity(item.node->m_strName, *entry.trace);
-            found.insert(identity);
-            if (planned.count(identity) || entry.kept) continue;  // kept: the keep list's
-            WyScanFlow::Keep(mgr, item, &entry);
-            entry.reason = L"new since the plan";
-        }
-    }
-    for (const std::wstring& item : plan.items)
-        for (const WyTracePlan::PlanTrace& trace : plan.traces.at(item))
-            if (!found.count(trace.identity)) run->goneAlready.push_back(trace.description);
-}
-
-// --keep rules: an index that names no trace is an error, a wildcard that covers none a note.
-bool ApplyArgKeeps(ITraceItemMgr* mgr, const CHostArgs& args, std::vector<ItemResult>* results) {
-    const std::vector<size_t> covered = WyScanFlow::ApplyKeeps(mgr, args.m_vecKeep, results);
-    for (size_t i = 0; i < covered.size(); ++i) {
-        if (covered[i]) continue;
-        const CKeepPattern& keep = args.m_vecKeep[i];
-        if (keep.IsIndex()) {
-            CHostOutput::Err().Line(L"wytrace: --keep " + keep.Text() + L": no such trace");
-            return false;
-        }
-        CHostOutput::Err().Line(L"wytrace: --keep " + keep.Text() + L" matched no trace");
-    }
-    return true;
-}
-
 int Prepare(CEngineHandle& engine, const CHostArgs& args, CleanRun* run) {
-    if (args.m_strPlan.empty()) return WyScanFlow::LoadAndScan(engine, args, &run->scan);
-    if (!args.m_vecItems.empty() || args.m_bAll) {
-        CHostOutput::Err().Line(L"wytrace clean: --plan takes its items from the plan");
+    if (args.m_strPlan.empty()) {
+        run->scan.olderThan = args.m_strOlderThan;
+        const int status = WyScanFlow::LoadAndScan(engine, args, &run->scan);
+        if (status == kExitOk) WyScanFlow::ApplyOlderThan(engine.Mgr(), args.m_llOlderThanSeconds, &run->scan);
+        return status;
+    }
+    if (!args.m_vecItems.empty() || args.m_bAll || !args.m_strOlderThan.empty()) {
+        CHostOutput::Err().Line(L"wytrace clean: --plan takes its items and --older-than from the plan");
         return kExitUsage;
     }
     WyTracePlan::Plan plan;
     std::wstring error;
+    long long olderThan = 0;
     if (!WyTracePlan::Load(args.m_strPlan, &plan, &error)) {
         CHostOutput::Err().Line(L"wytrace: " + error);
         return kExitFailed;
     }
+    if (!plan.olderThan.empty() && !WyOlderThan::Parse(plan.olderThan, &olderThan)) {
+        CHostOutput::Err().Line(L"wytrace: " + args.m_strPlan + L" has an --older-than of " +
+                                plan.olderThan + L", which is no age");
+        return kExitFailed;
+    }
     CHostArgs planArgs = args;
     if (planArgs.m_strRules.empty()) planArgs.m_strRules = plan.rules;
+    run->scan.olderThan = plan.olderThan;
     int status = WyScanFlow::LoadAndScan(engine, planArgs, &run->scan, &plan.items);
     if (status != kExitOk) return status;
+    WyScanFlow::ApplyOlderThan(engine.Mgr(), olderThan, &run->scan);
     run->withPlan = true;
-    ApplyPlan(engine.Mgr(), plan, run);
+    WyTracePlan::Apply(engine.Mgr(), plan, &run->scan.results, &run->plan);
     return kExitOk;
+}
+
+// --keep rules: each must keep something of this run, or nothing is removed (a typo in a keep
+// must not let the clean take what the user meant to keep).
+bool ApplyArgKeeps(ITraceItemMgr* mgr, const CHostArgs& args, const std::wstring& rules,
+                   std::vector<ItemResult>* results) {
+    std::wstring error;
+    std::vector<size_t> covered;
+    if (!WyIndexKeeps::Apply(mgr, args.m_vecKeep, rules, results, &covered, &error)) {
+        CHostOutput::Err().Line(L"wytrace: " + error + L"; nothing was removed");
+        return false;
+    }
+    for (size_t i = 0; i < covered.size(); ++i) {
+        if (covered[i]) continue;
+        CHostOutput::Err().Line(L"wytrace: --keep " + args.m_vecKeep[i].Text() +
+                                L" matched no trace of this clean; nothing was removed");
+        return false;
+    }
+    return true;
+}
+
+WyHostJson::Value TextArray(const std::vector<std::wstring>& texts) {
+    WyHostJson::Value array = WyHostJson::Value::array();
+    for (const std::wstring& text : texts) array.push_back(text);
+    return array;
 }
 
 void WriteJson(const CleanRun& run, bool cleaned, bool stopped) {
     const ScanOutcome& scan = run.scan;
     const std::vector<ItemResult> removed = WyTraceResults::WithFate(scan.results, TraceFate::kRemoved);
-    CJsonWriter json;
-    json.BeginObject();
-    json.Key(L"rules").String(scan.rulesPath);
-    json.Key(L"cleaned").Bool(cleaned);
-    json.Key(L"stopped").Bool(stopped);
-    json.Key(L"notice").String(scan.heldBack);
+    WyHostJson::Value json;
+    json["rules"] = scan.rulesPath;
+    json["cleaned"] = cleaned;
+    json["stopped"] = stopped;
+    json["notice"] = WyScanFlow::HeldBackSentence(scan);
+    json["notices"] = TextArray(scan.notices);
+    if (!scan.olderThan.empty()) json["older_than"] = scan.olderThan;
     if (run.withPlan) {
-        json.Key(L"gone_already").BeginArray();
-        for (const std::wstring& trace : run.goneAlready) json.String(trace);
-        json.EndArray();
+        json["gone_already"] = TextArray(run.plan.goneAlready);
+        json["not_offered"] = TextArray(run.plan.notOffered);
+        json["changed_since_plan"] = TextArray(run.plan.changed);
     }
-    json.Key(L"scanned");
-    WyTraceResults::WriteJson(json, scan.results);
-    json.Key(L"removed");
-    WyTraceResults::WriteJson(json, removed);
-    json.Key(L"total_removed").BeginObject();
-    WyTraceResults::WriteJsonTotals(json, removed);
-    json.EndObject();
-    json.Key(L"left_in_place").Number(WyTraceResults::Count(scan.results, TraceFate::kLeft));
-    json.Key(L"kept").Number(WyTraceResults::Count(scan.results, TraceFate::kKept));
-    if (cleaned) json.Key(L"summary").String(WyTraceResults::CleanSummary(scan.results));
-    json.EndObject();
-    CHostOutput::Out().Line(FromUtf8(json.Text()));
+    json["scanned"] = WyTraceResults::ItemsJson(scan.results);
+    json["removed"] = WyTraceResults::ItemsJson(removed);
+    json["total_removed"] = WyTraceResults::TotalsJson(removed);
+    json["left_in_place"] = WyTraceResults::Count(scan.results, TraceFate::kLeft);
+    json["kept"] = WyTraceResults::Count(scan.results, TraceFate::kKept);
+    json["unread_items"] = WyTraceResults::InUseItems(scan.results);
+    if (cleaned) json["summary"] = WyTraceResults::CleanSummary(scan.results);
+    CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
 }
 
-void PrintGoneAlready(const CleanRun& run, Detail detail) {
-    if (run.goneAlready.empty()) return;
+// "N traces of the plan LEAD:" (one's lead for a single trace) and the first ten of them (or all
+// with --details).
+void PrintPlanList(const std::vector<std::wstring>& traces, const wchar_t* one, const wchar_t* many,
+                   Detail detail) {
+    if (traces.empty()) return;
     CHostOutput& out = CHostOutput::Out();
-    out.Line(std::to_wstring(run.goneAlready.size()) +
-             L" traces of the plan are gone already:");
+    out.Line(WyTraceFormat::Plural(traces.size(), L"trace", L"traces") + L" of the plan " +
+             (traces.size() == 1 ? one : many) + L":");
     if (detail == Detail::kQuiet) return;
-    for (size_t i = 0; i < run.goneAlready.size(); ++i) {
+    for (size_t i = 0; i < traces.size(); ++i) {
         if (detail == Detail::kFirstTen && i == WyTraceResults::kFirstTraces) {
-            out.Line(L"  \x2026 and " + std::to_wstring(run.goneAlready.size() - i) + L" more");
+            out.Line(L"  \x2026 and " + std::to_wstring(traces.size() - i) + L" more");
             break;
         }
-        out.Line(L"  " + run.goneAlready[i]);
+        out.Line(L"  " + traces[i]);
     }
+}
+
+void PrintPlanOutcome(const WyTracePlan::Outcome& plan, Detail detail) {
+    PrintPlanList(plan.goneAlready, L"is gone already", L"are gone already", detail);
+    PrintPlanList(plan.notOffered, L"was not offered by this scan (held back, passed over or in use) and stays",
+                  L"were not offered by this scan (held back, passed over or in use) and stay", detail);
+    PrintPlanList(plan.changed, L"changed since (another file or value now) and stays",
+                  L"changed since (other files or values now) and stay", detail);
 }
 
 void PrintOutcome(const CleanRun& run, const CHostArgs& args, bool stopped) {
@@ -144,12 +157,23 @@ void PrintOutcome(const CleanRun& run, const CHostArgs& args, bool stopped) {
         out.Line(L"Registry values removed can be written back with: wytrace restore");
 }
 
+int ExitOf(const CleanRun& run, bool stopped) {
+    if (stopped) return kExitStopped;
+    const std::vector<ItemResult>& results = run.scan.results;
+    return WyTraceResults::Count(results, TraceFate::kLeft) || WyTraceResults::InUseItems(results)
+               ? kExitPartial
+               : kExitOk;
+}
+
 }  // namespace
 
 int RunClean(const CHostArgs& args) {
+    CRunLock lock;
+    int status = WyScanFlow::TakeRunLock(lock, CRunLock::Pass::kClean, args);
+    if (status != kExitOk) return status;
     CEngineHandle engine;
     CleanRun run;
-    int status = Prepare(engine, args, &run);
+    status = Prepare(engine, args, &run);
     if (status != kExitOk) return status;
     ITraceItemMgr* mgr = engine.Mgr();
     ScanOutcome& scan = run.scan;
@@ -158,21 +182,25 @@ int RunClean(const CHostArgs& args) {
         if (args.m_bJson) WriteJson(run, false, true);
         return kExitStopped;
     }
-    if (!ApplyArgKeeps(mgr, args, &scan.results)) return kExitUsage;
+    if (!ApplyArgKeeps(mgr, args, scan.rulesPath, &scan.results)) return kExitUsage;
 
     const size_t selected = WyTraceResults::SelectedCount(scan.results);
     if (!args.m_bJson) {
         WyScanFlow::PrintNotices(scan);
-        PrintGoneAlready(run, args.ListingDetail());
+        PrintPlanOutcome(run.plan, args.ListingDetail());
         WyTraceResults::PrintTable(scan.results);
         if (args.m_bDetails) WyTraceResults::PrintTraces(scan.results, Detail::kAll);
-        CHostOutput::Out().Line(std::to_wstring(selected) + L" traces selected");
+        CHostOutput::Out().Line(WyTraceFormat::Plural(selected, L"trace", L"traces") + L" selected");
     }
-    const std::wstring question = L"Remove the " + std::to_wstring(selected) + L" selected traces?";
+    const std::wstring question =
+        L"Remove the " + WyTraceFormat::Plural(selected, L"selected trace", L"selected traces") + L"?";
     if (selected == 0 || (!args.m_bYes && !WyHostAsk::AskYes(question))) {
-        CHostOutput::Err().Line(selected == 0 ? L"nothing to remove" : L"nothing removed");
+        std::wstring said = selected == 0 ? L"nothing to remove" : L"nothing removed";
+        if (const size_t unread = WyTraceResults::InUseItems(scan.results))
+            said += L"; " + WyTraceFormat::Plural(unread, L"item", L"items") + L" could not be read (in use)";
+        CHostOutput::Err().Line(said);
         if (args.m_bJson) WriteJson(run, false, false);
-        return selected == 0 ? kExitOk : kExitFailed;
+        return selected == 0 ? ExitOf(run, false) : kExitOk;
     }
 
     CScanSession session(mgr);
@@ -185,6 +213,5 @@ int RunClean(const CHostArgs& args) {
         WriteJson(run, true, session.Stopped());
     else
         PrintOutcome(run, args, session.Stopped());
-    if (session.Stopped()) return kExitStopped;
-    return WyTraceResults::Count(scan.results, TraceFate::kLeft) ? kExitPartial : kExitOk;
+    return ExitOf(run, session.Stopped());
 }

@@ -1,5 +1,5 @@
-// CmdInfo.cpp: "wytrace info": whether the engine loads and answers, and where the run-time
-// libraries it uses were (or would be) found.
+// CmdInfo.cpp: "wytrace info": whether the engine loads and answers, where the run-time
+// libraries it uses were (or would be) found, and the install folder the product recorded.
 #include <windows.h>
 
 #include <cwchar>
@@ -9,7 +9,7 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
 
 namespace {
 
@@ -54,22 +54,24 @@ int RunInfo(const CHostArgs& args) {
     engine.Open();
     // WyCommon.dll is loaded by the manager's constructor, so look only after NvGetModule.
     std::wstring common = LoadedModulePath(L"WyCommon.dll");
+    const std::wstring installDir = WyHostPaths::InstallDir();
 
     CHostOutput& out = CHostOutput::Out();
     if (args.m_bJson) {
-        CJsonWriter json;
-        json.BeginObject();
-        json.Key(L"engine").String(engine.Path()).Key(L"loaded").Bool(engine.IsLoaded());
-        json.Key(L"interface").Bool(engine.Mgr() != nullptr);
-        json.Key(L"wycommon").String(common);
-        json.Key(L"wylogex").String(LogLibraryLine());
-        json.EndObject();
-        out.Line(FromUtf8(json.Text()));
+        WyHostJson::Value json;
+        json["engine"] = engine.Path();
+        json["loaded"] = engine.IsLoaded();
+        json["interface"] = engine.Mgr() != nullptr;
+        json["wycommon"] = common;
+        json["wylogex"] = LogLibraryLine();
+        json["installdir"] = installDir;
+        out.Line(FromUtf8(WyHostJson::Dump(json)));
         return engine.Mgr() ? kExitOk : kExitFailed;
     }
     out.Line(L"engine:       " + EngineLine(engine));
     out.Line(L"interface:    " + InterfaceLine(engine));
     out.Line(L"WyCommon.dll: " + (common.empty() ? std::wstring(L"not found") : common));
     out.Line(L"WyLogEx.dll:  " + LogLibraryLine());
+    out.Line(L"install:      " + (installDir.empty() ? std::wstring(L"not recorded") : installDir));
     return engine.Mgr() ? kExitOk : kExitFailed;
 }

@@ -5,7 +5,7 @@
 #include "HostCommand.h"
 #include "HostOutput.h"
 #include "HostRules.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
 
 namespace {
 
@@ -26,25 +26,25 @@ std::wstring NodeLine(const WyHostRules::TreeEntry& entry, const std::map<std::w
 
 void WriteJson(const std::wstring& path, const TraceNode& root,
                const std::map<std::wstring, int>& atoms) {
-    CJsonWriter json;
-    json.BeginObject().Key(L"rules").String(path).Key(L"nodes").BeginArray();
+    WyHostJson::Value json;
+    json["rules"] = path;
+    json["nodes"] = WyHostJson::Value::array();
     for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(root)) {
         const TraceNode& node = *entry.node;
-        json.BeginObject();
-        json.Key(L"name").String(node.m_strName);
-        json.Key(L"kind").String(node.m_bGroup ? L"group" : L"item");
-        json.Key(L"group").String(entry.groupPath);
-        json.Key(L"title").String(node.m_strTitle);
-        json.Key(L"tips").String(node.m_strTips);
+        WyHostJson::Value one;
+        one["name"] = node.m_strName;
+        one["kind"] = node.m_bGroup ? "group" : "item";
+        one["group"] = entry.groupPath;
+        one["title"] = node.m_strTitle;
+        one["tips"] = node.m_strTips;
         if (!node.m_bGroup) {
-            json.Key(L"recommended").Bool(node.m_bRecommend != FALSE);
+            one["recommended"] = node.m_bRecommend != FALSE;
             auto count = atoms.find(node.m_strName);
-            json.Key(L"atoms").Int(count == atoms.end() ? 0 : count->second);
+            one["atoms"] = count == atoms.end() ? 0 : count->second;
         }
-        json.EndObject();
+        json["nodes"].push_back(std::move(one));
     }
-    json.EndArray().EndObject();
-    CHostOutput::Out().Line(FromUtf8(json.Text()));
+    CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
 }
 
 }  // namespace

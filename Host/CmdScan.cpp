@@ -1,10 +1,12 @@
-// CmdScan.cpp: "wytrace scan": find the traces of the items and show them; --save writes the
-// plan that "clean --plan" cleans exactly.
+// CmdScan.cpp: "wytrace scan": find the traces of the items and show them; the listing is
+// recorded as the last scan (for "clean --keep ITEM:INDEX"), and --save writes the plan that
+// "clean --plan" cleans exactly.
 #include "EngineHandle.h"
 #include "HostArgs.h"
 #include "HostCommand.h"
+#include "HostJson.h"
 #include "HostOutput.h"
-#include "JsonWriter.h"
+#include "LastScan.h"
 #include "ScanFlow.h"
 #include "TraceFormat.h"
 #include "TracePlan.h"
@@ -13,25 +15,22 @@
 namespace {
 
 void WriteJson(const ScanOutcome& scan, const std::wstring& plan) {
-    CJsonWriter json;
-    json.BeginObject();
-    json.Key(L"rules").String(scan.rulesPath);
-    json.Key(L"stopped").Bool(scan.stopped);
-    json.Key(L"notice").String(scan.heldBack);
-    json.Key(L"left_out").BeginArray();
-    for (const std::wstring& name : scan.leftOut) json.String(name);
-    json.EndArray();
-    if (!plan.empty()) json.Key(L"plan").String(plan);
-    json.Key(L"items");
-    WyTraceResults::WriteJson(json, scan.results);
-    json.Key(L"total").BeginObject();
-    WyTraceResults::WriteJsonTotals(json, scan.results);
-    json.EndObject();
-    json.EndObject();
-    CHostOutput::Out().Line(FromUtf8(json.Text()));
+    WyHostJson::Value json;
+    json["rules"] = scan.rulesPath;
+    json["stopped"] = scan.stopped;
+    json["notice"] = WyScanFlow::HeldBackSentence(scan);
+    json["notices"] = WyHostJson::Value::array();
+    for (const std::wstring& notice : scan.notices) json["notices"].push_back(notice);
+    json["left_out"] = WyHostJson::Value::array();
+    for (const std::wstring& name : scan.leftOut) json["left_out"].push_back(name);
+    if (!scan.olderThan.empty()) json["older_than"] = scan.olderThan;
+    if (!plan.empty()) json["plan"] = plan;
+    json["items"] = WyTraceResults::ItemsJson(scan.results);
+    json["total"] = WyTraceResults::TotalsJson(scan.results);
+    CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
 }
 
-void PrintText(const ScanOutcome& scan, const CHostArgs& args) {
+void PrintText(const ScanOutcome& scan, const CHostArgs& args, bool planSaved) {
     CHostOutput& out = CHostOutput::Out();
     WyScanFlow::PrintNotices(scan);
     WyTraceResults::PrintTable(scan.results);
@@ -42,36 +41,61 @@ void PrintText(const ScanOutcome& scan, const CHostArgs& args) {
     }
     const size_t traces = WyTraceResults::TraceCount(scan.results);
     const TraceStatMap total = WyTraceResults::Total(scan.results);
-    std::wstring summary = L"Found " + std::to_wstring(traces) + L" traces, " +
+    std::wstring summary = L"Found " + WyTraceFormat::Plural(traces, L"trace", L"traces") + L", " +
                            WyTraceFormat::HumanSize(WyTraceFormat::Get(total, TraceField::kFileSize));
     const size_t kept = WyTraceResults::KeptCount(scan.results);
-    if (kept) summary += L"; " + std::to_wstring(kept) + L" kept by the keep list";
+    if (kept) summary += L"; " + std::to_wstring(kept) + L" kept";
     out.Line(summary + L".");
-    if (!args.m_strSave.empty())
+    if (planSaved)
         out.Line(L"Plan saved to " + args.m_strSave + L"; wytrace clean --plan " + args.m_strSave +
                  L" removes exactly these.");
     if (scan.stopped) out.Line(L"(stopped before the end)");
 }
 
+// A stopped scan --save: no plan, and none of an earlier scan left to be taken for this one.
+void NoPlanWritten(const std::wstring& path) {
+    bool removed = false;
+    std::wstring error;
+    std::wstring said = L"wytrace: the scan was stopped; no plan written";
+    if (!WyTracePlan::RemoveOlder(path, &removed, &error))
+        said += L"; " + error;
+    else if (removed)
+        said += L" (the older plan " + path + L" was removed)";
+    CHostOutput::Err().Line(said);
+}
+
 }  // namespace
 
 int RunScan(const CHostArgs& args) {
+    CRunLock lock;
+    int status = WyScanFlow::TakeRunLock(lock, CRunLock::Pass::kScan, args);
+    if (status == kExitStopped && !args.m_strSave.empty()) NoPlanWritten(args.m_strSave);
+    if (status != kExitOk) return status;
     CEngineHandle engine;
     ScanOutcome scan;
-    int status = WyScanFlow::LoadAndScan(engine, args, &scan);
+    scan.olderThan = args.m_strOlderThan;
+    status = WyScanFlow::LoadAndScan(engine, args, &scan);
     if (status != kExitOk) return status;
+    WyScanFlow::ApplyOlderThan(engine.Mgr(), args.m_llOlderThanSeconds, &scan);
+    bool planSaved = false;
     if (!args.m_strSave.empty()) {
         std::wstring error;
         if (scan.stopped) {
-            CHostOutput::Err().Line(L"wytrace: the scan was stopped; no plan written");
-        } else if (!WyTracePlan::Save(args.m_strSave, scan.rulesPath, scan.results, &error)) {
+            NoPlanWritten(args.m_strSave);
+        } else if (!WyTracePlan::Save(args.m_strSave, scan.rulesPath, scan.olderThan, scan.results,
+                                      &error)) {
             CHostOutput::Err().Line(L"wytrace: " + error);
             return kExitFailed;
+        } else {
+            planSaved = true;
         }
     }
+    std::wstring error;
+    if (!WyLastScan::Save(scan.rulesPath, scan.results, &error))
+        CHostOutput::Err().Line(L"wytrace: warning: " + error + L"; clean --keep ITEM:INDEX will not know it");
     if (args.m_bJson)
-        WriteJson(scan, scan.stopped ? std::wstring() : args.m_strSave);
+        WriteJson(scan, planSaved ? args.m_strSave : std::wstring());
     else
-        PrintText(scan, args);
+        PrintText(scan, args, planSaved);
     return scan.stopped ? kExitStopped : kExitOk;
 }

@@ -12,15 +12,21 @@
 #include "HostFiles.h"
 #include "HostOutput.h"
 #include "HostPaths.h"
-#include "JsonWriter.h"
+#include "HostJson.h"
+#include "TraceFormat.h"
 
 namespace {
 
-// The common library keeps it in the data folder: UTF-16LE text, a byte-order mark, one path a
-// line.
+// The common library keeps it in the data folder: UTF-16LE text, a byte-order mark, one entry a
+// line: a path, then a tab and when the engine could not remove it (older entries have no date).
 const wchar_t kSkipListName[] = L"tracelist.drt";
 
-bool ReadEntries(const std::wstring& path, std::vector<std::wstring>* entries) {
+struct SkipEntry {
+    std::wstring path;
+    std::wstring since;  // "2024-05-01T12:00:00Z", or empty
+};
+
+bool ReadEntries(const std::wstring& path, std::vector<SkipEntry>* entries) {
     std::string bytes;
     DWORD error = ERROR_SUCCESS;
     if (!WyHostFiles::ReadWholeFile(path, &bytes, &error))
@@ -32,7 +38,12 @@ bool ReadEntries(const std::wstring& path, std::vector<std::wstring>* entries) {
     while (start < text.size()) {
         size_t end = text.find_first_of(L"\r\n", start);
         if (end == std::wstring::npos) end = text.size();
-        if (end > start) entries->push_back(text.substr(start, end - start));
+        if (end > start) {
+            const std::wstring line = text.substr(start, end - start);
+            const size_t tab = line.find(L'\t');
+            entries->push_back({line.substr(0, tab),
+                                tab == std::wstring::npos ? std::wstring() : line.substr(tab + 1)});
+        }
         start = end + 1;
     }
     return true;
@@ -58,7 +69,7 @@ std::wstring Clear(const std::wstring& path) {
 
 int RunSkipped(const CHostArgs& args) {
     const std::wstring path = WyHostPaths::DataFile(kSkipListName);
-    std::vector<std::wstring> entries;
+    std::vector<SkipEntry> entries;
     if (path.empty() || !ReadEntries(path, &entries)) {
         CHostOutput::Err().Line(L"wytrace: cannot read the skip list " + path);
         return kExitFailed;
@@ -71,24 +82,33 @@ int RunSkipped(const CHostArgs& args) {
         }
     }
     if (args.m_bJson) {
-        CJsonWriter json;
-        json.BeginObject().Key(L"path").String(path).Key(L"cleared").Bool(args.m_bClear);
-        json.Key(L"files").BeginArray();
-        for (const std::wstring& entry : entries) json.String(entry);
-        json.EndArray().EndObject();
-        CHostOutput::Out().Line(FromUtf8(json.Text()));
+        WyHostJson::Value json;
+        json["path"] = path;
+        json["cleared"] = args.m_bClear;
+        json["files"] = WyHostJson::Value::array();
+        json["entries"] = WyHostJson::Value::array();
+        for (const SkipEntry& entry : entries) {
+            json["files"].push_back(entry.path);
+            WyHostJson::Value one;
+            one["path"] = entry.path;
+            one["since"] = entry.since;
+            json["entries"].push_back(std::move(one));
+        }
+        CHostOutput::Out().Line(FromUtf8(WyHostJson::Dump(json)));
         return kExitOk;
     }
     CHostOutput& out = CHostOutput::Out();
-    for (const std::wstring& entry : entries) out.Line(entry);
+    for (const SkipEntry& entry : entries)
+        out.Line(entry.path + (entry.since.empty() ? std::wstring() : L"  (since " + entry.since + L")"));
+    const std::wstring files = WyTraceFormat::Plural(entries.size(), L"file", L"files");
     if (entries.empty())
         out.Line(L"The skip list is empty: scans pass over no file.");
     else if (args.m_bClear)
-        out.Line(L"Emptied the skip list: the next scan offers these " +
-                 std::to_wstring(entries.size()) + L" files again.");
+        out.Line(L"Emptied the skip list: the next scan offers " +
+                 std::wstring(entries.size() == 1 ? L"this file" : L"these " + files) + L" again.");
     else
-        out.Line(std::to_wstring(entries.size()) +
-                 L" files could not be removed and are passed over by scans; "
+        out.Line(files + (entries.size() == 1 ? L" could not be removed and is" : L" could not be removed and are") +
+                 L" passed over by scans for seven days after, or until gone; "
                  L"wytrace skipped --clear offers them again.");
     return kExitOk;
 }

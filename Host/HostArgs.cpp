@@ -1,6 +1,8 @@
 // HostArgs.cpp: CHostArgs.
 #include "HostArgs.h"
 
+#include "OlderThan.h"
+
 namespace {
 
 struct OptionRule {
@@ -16,6 +18,7 @@ const OptionRule kOptions[] = {
     {L"--all", kOptAll, false},      {L"--details", kOptDetails, false},
     {L"--quiet", kOptDetails, false}, {L"--clear", kOptClear, false},
     {L"--limit", kOptLimit, true},   {L"--show-reports", kOptShowReports, false},
+    {L"--no-wait", kOptNoWait, false}, {L"--older-than", kOptOlderThan, true},
 };
 
 }  // namespace
@@ -29,37 +32,55 @@ bool CHostArgs::Parse(int argc, wchar_t** argv, int first, unsigned allowed,
             continue;
         }
         if (arg.size() > 1 && arg[0] == L'-') {
+            // "--opt=value" is "--opt value".
+            const size_t equals = arg.compare(0, 2, L"--") == 0 ? arg.find(L'=') : std::wstring::npos;
+            const std::wstring option = arg.substr(0, equals);
             const OptionRule* rule = nullptr;
             for (const OptionRule& candidate : kOptions)
-                if (arg == candidate.name) rule = &candidate;
+                if (option == candidate.name) rule = &candidate;
             if (!rule || !(allowed & rule->bit)) {
-                *error = L"unknown option " + arg;
+                *error = L"unknown option " + option;
+                return false;
+            }
+            if (!rule->takesValue && equals != std::wstring::npos) {
+                *error = option + L" takes no value";
                 return false;
             }
             std::wstring value;
             if (rule->takesValue) {
-                if (i + 1 >= argc) {
-                    *error = arg + L" needs a value";
+                if (equals != std::wstring::npos) {
+                    value = arg.substr(equals + 1);
+                } else if (i + 1 >= argc) {
+                    *error = option + L" needs a value";
+                    return false;
+                } else {
+                    value = argv[++i];
+                }
+            }
+            if (option == L"--rules") m_strRules = value;
+            else if (option == L"--json") m_bJson = true;
+            else if (option == L"--yes") m_bYes = true;
+            else if (option == L"--save") m_strSave = value;
+            else if (option == L"--plan") m_strPlan = value;
+            else if (option == L"--all") m_bAll = true;
+            else if (option == L"--details") m_bDetails = true;
+            else if (option == L"--quiet") m_bQuiet = true;
+            else if (option == L"--clear") m_bClear = true;
+            else if (option == L"--limit") m_strLimit = value;
+            else if (option == L"--show-reports") m_bShowReports = true;
+            else if (option == L"--no-wait") m_bNoWait = true;
+            else if (option == L"--older-than") {
+                if (!WyOlderThan::Parse(value, &m_llOlderThanSeconds)) {
+                    *error = L"--older-than wants days or hours, such as 7d or 12h, not " + value;
                     return false;
                 }
-                value = argv[++i];
+                m_strOlderThan = value;
             }
-            if (arg == L"--rules") m_strRules = value;
-            else if (arg == L"--json") m_bJson = true;
-            else if (arg == L"--yes") m_bYes = true;
-            else if (arg == L"--save") m_strSave = value;
-            else if (arg == L"--plan") m_strPlan = value;
-            else if (arg == L"--all") m_bAll = true;
-            else if (arg == L"--details") m_bDetails = true;
-            else if (arg == L"--quiet") m_bQuiet = true;
-            else if (arg == L"--clear") m_bClear = true;
-            else if (arg == L"--limit") m_strLimit = value;
-            else if (arg == L"--show-reports") m_bShowReports = true;
-            else if (arg == L"--keep") {
+            else if (option == L"--keep") {
                 CKeepPattern keep;
                 std::wstring why;
                 if (!CKeepPattern::Parse(value, true, &keep, &why)) {
-                    *error = L"--keep wants ITEM:INDEX or ITEM:GLOB, not " + value;
+                    *error = L"--keep wants ITEM:INDEX or ITEM:GLOB (" + why + L")";
                     return false;
                 }
                 m_vecKeep.push_back(keep);

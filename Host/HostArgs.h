@@ -21,13 +21,16 @@ enum HostOption : unsigned {
     kOptClear = 1u << 9,    // --clear
     kOptLimit = 1u << 10,   // --limit N (the command reads N)
     kOptShowReports = 1u << 11,  // --show-reports
+    kOptNoWait = 1u << 12,       // --no-wait
+    kOptOlderThan = 1u << 13,    // --older-than AGE
 };
 
 class CHostArgs {
 public:
     // Parses argv[first..argc); allowed is a mask of HostOption ("--help" is always allowed).
-    // false with *error set on an unknown or disallowed option, a missing value or a malformed
-    // --keep.
+    // An option's value follows it ("--rules FILE") or is joined to it ("--rules=FILE"). false
+    // with *error set on an unknown or disallowed option, a missing value, a malformed --keep or
+    // --older-than.
     bool Parse(int argc, wchar_t** argv, int first, unsigned allowed, std::wstring* error);
 
     Detail ListingDetail() const {
@@ -47,5 +50,8 @@ public:
     bool m_bHelp = false;
     std::wstring m_strLimit;                 // history --limit N, as given
     bool m_bShowReports = false;             // scan/clean --show-reports
+    bool m_bNoWait = false;                  // scan/clean --no-wait: another run holds the lock
+    std::wstring m_strOlderThan;             // scan/clean --older-than AGE, as given ("7d")
+    long long m_llOlderThanSeconds = 0;      // the same in seconds; 0 when not given
     std::vector<std::wstring> m_vecItems;    // operands; for scan and clean, empty: the default
 };

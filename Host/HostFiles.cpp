@@ -8,6 +8,12 @@
 
 namespace WyHostFiles {
 
+std::wstring LiteralForm(const std::wstring& path) {
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
 bool ReadWholeFile(const std::wstring& path, std::string* bytes, DWORD* error,
                    unsigned long long limit) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -10,6 +10,11 @@ namespace WyHostFiles {
 
 const unsigned long long kAnySize = ~0ull;
 
+// The "\\?\" form of a full path ("\\?\UNC\" for a share), which the system takes as it
+// is: a name Windows cannot use (a trailing dot or blank) is looked up as itself, not as the
+// name it would be cut to, and a path of any length goes through.
+std::wstring LiteralForm(const std::wstring& path);
+
 // The whole file at path in *bytes. false with *error, the system's error code
 // (ERROR_FILE_TOO_LARGE for a file of more than limit bytes), when it cannot be read.
 bool ReadWholeFile(const std::wstring& path, std::string* bytes, DWORD* error,

@@ -30,20 +30,31 @@ std::wstring Utf8Attribute(const tinyxml2::XMLElement* element, const char* name
     return value ? FromUtf8(value) : std::wstring();
 }
 
-void CountIn(const tinyxml2::XMLElement* parent, std::map<std::wstring, int>* out) {
+// Calls visit for every item node under parent, at any depth.
+template <typename Visit>
+void ForEachItemNode(const tinyxml2::XMLElement* parent, Visit&& visit) {
     for (auto* node = parent->FirstChildElement("node"); node;
          node = node->NextSiblingElement("node")) {
         const char* type = node->Attribute("type");
-        if (type && std::string(type) == "item") {
-            int atoms = 0;
-            for (auto* atom = node->FirstChildElement("atom"); atom;
-                 atom = atom->NextSiblingElement("atom"))
-                ++atoms;
-            (*out)[Utf8Attribute(node, "name")] = atoms;
-        } else {
-            CountIn(node, out);
-        }
+        if (type && std::string(type) == "item")
+            visit(node);
+        else
+            ForEachItemNode(node, visit);
     }
+}
+
+// Calls visit for every item node of the rules file; nothing when it cannot be read or parsed.
+template <typename Visit>
+void ForEachItemNodeOf(const std::wstring& path, Visit&& visit) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) return;
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLError result = doc.LoadFile(file);
+    fclose(file);
+    if (result != tinyxml2::XML_SUCCESS) return;
+    const tinyxml2::XMLElement* trace = doc.FirstChildElement("trace");
+    const tinyxml2::XMLElement* tree = trace ? trace->FirstChildElement("tree") : nullptr;
+    if (tree) ForEachItemNode(tree, visit);
 }
 
 }  // namespace
@@ -86,16 +97,28 @@ std::vector<TreeEntry> Items(const TraceNode& root) {
 
 std::map<std::wstring, int> CountItemAtoms(const std::wstring& path) {
     std::map<std::wstring, int> counts;
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) return counts;
-    tinyxml2::XMLDocument doc;
-    tinyxml2::XMLError result = doc.LoadFile(file);
-    fclose(file);
-    if (result != tinyxml2::XML_SUCCESS) return counts;
-    const tinyxml2::XMLElement* trace = doc.FirstChildElement("trace");
-    const tinyxml2::XMLElement* tree = trace ? trace->FirstChildElement("tree") : nullptr;
-    if (tree) CountIn(tree, &counts);
+    ForEachItemNodeOf(path, [&](const tinyxml2::XMLElement* node) {
+        int atoms = 0;
+        for (auto* atom = node->FirstChildElement("atom"); atom;
+             atom = atom->NextSiblingElement("atom"))
+            ++atoms;
+        counts[Utf8Attribute(node, "name")] = atoms;
+    });
     return counts;
+}
+
+std::map<std::wstring, std::vector<std::wstring>> ItemPrograms(const std::wstring& path) {
+    std::map<std::wstring, std::vector<std::wstring>> programs;
+    ForEachItemNodeOf(path, [&](const tinyxml2::XMLElement* node) {
+        const std::wstring list = Utf8Attribute(node, "process");
+        for (size_t start = 0; start < list.size();) {
+            size_t end = list.find(L'|', start);
+            if (end == std::wstring::npos) end = list.size();
+            if (end > start) programs[Utf8Attribute(node, "name")].push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    });
+    return programs;
 }
 
 }  // namespace WyHostRules

@@ -31,5 +31,8 @@ std::vector<TreeEntry> Items(const TraceNode& root);
 // Number of <atom> children of each item node of the rules file, by item name; empty when the
 // file cannot be read or parsed.
 std::map<std::wstring, int> CountItemAtoms(const std::wstring& path);
+// The process image names each item node names in its "process" attribute (separated by "|"),
+// by item name; items without one are left out.
+std::map<std::wstring, std::vector<std::wstring>> ItemPrograms(const std::wstring& path);
 
 }  // namespace WyHostRules

@@ -1,10 +1,12 @@
-// KeepPattern.h: CKeepPattern, one "keep this" rule: ITEM:INDEX (a trace of this run's listing)
-// or ITEM:GLOB (a wildcard over the trace's path or value). ITEM may itself be a wildcard, "*"
-// for every item.
+// KeepPattern.h: CKeepPattern, one "keep this" rule: ITEM:INDEX (a trace of the last scan's
+// listing, which the host finds again by its key), ITEM:GLOB (a wildcard over the trace's path
+// or value) or site:HOST (a site of every browser's history and cookies). ITEM may itself be a
+// wildcard, "*" for every item; an index names one trace of one item.
 #pragma once
 
 #include <string>
 
+#include "SitePattern.h"
 #include "WyTraceClear.h"
 
 class CKeepPattern {
@@ -14,13 +16,20 @@ public:
                       std::wstring* error);
 
     bool IsIndex() const { return m_nIndex >= 0; }
+    bool IsSite() const { return m_bSite; }
+    int Index() const { return m_nIndex; }
+    const std::wstring& Item() const { return m_strItem; }
     const std::wstring& Text() const { return m_strText; }
-    // Whether the trace at index of the item falls under this rule.
-    bool Matches(const std::wstring& item, int index, const CTraceData& trace) const;
+    // Whether the trace of the item falls under this rule (a wildcard rule only).
+    bool Matches(const std::wstring& item, const CTraceData& trace) const;
 
 private:
+    static bool ParseSite(const std::wstring& text, CKeepPattern* out, std::wstring* error);
+
     std::wstring m_strText;  // as the user wrote it
     std::wstring m_strItem;
     std::wstring m_strGlob;
     int m_nIndex = -1;
+    bool m_bSite = false;  // a site to keep
+    CSitePattern m_site;
 };

@@ -33,23 +33,32 @@ long long PreviousRunStart() {
     return end && *end == L'\0' && end != text ? value : 0;
 }
 
-std::wstring ClockText(long long when) {
+}  // namespace
+
+std::wstring ClockText(long long when, bool withSeconds) {
+    if (!withSeconds) when = (when + 59) / 60 * 60;
     const __time64_t time = when;
     struct tm local = {};
     if (_localtime64_s(&local, &time) != 0) return L"?";
     wchar_t text[16];
-    swprintf(text, 16, L"%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    if (withSeconds)
+        swprintf(text, 16, L"%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    else
+        swprintf(text, 16, L"%02d:%02d", local.tm_hour, local.tm_min);
     return text;
 }
 
-}  // namespace
-
-std::wstring HeldBackNotice() {
+long long HeldBackUntil() {
     const long long previous = PreviousRunStart();
     const long long age = _time64(nullptr) - previous;
-    if (previous == 0 || age < 0 || age >= kGuardSeconds) return std::wstring();
-    return L"Files used around the previous run (" + ClockText(previous) +
-           L") are held back until " + ClockText(previous + kGuardSeconds) + L".";
+    if (previous == 0 || age < 0 || age >= kGuardSeconds) return 0;
+    return previous + kGuardSeconds;
+}
+
+std::wstring HeldBackNotice(long long until) {
+    if (until == 0) return std::wstring();
+    return L"Files used around the previous run (" + ClockText(until - kGuardSeconds, true) +
+           L") are held back until " + ClockText(until, true) + L".";
 }
 
 }  // namespace WyRecentGuard

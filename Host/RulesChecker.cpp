@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -38,9 +39,46 @@ const AtomRule kAtomRules[] = {
     {"clipbrd", 0, {}},
     {"ieautocomplete", 0, {}},
     {"iehistoryurl", 0, {}},
+    {"chromium", 2, {"path", "data", "localpath"}},
+    {"firefox", 2, {"path", "data", "localpath"}},
 };
+// The kinds of data a browser profile atom cleans ("data").
+const char* const kBrowserData[] = {"history", "downloads", "cookies", "formdata",
+                                    "sessions", "cache", "sitestorage"};
 const char* const kCommonAtomAttributes[] = {"type", "os", "filter"};
 const char* const kOsValues[] = {"all", "xp", "vista"};
+// The columns the atoms ask filters about; a filter on another one judges nothing.
+const char* const kFilterColumns[] = {"filename", "dirname", "filepath", "regpath", "regkey",
+                                      "regvalue", "appname", "keyname"};
+// The macro tags of paths, and the special folders of "<?(csidl)NAME>".
+const char* const kMacroTags[] = {"(csidl)", "(sid)", "(reg)", "(ini)"};
+const char* const kSpecialFolders[] = {"CSIDL_COOKIES", "CSIDL_INTERNET_CACHE", "CSIDL_HISTORY",
+                                       "CSIDL_COMMON_APPDATA", "CSIDL_LOCAL_APPDATA"};
+
+// What tinyxml2's errors mean, in words.
+struct XmlErrorWords {
+    tinyxml2::XMLError code;
+    const wchar_t* words;
+};
+const XmlErrorWords kXmlErrors[] = {
+    {tinyxml2::XML_ERROR_EMPTY_DOCUMENT, L"the document holds no element"},
+    {tinyxml2::XML_ERROR_MISMATCHED_ELEMENT, L"an end tag does not match the element it closes"},
+    {tinyxml2::XML_ERROR_PARSING_ELEMENT, L"an element is cut short or not closed"},
+    {tinyxml2::XML_ERROR_PARSING_ATTRIBUTE,
+     L"an attribute is not name=\"value\" (quotes missing, or a second one of the name)"},
+    {tinyxml2::XML_ERROR_PARSING_TEXT, L"text that is not well-formed (write < as &lt; and & as &amp;)"},
+    {tinyxml2::XML_ERROR_PARSING_CDATA, L"a CDATA section is not closed"},
+    {tinyxml2::XML_ERROR_PARSING_COMMENT, L"a comment is not closed (-->)"},
+    {tinyxml2::XML_ERROR_PARSING_DECLARATION, L"the <?xml ...?> declaration is not closed"},
+    {tinyxml2::XML_ERROR_PARSING_UNKNOWN, L"a <! ...> part is not closed"},
+    {tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED, L"elements are nested too deep"},
+};
+
+std::wstring XmlErrorText(tinyxml2::XMLError code) {
+    for (const XmlErrorWords& entry : kXmlErrors)
+        if (entry.code == code) return entry.words;
+    return L"the text is not well-formed XML";
+}
 
 template <typename List>
 bool In(const List& list, const std::string& value) {
@@ -75,12 +113,7 @@ public:
     void Document(const std::string& text) {
         tinyxml2::XMLDocument document;
         if (document.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
-            // ErrorStr repeats the name and the line; what follows "Line number=N: " is new.
-            std::string detail = document.ErrorStr() ? document.ErrorStr() : "";
-            const size_t cut = detail.find(": ", detail.find("Line number="));
-            detail = cut == std::string::npos ? std::string() : ": " + detail.substr(cut + 2);
-            Error(document.ErrorLineNum(), L"XML error " + FromUtf8(document.ErrorName()) +
-                                               FromUtf8(detail));
+            Error(document.ErrorLineNum(), L"not well-formed XML: " + XmlErrorText(document.ErrorID()));
             return;
         }
         const XMLElement* trace = document.FirstChildElement("trace");
@@ -88,6 +121,13 @@ public:
         const XMLElement* filters = trace->FirstChildElement("filters");
         if (!filters) Error(trace->GetLineNum(), L"<trace> has no <filters> element");
         else Filters(filters);
+        for (const char* once : {"filters", "tree"}) {
+            const XMLElement* first = trace->FirstChildElement(once);
+            for (const XMLElement* again = first ? first->NextSiblingElement(once) : nullptr; again;
+                 again = again->NextSiblingElement(once))
+                Warn(again->GetLineNum(), L"a second <" + FromUtf8(once) +
+                                              L">: the engine reads only the first");
+        }
         const XMLElement* tree = trace->FirstChildElement("tree");
         if (!tree) return Error(trace->GetLineNum(), L"<trace> has no <tree> element");
         Nodes(tree, &m_root);
@@ -116,6 +156,10 @@ private:
             }
             if (!complete) continue;
             const std::string name = f->Attribute("name"), action = f->Attribute("action");
+            if (!In(kFilterColumns, f->Attribute("column")))
+                Warn(f->GetLineNum(), L"filter " + Quoted(name.c_str()) + L": unknown column " +
+                                          Quoted(f->Attribute("column")) +
+                                          L": no atom asks it, so it judges nothing");
             if (!m_filters.insert(name).second)
                 Warn(f->GetLineNum(), L"filter " + Quoted(name.c_str()) +
                                           L" is declared again; the last one counts");
@@ -133,10 +177,16 @@ private:
         return found && found->GetText() && *found->GetText();
     }
 
+    // The nodes of the tree or of a group; an atom among them belongs to no item.
     void Nodes(const XMLElement* element, Parent* parent) {
-        for (const XMLElement* node = element->FirstChildElement("node"); node;
-             node = node->NextSiblingElement("node"))
-            Node(node, parent);
+        for (const XMLElement* child = element->FirstChildElement(); child;
+             child = child->NextSiblingElement()) {
+            const std::string name = child->Name();
+            if (name == "node") Node(child, parent);
+            if (name == "atom")
+                Warn(child->GetLineNum(), L"an <atom> outside an item (in <" + FromUtf8(element->Name()) +
+                                              L">): the engine leaves it out");
+        }
     }
 
     void Node(const XMLElement* node, Parent* parent) {
@@ -147,10 +197,13 @@ private:
         if (!name || !*name) Error(line, L"<node> without a name");
         if (!Text(node, "title")) Error(line, shown + L" has no <title> text");
         if (!Text(node, "iconurl")) Error(line, shown + L" has no <iconurl> text");
-        if (!type || !*type) return Error(line, shown + L" has no type");
-        const std::string kind = type;
+        const std::string kind = type ? type : "";
         const std::string key = name ? name : "";
-        if (kind == "group") {
+        if (kind.empty()) {
+            Error(line, shown + L" has no type");
+            Nodes(node, &parent->children[key]);  // what is inside is checked all the same
+            Atoms(node);
+        } else if (kind == "group") {
             Nodes(node, &parent->children[key]);  // a group named again merges into the first
         } else if (kind == "item") {
             Item(node, parent, shown);
@@ -171,20 +224,54 @@ private:
         else if (std::string(recommend) != "true" && std::string(recommend) != "false")
             Error(line, shown + L": recommend must be \"true\" or \"false\", not " +
                             Quoted(recommend));
+        Programs(node, shown);
+        Atoms(node);
+        for (const XMLElement* inner = node->FirstChildElement("node"); inner;
+             inner = inner->NextSiblingElement("node"))
+            Warn(inner->GetLineNum(), L"a <node> inside item " + Quoted(name.c_str()) +
+                                          L": an item holds atoms, and the engine leaves it out");
+    }
+
+    void Atoms(const XMLElement* node) {
         for (const XMLElement* atom = node->FirstChildElement("atom"); atom;
              atom = atom->NextSiblingElement("atom"))
             Atom(atom);
     }
 
+    // "process": the image names of the programs that hold the item's traces while they run.
+    void Programs(const XMLElement* node, const std::wstring& shown) {
+        const char* list = node->Attribute("process");
+        if (!list) return;
+        const std::string names = list;
+        bool any = false;
+        for (size_t start = 0; start <= names.size();) {
+            size_t end = names.find('|', start);
+            if (end == std::string::npos) end = names.size();
+            const std::string image = names.substr(start, end - start);
+            start = end + 1;
+            if (image.empty()) continue;
+            any = true;
+            if (image.find_first_of("\\/:") != std::string::npos ||
+                image.size() < 5 || image.compare(image.size() - 4, 4, ".exe") != 0)
+                Warn(node->GetLineNum(), shown + L": process " + Quoted(image.c_str()) +
+                                             L" is no program's image name (such as chrome.exe)");
+        }
+        if (!any) Warn(node->GetLineNum(), shown + L": process names no program");
+    }
+
     void Atom(const XMLElement* atom) {
         const int line = atom->GetLineNum();
         const char* type = atom->Attribute("type");
-        if (!type || !*type) return Error(line, L"<atom> without a type");
+        for (const XMLElement* inner = atom->FirstChildElement("atom"); inner;
+             inner = inner->NextSiblingElement("atom"))
+            Warn(inner->GetLineNum(), L"an <atom> inside an <atom>: the engine leaves it out");
         const AtomRule* rule = nullptr;
         for (const AtomRule& candidate : kAtomRules)
-            if (std::string(type) == candidate.type) rule = &candidate;
-        if (!rule) return Error(line, L"unknown atom type " + Quoted(type));
+            if (type && std::string(type) == candidate.type) rule = &candidate;
         const std::wstring shown = L"atom " + Quoted(type);
+        if (!type || !*type) Error(line, L"<atom> without a type");
+        else if (!rule) Error(line, L"unknown atom type " + Quoted(type));
+        if (!rule) return AtomValues(atom, shown);
         for (const XMLAttribute* a = atom->FirstAttribute(); a; a = a->Next())
             if (!In(kCommonAtomAttributes, a->Name()) && !In(rule->attributes, a->Name()))
                 Warn(a->GetLineNum(), shown + L": unknown attribute " + Quoted(a->Name()) +
@@ -205,9 +292,14 @@ private:
         if (level && *level && (strtoul(level, &end, 10), end == level))  // read as the atom reads it
             Warn(line, shown + L": level " + Quoted(level) +
                            L" is not a number: the engine leaves this atom out");
+        const char* data = atom->Attribute("data");
+        if (data && *data && !In(kBrowserData, data))
+            Warn(line, shown + L": data " + Quoted(data) +
+                           L" is no kind of browser data: the engine leaves this atom out");
         const char* os = atom->Attribute("os");
         if (os && *os && !In(kOsValues, os))
             Warn(line, shown + L": os " + Quoted(os) + L" is none of all, xp, vista: it finds nothing");
+        Macros(atom, shown);
         const char* filter = atom->Attribute("filter");
         if (!filter || !*filter) return;
         const std::string list = filter;
@@ -219,6 +311,29 @@ private:
                 Warn(line, shown + L": filter " + Quoted(name.c_str()) +
                                L" is not declared in <filters>: the atom finds nothing");
             start = end + 1;
+        }
+    }
+
+    // The path's macros ("<?(tag)argument>"): an unknown tag or special folder finds nothing.
+    void Macros(const XMLElement* atom, const std::wstring& shown) {
+        const char* path = atom->Attribute("path");
+        const std::string text = path ? path : "";
+        for (size_t open = text.find("<?"); open != std::string::npos; open = text.find("<?", open + 2)) {
+            const size_t close = text.find('>', open);
+            const std::string body = text.substr(open + 2, close == std::string::npos ? std::string::npos
+                                                                                      : close - open - 2);
+            const char* tag = nullptr;
+            for (const char* candidate : kMacroTags)
+                if (body.compare(0, strlen(candidate), candidate) == 0) tag = candidate;
+            if (close == std::string::npos || !tag) {
+                Warn(atom->GetLineNum(), shown + L": unknown macro " + Quoted(("<?" + body + (close == std::string::npos ? "" : ">")).c_str()) +
+                                             L": the atom finds nothing");
+                continue;
+            }
+            const std::string argument = body.substr(strlen(tag));
+            if (std::string(tag) == "(csidl)" && !In(kSpecialFolders, argument))
+                Warn(atom->GetLineNum(), shown + L": unknown special folder " + Quoted(argument.c_str()) +
+                                             L": the atom finds nothing");
         }
     }
 

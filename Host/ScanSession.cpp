@@ -8,18 +8,6 @@
 
 namespace {
 
-// Ctrl+C arrives on a thread of its own; the interface is only called from the host's thread,
-// so the handler just raises a flag that the run's wait loop picks up.
-volatile LONG g_nCtrlC = 0;
-HANDLE g_hWake = nullptr;
-
-BOOL WINAPI OnConsoleCtrl(DWORD type) {
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-    ::InterlockedExchange(&g_nCtrlC, 1);
-    if (g_hWake) ::SetEvent(g_hWake);
-    return TRUE;
-}
-
 const DWORD kPollMs = 100;        // progress refresh
 const DWORD kPlainLineMs = 1000;  // at most one plain progress line a second
 
@@ -30,13 +18,9 @@ CScanSession::CScanSession(ITraceItemMgr* mgr)
       m_hDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_bConsole(CHostOutput::Err().IsConsole()) {
     ::InitializeCriticalSection(&m_cs);
-    g_hWake = m_hDone.get();
-    ::SetConsoleCtrlHandler(OnConsoleCtrl, TRUE);
 }
 
 CScanSession::~CScanSession() {
-    ::SetConsoleCtrlHandler(OnConsoleCtrl, FALSE);
-    g_hWake = nullptr;
     m_pMgr->SetHostCallBack(nullptr);
     ::DeleteCriticalSection(&m_cs);
 }
@@ -56,9 +40,10 @@ bool CScanSession::Run(Pass pass, const std::vector<std::wstring>& items) {
     for (const std::wstring& name : items) m_pMgr->AddScanItem(name);
     if (!(pass == kScan ? m_pMgr->StartScan() : m_pMgr->StartClean())) return false;
 
+    const HANDLE events[] = {m_hDone.get(), m_stop.Event()};
     for (;;) {
-        DWORD wait = ::WaitForSingleObject(m_hDone.get(), kPollMs);
-        if (::InterlockedExchange(&g_nCtrlC, 0)) {
+        DWORD wait = ::WaitForMultipleObjects(2, events, FALSE, kPollMs);
+        if (m_stop.Requested()) {
             ShowProgress(true);
             CHostOutput::Err().Line(L"stopping...");
             m_bStopped = true;

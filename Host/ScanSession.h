@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleStop.h"
 #include "UniqueHandle.h"
 #include "WyTraceClear.h"
 
@@ -36,6 +37,7 @@ private:
     std::wstring ProgressText();
 
     ITraceItemMgr* m_pMgr;
+    CConsoleStop m_stop;                   // Ctrl+C, while the session lives
     Pass m_pass = kScan;
     UniqueHandle m_hDone;                  // set by the final "root" end event
     CRITICAL_SECTION m_cs;                 // guards the two members below (worker writes them)

@@ -47,6 +47,14 @@ std::wstring DescribeAddress(const CTraceData& trace) {
     return Field(trace, TraceField::kUrl) + (typed ? L"  (typed)" : L"  (visited)");
 }
 
+// A browser profile's trace: its profile, its kind and what it is of, with the detail.
+std::wstring DescribeBrowserTrace(const CTraceData& trace) {
+    std::wstring text = Field(trace, TraceField::kProfile) + L" | " +
+                        Field(trace, TraceField::kDataKind) + L" | " + Field(trace, TraceField::kEntry);
+    const std::wstring detail = Field(trace, TraceField::kDetail);
+    return detail.empty() ? text : text + L"  (" + detail + L")";
+}
+
 }  // namespace
 
 unsigned long long Get(const TraceStatMap& stat, const wchar_t* name) {
@@ -77,6 +85,10 @@ std::wstring HumanSize(unsigned long long bytes) {
     return text;
 }
 
+std::wstring Plural(unsigned long long count, const wchar_t* one, const wchar_t* many) {
+    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
+}
+
 std::wstring CountsText(const TraceStatMap& stat) {
     return L"files " + std::to_wstring(Get(stat, TraceField::kFileCount)) + L", " +
            HumanSize(Get(stat, TraceField::kFileSize)) + L", registry " +
@@ -88,6 +100,7 @@ std::wstring Describe(const CTraceData& trace) {
     for (const FixedText& fixed : kFixedText)
         if (fixed.type == trace.m_nType) return fixed.text;
     if (trace.m_nType == 8) return DescribeAddress(trace);
+    if (trace.m_nType == 9 || trace.m_nType == 10) return DescribeBrowserTrace(trace);
     for (const DescribeRule& rule : kDescribe) {
         if (rule.type != trace.m_nType) continue;
         std::wstring text;

@@ -17,6 +17,8 @@ void AddInto(const TraceStatMap& from, TraceStatMap* to);
 std::wstring HumanSize(unsigned long long bytes);
 // "files 3, 1.5 KB, registry 2, other 0".
 std::wstring CountsText(const TraceStatMap& stat);
+// "1 trace", "2 traces": the count and the word for one or for many.
+std::wstring Plural(unsigned long long count, const wchar_t* one, const wchar_t* many);
 // One line naming where a trace is: its path, key and value, table, node, ...
 std::wstring Describe(const CTraceData& trace);
 

@@ -3,6 +3,8 @@
 // cleaned, so the host looks for itself where it can.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "WyTraceClear.h"
@@ -19,5 +21,8 @@ struct DiskCheck {
 };
 // Looks for a trace the engine has just cleaned. Kinds with no check give kUnknown.
 DiskCheck CheckCleaned(const CTraceData& trace);
+// Why a file that should be gone is not ("in use", "read-only", ...): asked the way a deletion
+// would ask. attributes: as a listing or lookup gave them.
+std::wstring WhyFileStays(const std::wstring& path, DWORD attributes);
 
 }  // namespace WyTraceKinds

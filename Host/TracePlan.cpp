@@ -3,130 +3,126 @@
 
 #include <windows.h>
 
+#include <map>
+#include <set>
+
+#include "FinalPath.h"
 #include "HostFiles.h"
-#include "HostOutput.h"
-#include "JsonReader.h"
-#include "JsonWriter.h"
+#include "ScanFlow.h"
 #include "TraceFormat.h"
-#include "TraceKinds.h"
+#include "TraceIdentity.h"
 #include "WyTraceVocabulary.h"
 
 namespace WyTracePlan {
 
 namespace {
 
-const unsigned long long kPlanVersion = 1;
-const DWORD kMaxPlanBytes = 64u << 20;  // far above any real plan; refuses a wrong file early
+using WyHostJson::Member;
+using WyHostJson::Value;
 
-// Fields in name order (the map's order), each as name, a unit separator, value.
-std::wstring IdentityOf(const std::wstring& item, int type,
-                        const std::map<std::wstring, std::wstring>& fields) {
-    std::wstring key = item + L'\x1e' + std::to_wstring(type);
-    for (const auto& field : fields) key += L'\x1e' + field.first + L'\x1f' + field.second;
-    return key;
-}
+// 2: traces carry their identity. A plan of version 1 named traces by their fields alone, so
+// that a replaced file passed for the planned one: it is refused.
+const unsigned long long kPlanVersion = 2;
+const wchar_t kWhat[] = L"the plan";
 
-bool ReadFileText(const std::wstring& path, std::string* text, std::wstring* error) {
-    DWORD why = ERROR_SUCCESS;
-    if (WyHostFiles::ReadWholeFile(path, text, &why, kMaxPlanBytes)) return true;
-    *error = why == ERROR_FILE_TOO_LARGE ? path + L" is too large to be a plan"
-                                         : L"cannot read the plan " + path;
+const wchar_t kNewSincePlan[] = L"new since the plan";
+const wchar_t kChangedSincePlan[] = L"changed since the plan";
+const int kFileType = 1;
+
+// Whether a plan trace that the scan did not find may still be there: a file that is, or a
+// trace of an item whose scan held back, passed over or could not read something.
+bool MayStillBeThere(const WyTraceListing::ListedTrace& planned, const ItemResult& item) {
+    if (planned.type == kFileType && !planned.filePath.empty())
+        return ::GetFileAttributesW(WyHostFiles::LiteralForm(planned.filePath).c_str()) !=
+               INVALID_FILE_ATTRIBUTES;
+    for (const wchar_t* statistic : {TraceField::kHeldBack, TraceField::kPassedOver, TraceField::kInUse})
+        if (WyTraceFormat::Get(item.totals, statistic)) return true;
     return false;
 }
 
-// Moved over the old plan, so that a link at its name is replaced, never written through.
-bool WriteFileText(const std::wstring& path, const std::string& text, std::wstring* error) {
-    std::wstring why;
-    if (WyHostFiles::WriteFileReplacing(path, text, &why)) return true;
-    *error = L"cannot write the plan " + path + L": " + why;
-    return false;
-}
-
-// One trace of the plan's JSON; false for a malformed entry.
-bool ReadTrace(const std::wstring& item, const CJsonValue& value, PlanTrace* out) {
-    const CJsonValue& fields = value[L"fields"];
-    if (!value[L"type"].IsNumber() || !fields.IsObject()) return false;
-    CTraceData trace;
-    trace.m_nType = static_cast<int>(value[L"type"].Number());
-    for (const auto& field : fields.Members()) {
-        if (!field.second.IsString()) return false;
-        trace.m_mapString[field.first] = field.second.Text();
-    }
-    out->identity = IdentityOf(item, trace.m_nType, trace.m_mapString);
-    out->description = WyTraceFormat::Describe(trace);
-    return true;
-}
-
-bool ReadItems(const CJsonValue& items, Plan* plan) {
-    if (!items.IsArray()) return false;
-    for (const CJsonValue& item : items.Items()) {
-        const CJsonValue& name = item[L"name"];
-        if (!name.IsString() || name.Text().empty() || !item[L"traces"].IsArray()) return false;
-        if (plan->traces.count(name.Text())) continue;  // named twice: once is enough
-        plan->items.push_back(name.Text());
-        std::vector<PlanTrace>& traces = plan->traces[name.Text()];
-        for (const CJsonValue& value : item[L"traces"].Items()) {
-            PlanTrace trace;
-            if (!ReadTrace(name.Text(), value, &trace)) return false;
-            traces.push_back(trace);
-        }
-    }
-    return true;
+bool IsPlan(const Value& document) {
+    const Value* version = Member(document, "plan");
+    return version && version->is_number_unsigned();
 }
 
 }  // namespace
 
-std::wstring Identity(const std::wstring& item, const CTraceData& trace) {
-    return IdentityOf(item, trace.m_nType, trace.m_mapString);
-}
-
-bool Save(const std::wstring& path, const std::wstring& rules,
+bool Save(const std::wstring& path, const std::wstring& rules, const std::wstring& olderThan,
           const std::vector<ItemResult>& results, std::wstring* error) {
-    CJsonWriter json;
-    json.BeginObject();
-    json.Key(L"plan").Number(kPlanVersion);
-    json.Key(L"rules").String(rules);
-    json.Key(L"items").BeginArray();
-    for (const ItemResult& item : results) {
-        json.BeginObject();
-        json.Key(L"name").String(item.node->m_strName);
-        json.Key(L"traces").BeginArray();
-        for (const TraceEntry& entry : item.traces) {
-            if (entry.kept) continue;
-            const CTraceData& trace = *entry.trace;
-            json.BeginObject();
-            json.Key(L"type").Int(trace.m_nType);
-            json.Key(L"typename").String(WyTraceKinds::TypeName(trace.m_nType));
-            json.Key(L"fields").BeginObject();
-            for (const auto& field : trace.m_mapString) json.Key(field.first).String(field.second);
-            json.EndObject();
-            json.Key(L"size").Number(WyTraceFormat::Get(trace.m_mapNumber, TraceField::kFileSize));
-            json.EndObject();
-        }
-        json.EndArray();
-        json.EndObject();
-    }
-    json.EndArray();
-    json.EndObject();
-    return WriteFileText(path, json.Text() + "\n", error);
+    Value json;
+    json["plan"] = kPlanVersion;
+    json["rules"] = rules;
+    if (!olderThan.empty()) json["older_than"] = olderThan;
+    json["items"] = WyTraceListing::ItemsJson(results, false, true);
+    return WyTraceListing::WriteDocument(path, kWhat, json, error);
 }
 
 bool Load(const std::wstring& path, Plan* plan, std::wstring* error) {
-    std::string text;
-    if (!ReadFileText(path, &text, error)) return false;
-    CJsonValue document;
-    std::wstring why;
-    if (!CJsonValue::Parse(text, &document, &why)) {
-        *error = path + L" is " + why;
+    Value document;
+    if (!WyTraceListing::ReadDocument(path, kWhat, &document, error)) return false;
+    if (IsPlan(document) && document["plan"].get<unsigned long long>() < kPlanVersion) {
+        *error = path + L" was written by an older wytrace, which did not record what each trace"
+                        L" is: run wytrace scan --save again";
         return false;
     }
-    if (!document.IsObject() || document[L"plan"].Number() != kPlanVersion ||
-        !document[L"rules"].IsString() || !ReadItems(document[L"items"], plan)) {
+    const Value* version = Member(document, "plan");
+    const Value* rules = Member(document, "rules");
+    const Value* olderThan = Member(document, "older_than");
+    if (!IsPlan(document) || version->get<unsigned long long>() != kPlanVersion || !rules ||
+        !rules->is_string() || (olderThan && !olderThan->is_string()) ||
+        !WyTraceListing::ReadItems(Member(document, "items"), plan)) {
         *error = path + L" is not a plan written by wytrace scan --save";
         return false;
     }
-    plan->rules = document[L"rules"].Text();
+    plan->rules = rules->get<std::wstring>();
+    if (olderThan) plan->olderThan = olderThan->get<std::wstring>();
     return true;
+}
+
+void Apply(ITraceItemMgr* mgr, const Plan& plan, std::vector<ItemResult>* results, Outcome* outcome) {
+    for (ItemResult& item : *results) {
+        const std::wstring& name = item.node->m_strName;
+        auto listed = plan.traces.find(name);
+        if (listed == plan.traces.end()) continue;
+        std::map<std::wstring, const WyTraceListing::ListedTrace*> planned;
+        for (const WyTraceListing::ListedTrace& trace : listed->second) planned.emplace(trace.key, &trace);
+        std::set<std::wstring> found;
+        for (TraceEntry& entry : item.traces) {
+            const std::wstring key = WyTraceIdentity::Key(name, *entry.trace);
+            found.insert(key);
+            if (entry.kept) continue;  // the keep list's, or --older-than's
+            auto match = planned.find(key);
+            if (match != planned.end() &&
+                WyTraceIdentity::Holds(match->second->identity, WyTraceIdentity::Of(*entry.trace, true)))
+                continue;
+            WyScanFlow::Keep(mgr, item, &entry);
+            entry.reason = match == planned.end() ? kNewSincePlan : kChangedSincePlan;
+            if (match != planned.end()) outcome->changed.push_back(match->second->description);
+        }
+        for (const WyTraceListing::ListedTrace& trace : listed->second) {
+            if (found.count(trace.key)) continue;
+            (MayStillBeThere(trace, item) ? outcome->notOffered : outcome->goneAlready)
+                .push_back(trace.description);
+        }
+    }
+}
+
+bool RemoveOlder(const std::wstring& path, bool* removed, std::wstring* error) {
+    *removed = false;
+    Value document;
+    std::wstring unread;
+    if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;  // none
+    if (!WyTraceListing::ReadDocument(path, kWhat, &document, &unread) || !IsPlan(document))
+        return true;  // not a plan of ours: not this command's to remove
+    std::wstring why;
+    if (WyHostFiles::WriteFileReplacing(path, std::string(), &why) &&
+        WyFinalPath::DeleteFileItself(path)) {
+        *removed = true;
+        return true;
+    }
+    *error = L"the older plan " + path + L" could not be removed: " +
+             (why.empty() ? std::wstring(L"it cannot be deleted") : why);
+    return false;
 }
 
 }  // namespace WyTracePlan

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "HostOutput.h"
-#include "JsonWriter.h"
+#include "LeftFiles.h"
 #include "TraceFormat.h"
 #include "TraceKinds.h"
 #include "WyTraceVocabulary.h"
@@ -15,6 +15,9 @@ namespace WyTraceResults {
 namespace {
 
 using WyTraceFormat::Get;
+using WyTraceFormat::Plural;
+
+const int kFileType = 1;
 
 std::wstring Title(const ItemResult& item) {
     return item.node->m_strTitle.empty() ? item.node->m_strName : item.node->m_strTitle;
@@ -46,14 +49,6 @@ const wchar_t* FateName(TraceFate fate) {
     }
 }
 
-// What the listing says after a trace's description.
-std::wstring Note(const TraceEntry& entry) {
-    if (entry.fate == TraceFate::kLeft) return L"  [left in place: " + entry.reason + L"]";
-    if (entry.fate == TraceFate::kNotReached) return L"  [not reached]";
-    if (entry.kept) return entry.reason.empty() ? L"  [kept]" : L"  [kept: " + entry.reason + L"]";
-    return std::wstring();
-}
-
 std::wstring SizeText(const CTraceData& trace) {
     if (Get(trace.m_mapNumber, TraceField::kFileCount) == 0) return std::wstring();
     return WyTraceFormat::HumanSize(Get(trace.m_mapNumber, TraceField::kFileSize));
@@ -70,17 +65,20 @@ std::wstring ReasonsText(const std::map<std::wstring, size_t>& reasons) {
     return L"(" + text + L")";
 }
 
-std::wstring Plural(size_t count, const wchar_t* one, const wchar_t* many) {
-    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
-}
-
 }  // namespace
+
+std::wstring Note(const TraceEntry& entry) {
+    if (entry.fate == TraceFate::kLeft) return L"  [left in place: " + entry.reason + L"]";
+    if (entry.fate == TraceFate::kNotReached) return L"  [not reached]";
+    if (entry.kept) return entry.reason.empty() ? L"  [kept]" : L"  [kept: " + entry.reason + L"]";
+    return std::wstring();
+}
 
 std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
                                 const std::vector<WyHostRules::TreeEntry>& items) {
     std::vector<ItemResult> results;
     for (const WyHostRules::TreeEntry& entry : items) {
-        ItemResult result{entry.node, entry.groupPath, TraceStatMap(), {}};
+        ItemResult result{entry.node, entry.groupPath, TraceStatMap(), {}, {}};
         const std::wstring& name = entry.node->m_strName;
         mgr->GetItemResult(name, &result.totals, TRUE);
         CTraceDataPtr trace;
@@ -96,13 +94,25 @@ std::vector<ItemResult> Collect(ITraceItemMgr* mgr,
 }
 
 void JudgeClean(std::vector<ItemResult>* items) {
+    CLeftFiles files;  // files are looked up one listing a folder
     for (ItemResult& item : *items) {
         for (TraceEntry& entry : item.traces) {
             if (!entry.trace->m_bCleaned) {
+                // An atom that left a trace in place says why.
+                const std::wstring left =
+                    WyTraceFormat::Field(*entry.trace, TraceField::kLeftReason);
+                if (!left.empty()) {
+                    entry.fate = TraceFate::kLeft;
+                    entry.reason = left;
+                    continue;
+                }
                 entry.fate = entry.trace->m_bCheck ? TraceFate::kNotReached : TraceFate::kKept;
                 continue;
             }
-            const WyTraceKinds::DiskCheck check = WyTraceKinds::CheckCleaned(*entry.trace);
+            const WyTraceKinds::DiskCheck check =
+                entry.trace->m_nType == kFileType
+                    ? files.Check(WyTraceFormat::Field(*entry.trace, TraceField::kFilePath))
+                    : WyTraceKinds::CheckCleaned(*entry.trace);
             entry.fate = check.presence == WyTraceKinds::Presence::kStillThere ? TraceFate::kLeft
                                                                                : TraceFate::kRemoved;
             entry.reason = check.reason;
@@ -113,7 +123,7 @@ void JudgeClean(std::vector<ItemResult>* items) {
 std::vector<ItemResult> WithFate(const std::vector<ItemResult>& items, TraceFate fate) {
     std::vector<ItemResult> out;
     for (const ItemResult& item : items) {
-        ItemResult result{item.node, item.groupPath, TraceStatMap(), {}};
+        ItemResult result{item.node, item.groupPath, TraceStatMap(), {}, {}};
         for (const TraceEntry& entry : item.traces) {
             if (entry.fate != fate) continue;
             WyTraceFormat::AddInto(entry.trace->m_mapNumber, &result.totals);
@@ -160,11 +170,22 @@ size_t KeptCount(const std::vector<ItemResult>& items) {
     return count;
 }
 
+size_t InUseItems(const std::vector<ItemResult>& items) {
+    size_t count = 0;
+    for (const ItemResult& item : items)
+        if (Get(item.totals, TraceField::kInUse)) ++count;
+    return count;
+}
+
 std::wstring CleanSummary(const std::vector<ItemResult>& items) {
     const TraceStatMap removed = Total(WithFate(items, TraceFate::kRemoved));
     const size_t files = Get(removed, TraceField::kFileCount);
-    const size_t all = Count(items, TraceFate::kRemoved);
-    const size_t others = all > files ? all - files : 0;
+    // Traces that are no files; one trace may stand for many files (a browser's cache).
+    size_t others = 0;
+    for (const ItemResult& item : items)
+        for (const TraceEntry& entry : item.traces)
+            if (entry.fate == TraceFate::kRemoved && !Get(entry.trace->m_mapNumber, TraceField::kFileCount))
+                ++others;
     std::wstring text = L"Freed " + WyTraceFormat::HumanSize(Get(removed, TraceField::kFileSize)) +
                         L": " + Plural(files, L"file", L"files");
     if (others) text += L" and " + Plural(others, L"other trace", L"other traces");
@@ -179,6 +200,8 @@ std::wstring CleanSummary(const std::vector<ItemResult>& items) {
     if (left) text += L", " + std::to_wstring(left) + L" left in place " + ReasonsText(reasons);
     const size_t missed = Count(items, TraceFate::kNotReached);
     if (missed) text += L", " + std::to_wstring(missed) + L" not reached";
+    if (const size_t unread = InUseItems(items))
+        text += L"; " + Plural(unread, L"item", L"items") + L" could not be read (in use)";
     return text + L".";
 }
 
@@ -187,6 +210,11 @@ void PrintTable(const std::vector<ItemResult>& items) {
     rows.push_back({L"Item", L"Files", L"Size", L"Registry", L"Other"});
     for (const ItemResult& item : items) rows.push_back(Cells(Title(item), item.totals));
     rows.push_back(Cells(L"Total", Total(items)));
+    std::vector<std::wstring> notes(rows.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        for (const std::wstring& note : items[i].notes)
+            notes[i + 1] += (notes[i + 1].empty() ? L"  " : L"; ") + note;
+    }
 
     std::vector<size_t> widths(rows[0].size(), 0);
     for (const auto& row : rows)
@@ -202,7 +230,7 @@ void PrintTable(const std::vector<ItemResult>& items) {
         std::wstring line = PadRight(rows[i][0], widths[0]);
         for (size_t column = 1; column < rows[i].size(); ++column)
             line += L"  " + PadLeft(rows[i][column], widths[column]);
-        out.Line(line);
+        out.Line(line + notes[i]);
     }
 }
 
@@ -236,51 +264,61 @@ void PrintTraces(const std::vector<ItemResult>& items, Detail detail) {
     }
 }
 
-void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t traces) {
-    json.Key(TraceField::kFileCount).Number(Get(totals, TraceField::kFileCount));
-    json.Key(TraceField::kFileSize).Number(Get(totals, TraceField::kFileSize));
-    json.Key(TraceField::kRegCount).Number(Get(totals, TraceField::kRegCount));
+void AddJsonTotals(WyHostJson::Value* object, const TraceStatMap& totals, size_t traces) {
+    using WyHostJson::Utf8;
+    (*object)[Utf8(TraceField::kFileCount)] = Get(totals, TraceField::kFileCount);
+    (*object)[Utf8(TraceField::kFileSize)] = Get(totals, TraceField::kFileSize);
+    (*object)[Utf8(TraceField::kRegCount)] = Get(totals, TraceField::kRegCount);
     // The engine's "tracecount" counts traces that are neither files nor registry values.
-    json.Key(L"othercount").Number(Get(totals, TraceField::kTraceCount));
-    json.Key(TraceField::kTraceCount).Number(traces);
+    (*object)["othercount"] = Get(totals, TraceField::kTraceCount);
+    (*object)[Utf8(TraceField::kTraceCount)] = traces;
 }
 
-void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items) {
-    WriteJsonTotals(json, Total(items), TraceCount(items));
+WyHostJson::Value TotalsJson(const std::vector<ItemResult>& items) {
+    WyHostJson::Value totals = WyHostJson::Value::object();
+    AddJsonTotals(&totals, Total(items), TraceCount(items));
+    return totals;
 }
 
-void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items) {
-    json.BeginArray();
+WyHostJson::Value ItemsJson(const std::vector<ItemResult>& items) {
+    using WyHostJson::Utf8;
+    using WyHostJson::Value;
+    Value array = Value::array();
     for (const ItemResult& item : items) {
-        json.BeginObject();
-        json.Key(L"name").String(item.node->m_strName);
-        json.Key(L"title").String(item.node->m_strTitle);
-        json.Key(L"group").String(item.groupPath);
-        json.Key(L"recommended").Bool(item.node->m_bRecommend != FALSE);
-        WriteJsonTotals(json, item.totals, item.traces.size());
-        json.Key(L"traces").BeginArray();
+        Value object;
+        object["name"] = item.node->m_strName;
+        object["title"] = item.node->m_strTitle;
+        object["group"] = item.groupPath;
+        object["recommended"] = item.node->m_bRecommend != FALSE;
+        AddJsonTotals(&object, item.totals, item.traces.size());
+        for (const wchar_t* statistic :
+             {TraceField::kHeldBack, TraceField::kPassedOver, TraceField::kInUse})
+            object[Utf8(statistic)] = Get(item.totals, statistic);
+        object["notes"] = Value::array();
+        for (const std::wstring& note : item.notes) object["notes"].push_back(note);
+        Value traces = Value::array();
         for (const TraceEntry& entry : item.traces) {
             const CTraceData& trace = *entry.trace;
-            json.BeginObject();
-            json.Key(L"index").Int(entry.index);
-            json.Key(L"type").Int(trace.m_nType);
-            json.Key(L"typename").String(WyTraceKinds::TypeName(trace.m_nType));
-            json.Key(L"checked").Bool(trace.m_bCheck != FALSE);
-            json.Key(L"kept").Bool(entry.kept);
-            if (entry.fate != TraceFate::kFound) json.Key(L"result").String(FateName(entry.fate));
-            if (!entry.reason.empty()) json.Key(L"reason").String(entry.reason);
-            json.Key(L"fields").BeginObject();
-            for (const auto& field : trace.m_mapString) json.Key(field.first).String(field.second);
-            json.EndObject();
-            json.Key(L"counts").BeginObject();
-            for (const auto& count : trace.m_mapNumber) json.Key(count.first).Number(count.second);
-            json.EndObject();
-            json.EndObject();
+            Value one;
+            one["index"] = entry.index;
+            one["type"] = trace.m_nType;
+            one["typename"] = WyTraceKinds::TypeName(trace.m_nType);
+            one["checked"] = trace.m_bCheck != FALSE;
+            one["kept"] = entry.kept;
+            if (entry.fate != TraceFate::kFound) one["result"] = FateName(entry.fate);
+            if (!entry.reason.empty()) one["reason"] = entry.reason;
+            Value fields = Value::object();
+            for (const auto& field : trace.m_mapString) fields[Utf8(field.first)] = field.second;
+            one["fields"] = std::move(fields);
+            Value counts = Value::object();
+            for (const auto& count : trace.m_mapNumber) counts[Utf8(count.first)] = count.second;
+            one["counts"] = std::move(counts);
+            traces.push_back(std::move(one));
         }
-        json.EndArray();
-        json.EndObject();
+        object["traces"] = std::move(traces);
+        array.push_back(std::move(object));
     }
-    json.EndArray();
+    return array;
 }
 
 }  // namespace WyTraceResults

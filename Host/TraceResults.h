@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "HostJson.h"
 #include "HostRules.h"
 #include "WyTraceClear.h"
-
-class CJsonWriter;
 
 // What became of a trace; kFound until a clean has run.
 enum class TraceFate { kFound, kKept, kRemoved, kLeft, kNotReached };
@@ -27,8 +26,9 @@ struct TraceEntry {
 struct ItemResult {
     const TraceNode* node;
     std::wstring groupPath;
-    TraceStatMap totals;
+    TraceStatMap totals;            // the scan's, what it did not offer included (heldback, ...)
     std::vector<TraceEntry> traces;
+    std::vector<std::wstring> notes;  // what the scan did not offer and why (WyItemNotes)
 };
 
 // How much of the listing to show.
@@ -52,17 +52,25 @@ size_t SelectedCount(const std::vector<ItemResult>& items);
 // Every trace of the items; those a keep rule or the plan deselected.
 size_t TraceCount(const std::vector<ItemResult>& items);
 size_t KeptCount(const std::vector<ItemResult>& items);
+// The items whose scan could not read a database another program holds (TraceField::kInUse).
+size_t InUseItems(const std::vector<ItemResult>& items);
+// What the listing says after a trace's description: "  [kept]", "  [left in place: in use]",
+// ..., or nothing.
+std::wstring Note(const TraceEntry& entry);
 // "Freed 1.5 MB: 14 files removed, 3 kept, 2 left in place (in use)."
 std::wstring CleanSummary(const std::vector<ItemResult>& items);
 
+
+// The table of the items' totals, each row followed by its notes.
 void PrintTable(const std::vector<ItemResult>& items);
 // Each trace on a line under its item: "  item:index  size  description  [note]".
 void PrintTraces(const std::vector<ItemResult>& items, Detail detail);
 // An array of items with name, title, group, the totals and the traces.
-void WriteJson(CJsonWriter& json, const std::vector<ItemResult>& items);
-// The four statistics ("othercount" for the engine's other traces) and "tracecount", the
-// number of traces.
-void WriteJsonTotals(CJsonWriter& json, const TraceStatMap& totals, size_t traces);
-void WriteJsonTotals(CJsonWriter& json, const std::vector<ItemResult>& items);
+WyHostJson::Value ItemsJson(const std::vector<ItemResult>& items);
+// Adds to *object the four statistics ("othercount" for the engine's other traces) and
+// "tracecount", the number of traces.
+void AddJsonTotals(WyHostJson::Value* object, const TraceStatMap& totals, size_t traces);
+// An object of the items' totals.
+WyHostJson::Value TotalsJson(const std::vector<ItemResult>& items);
 
 }  // namespace WyTraceResults

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "TraceAtoms/BrowserSite.h"
 #include "TraceAtoms/TraceAtomBase.h"
 #include "WyTraceVocabulary.h"
 
@@ -20,20 +21,26 @@ struct HistoryRule {
     const char* pszType;
     PathPart parts[3];   // unused parts have a null field
     bool bFileSize;      // the row carries "filesize"; every other kind writes 0
+    bool bSiteOnly;      // the path is an address: only its site is kept
 };
 
 using namespace TraceField;
 
 const HistoryRule kRules[] = {
-    {TRACE_FILE, "File", {{L"", kFilePath}}, true},
-    {TRACE_REG, "Reg", {{L"", kRegPath}}, false},
-    {TRACE_INI, "Ini", {{L"", kFilePath}, {L"|", kAppName}}, false},
-    {TRACE_SQLITE, "Sqlite", {{L"", kFilePath}, {L"|", kTableName}}, false},
+    {TRACE_FILE, "File", {{L"", kFilePath}}, true, false},
+    {TRACE_REG, "Reg", {{L"", kRegPath}}, false, false},
+    {TRACE_INI, "Ini", {{L"", kFilePath}, {L"|", kAppName}}, false, false},
+    {TRACE_SQLITE, "Sqlite", {{L"", kFilePath}, {L"|", kTableName}}, false, false},
     // No separator between the node path and the attribute name.
-    {TRACE_XML, "Xml", {{L"", kFilePath}, {L"|", kNodePath}, {L"", kAttribute}}, false},
-    {TRACE_CLIPBRD, "Clipbrd", {{L"", kExist}}, false},
-    {TRACE_IEAUTOCOMPLETE, "IEAutoCompleteForm", {{L"", kExist}}, false},
-    {TRACE_IEHISTORYURL, "IEUrl", {{L"", kUrl}}, false},
+    {TRACE_XML, "Xml", {{L"", kFilePath}, {L"|", kNodePath}, {L"", kAttribute}}, false, false},
+    {TRACE_CLIPBRD, "Clipbrd", {{L"", kExist}}, false, false},
+    {TRACE_IEAUTOCOMPLETE, "IEAutoCompleteForm", {{L"", kExist}}, false, false},
+    {TRACE_IEHISTORYURL, "IEUrl", {{L"", kUrl}}, false, true},
+    // A profile's trace: the profile, the kind and what it was of (a site as scheme and host).
+    {TRACE_CHROMIUM, "Chromium", {{L"", kProfile}, {L"|", kDataKind}, {L"|", kEntry}}, true,
+     false},
+    {TRACE_FIREFOX, "Firefox", {{L"", kProfile}, {L"|", kDataKind}, {L"|", kEntry}}, true,
+     false},
 };
 
 const HistoryRule* FindRule(int type) {
@@ -43,25 +50,35 @@ const HistoryRule* FindRule(int type) {
     return nullptr;
 }
 
-// A field the atom did not set reads as empty.
+// A field the atom did not set reads as empty. A trace holds a handful of fields: they are
+// looked through rather than looked up by a key made for it.
 const std::wstring& TextField(const CTraceData& trace, const wchar_t* key) {
     static const std::wstring kEmpty;
-    auto it = trace.m_mapString.find(key);
-    return it == trace.m_mapString.end() ? kEmpty : it->second;
+    for (const auto& field : trace.m_mapString)
+        if (field.first == key) return field.second;
+    return kEmpty;
 }
 
 long long NumberField(const CTraceData& trace, const wchar_t* key) {
-    auto it = trace.m_mapNumber.find(key);
-    return it == trace.m_mapNumber.end() ? 0 : static_cast<long long>(it->second);
+    for (const auto& count : trace.m_mapNumber)
+        if (count.first == key) return static_cast<long long>(count.second);
+    return 0;
 }
 
 }  // namespace
 
+std::wstring SiteOfAddress(const std::wstring& address) {
+    std::wstring scheme, host;
+    if (WyBrowserSite::SplitUrl(address, &scheme, &host))
+        return WyBrowserSite::Entry(scheme, host.empty() ? scheme + L":" : host);
+    // Typed without a scheme ("www.example.com/page"): the host alone.
+    if (WyBrowserSite::SplitUrl(L"http://" + address, &scheme, &host)) return host;
+    return std::wstring();
+}
+
 BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row) {
     const HistoryRule* rule = FindRule(trace.m_nType);
     if (!rule || !row) return FALSE;
-    // A trace the clean left in place says why, and was not removed: it has no row.
-    if (trace.m_mapString.count(kLeftReason)) return FALSE;
     try {
         CleanHistoryRow made;
         made.strType = rule->pszType;
@@ -70,6 +87,7 @@ BOOL MakeCleanHistoryRow(const CTraceData& trace, CleanHistoryRow* row) {
             made.strPath += part.lead;
             made.strPath += TextField(trace, part.field);
         }
+        if (rule->bSiteOnly) made.strPath = SiteOfAddress(made.strPath);
         made.llFileSize = rule->bFileSize ? NumberField(trace, kFileSize) : 0;
         *row = std::move(made);
     } catch (const std::bad_alloc&) {

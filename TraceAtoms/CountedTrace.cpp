@@ -28,11 +28,17 @@ void MarkCountedTraceCleaned(CTraceData* trace, TraceStatMap* totals) {
 }
 
 void SubtractCount(TraceStatMap* totals, const TraceStatMap& counts, const wchar_t* name) {
-    auto count = counts.find(name);
-    if (!totals || count == counts.end()) return;
+    if (!totals) return;
+    // The maps hold a handful of counts: looked through, so that no key is made for a lookup.
+    const unsigned long long* count = nullptr;
+    for (const auto& entry : counts)
+        if (entry.first == name) count = &entry.second;
+    if (!count) return;
+    for (auto& entry : *totals) {
+        if (entry.first != name) continue;
+        entry.second -= *count < entry.second ? *count : entry.second;
+        return;
+    }
     // A name the totals lack is kept as 0 (left out when there is no memory for it).
-    NoThrow([&] {
-        unsigned long long& total = (*totals)[name];
-        total -= count->second < total ? count->second : total;
-    });
+    NoThrow([&] { (*totals)[name] = 0; });
 }

@@ -46,4 +46,13 @@ public:
     }
     // An atom ran out of memory: the pass stops rather than go on with traces dropped.
     virtual void STDMETHODCALLTYPE OnOutOfMemory() {}
+    // Adds count to the item's scan total of the statistic: what the scan saw and did not
+    // offer, and why (TraceField::kHeldBack, kPassedOver, kInUse).
+    virtual void STDMETHODCALLTYPE AddItemCount(const std::wstring& itemName,
+                                                const wchar_t* statistic,
+                                                unsigned long long count) {
+        (void)itemName;
+        (void)statistic;
+        (void)count;
+    }
 };

@@ -64,8 +64,9 @@ BOOL CTraceAtomBase::Clean(const TraceStatMap& itemTotals) {
             CTraceDataPtr held(trace);  // the manager may drop its own reference meanwhile
             m_pCallBack->OnCleanTraceData(held);
         }
+        m_bRecordClean = TRUE;
         CleanTrace(trace);
-        SaveCleanHistory(trace);
+        if (m_bRecordClean) SaveCleanHistory(trace);
         ReportStat(FALSE);
     }
     if (m_pCallBack) m_pCallBack->SetItemCleanResult(m_strName, m_mapStat);
@@ -172,6 +173,10 @@ BOOL CTraceAtomBase::CheckFilter(const wchar_t* column, const wchar_t* value, BO
         *pass = !sawInclude;
         return TRUE;
     });
+}
+
+void CTraceAtomBase::CountNotOffered(const wchar_t* statistic) {
+    if (m_pCallBack) m_pCallBack->AddItemCount(m_strName, statistic, 1);
 }
 
 void CTraceAtomBase::SaveCleanHistory(CTraceData* trace) {

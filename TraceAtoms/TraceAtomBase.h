@@ -26,6 +26,9 @@ enum TraceAtomType {
     TRACE_CLIPBRD = 6,
     TRACE_IEAUTOCOMPLETE = 7,
     TRACE_IEHISTORYURL = 8,
+    // Beside the types above: the browser profiles' atoms.
+    TRACE_CHROMIUM = 9,
+    TRACE_FIREFOX = 10,
 };
 
 class CTraceAtomBase : public INvUnknown {
@@ -55,6 +58,9 @@ public:
     BOOL ParseFilterList(const wchar_t* list);
     BOOL CheckFilter(const wchar_t* column, const wchar_t* value, BOOL* pass);
     void SaveCleanHistory(CTraceData* trace);
+    // One more of what the scan saw and did not offer (TraceField::kHeldBack, kPassedOver,
+    // kInUse), on the item's scan totals.
+    void CountNotOffered(const wchar_t* statistic);
 
     LONG m_nRef;                          // interlocked; see CTraceAtomPtr
     ITraceMgrCallBack* m_pCallBack;       // not owned; null until the manager sets it
@@ -66,6 +72,10 @@ public:
     std::wstring m_strOs;                 // "all", "xp" or "vista"
     DWORD m_dwProgressTick;               // GetTickCount of the last SetProgress
     TraceStatMap m_mapStat;               // running totals while cleaning
+    // Whether the trace CleanTrace has just handled belongs in the clean history: TRUE before
+    // each call; an atom sets FALSE when this clean did not remove it (gone already, perhaps
+    // removed by another run, or left in place), so the history holds only what it removed.
+    BOOL m_bRecordClean = TRUE;
 
 private:
     // The filters of m_setFilter, in its order, as the table held them when last resolved

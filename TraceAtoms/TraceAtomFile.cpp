@@ -241,16 +241,28 @@ void CTraceAtomFile::TakeBackBatchTraces() {
 }
 
 BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
-    if (IsInSkipList(path)) return FALSE;
+    if (IsPassedOver(path)) return FALSE;
     const wchar_t* name = path.c_str() + NameStart(path);
     for (const wchar_t* protectedName : kProtectedNames) {
         if (wcsstr(name, protectedName)) return FALSE;
     }
     if (m_pListedEntry && m_pListedPath && *m_pListedPath == path) {
-        return !IsTouchedByLastClean(*m_pListedEntry);  // just listed: it exists
+        return !IsHeldBack(*m_pListedEntry);  // just listed: it exists
     }
     WIN32_FIND_DATAW data;
     UniqueWyFind find(FindFirst(path.c_str(), &data));
     if (!find) return FALSE;
-    return !IsTouchedByLastClean(data);
+    return !IsHeldBack(data);
+}
+
+BOOL CTraceAtomFile::IsPassedOver(const std::wstring& path) {
+    if (!IsInSkipList(path)) return FALSE;
+    CountNotOffered(TraceField::kPassedOver);
+    return TRUE;
+}
+
+BOOL CTraceAtomFile::IsHeldBack(const WIN32_FIND_DATAW& entry) {
+    if (m_nType != TRACE_FILE || !IsTouchedByLastClean(entry)) return FALSE;
+    CountNotOffered(TraceField::kHeldBack);
+    return TRUE;
 }

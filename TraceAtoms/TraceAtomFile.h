@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "TraceAtoms/FileTraceBatch.h"
+#include "TraceAtoms/SkipListEntries.h"
 #include "TraceAtoms/TraceAtomBase.h"
 
 class CTraceAtomFile : public CTraceAtomBase {
@@ -30,6 +31,12 @@ protected:
     BOOL WalkPass(BOOL view64);
     void WalkFolder(const std::wstring& folder, DWORD level);
     BOOL IsFileWanted(const std::wstring& path);
+    // TRUE, counted as passed over, for a path on the skip list.
+    BOOL IsPassedOver(const std::wstring& path);
+    // TRUE, counted as held back, for a file this atom offers itself that was used around the
+    // previous run (the recent-file guard). A document whose entries a derived atom reads is
+    // not held back: the guard's subject is what the user used, not what the engine reads.
+    BOOL IsHeldBack(const WIN32_FIND_DATAW& entry);
     // Keeps a found file in the batch of its folder; a file of another folder first hands the
     // batch on (throws std::bad_alloc).
     void AddToBatch(const std::wstring& path, unsigned long long size);
@@ -40,6 +47,9 @@ protected:
     // still lists, for the clean.
     void TakeBackBatchTraces();
     void LoadSkipList();
+    // Drops the entries whose file is gone or that are more than seven days old from the list
+    // file, once a scan pass (by the first atom that reads it), and from entries.
+    static void DropStaleSkipEntries(std::vector<SkipListEntries::Entry>* entries);
     BOOL DeleteTraceFile(const std::wstring& path);
     // Deletes the listed file through one handle; gone counts as deleted. FALSE, with the file
     // left as it was, when it cannot be deleted or is a link: the system places it elsewhere
@@ -61,7 +71,7 @@ protected:
     static std::wstring LongPathForm(const std::wstring& path);
     // TRUE when path is one whole entry (a line) of the loaded skip list.
     BOOL IsInSkipList(const std::wstring& path) const;
-    // The lines of a skip-list text, each a whole path; empty lines are no entries.
+    // The paths of a skip-list text's entries (SkipListEntries); empty lines are no entries.
     static std::unordered_set<std::wstring> ParseSkipList(const wchar_t* text);
     class ListedEntryScope;
     // Closes the desktops that the history clearing made (process-wide, see RunOnHiddenDesktop).
@@ -83,4 +93,6 @@ protected:
     const std::wstring* m_pListedPath;
     const WIN32_FIND_DATAW* m_pListedEntry;
     std::shared_ptr<CFileTraceBatch> m_pBatch;  // the folder being walked, until handed on
+    // Set by the deletion when the listed file was gone before it: this clean removed nothing.
+    mutable BOOL m_bGoneBeforeDelete = FALSE;
 };

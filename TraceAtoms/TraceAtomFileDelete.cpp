@@ -17,6 +17,7 @@
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/CountedTrace.h"
+#include "TraceMgr/LastCleanTime.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
@@ -46,7 +47,30 @@ std::wstring SkipListFilePath() {
     return std::wstring(common) + kSkipListFolder + kSkipListName;
 }
 
-BOOL IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+// When the list file was last written (seconds since 1970, UTC); 0 when unknown.
+long long SkipListWriteTime() {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const std::wstring file = SkipListFilePath();
+    if (file.empty() || !::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    ticks.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    return static_cast<long long>((ticks.QuadPart - 116444736000000000ULL) / 10000000ULL);
+}
+
+// Whether something is at a listed path, asked in the "\\?\" form so that a name Windows
+// cannot use (a trailing dot or blank) is looked up as itself. An answer other than "not found"
+// counts as there.
+bool ListedPathExists(const std::wstring& path) {
+    std::wstring working = path;
+    if (working.compare(0, 4, L"\\\\?\\") != 0)
+        working = working.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC\\" + working.substr(2)
+                                                    : L"\\\\?\\" + working;
+    if (::GetFileAttributesW(working.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
 
 BOOL SetAttributesOf(HANDLE file, DWORD attributes) {
     FILE_BASIC_INFO info = {};  // times of zero are left as they are
@@ -81,14 +105,7 @@ BOOL CTraceAtomFile::IsInSkipList(const std::wstring& path) const {
 }
 
 std::unordered_set<std::wstring> CTraceAtomFile::ParseSkipList(const wchar_t* text) {
-    std::unordered_set<std::wstring> entries;
-    for (const wchar_t* line = text; line && *line;) {
-        const wchar_t* end = line;
-        while (*end && !IsLineBreak(*end)) ++end;
-        if (end > line) entries.emplace(line, end);
-        line = *end ? end + 1 : end;
-    }
-    return entries;
+    return SkipListEntries::Paths(SkipListEntries::Parse(text));
 }
 
 void CTraceAtomFile::LoadSkipList() {
@@ -103,12 +120,38 @@ void CTraceAtomFile::LoadSkipList() {
         wchar_t work2[kPathChars] = {};
         read(work2, kPathChars - 1, list.get(), length + 1, kSkipListName, TRUE);
         // Parsed once a pass, so that each file is one lookup however long the list grew.
-        m_setSkipList = ParseSkipList(list.get());
+        std::vector<SkipListEntries::Entry> entries = SkipListEntries::Parse(list.get());
+        DropStaleSkipEntries(&entries);
+        m_setSkipList = SkipListEntries::Paths(entries);
         return;
     }
-    // Missing, empty or grown too long: start it anew (a link in its place is left alone).
+    // Grown too long: start it anew (a link in its place is left alone). A missing or empty
+    // list is already new; deleting it could take away the entry another run appends meanwhile.
+    if (length <= kMaxSkipListChars) return;
     const std::wstring file = SkipListFilePath();
     if (!file.empty()) WyFinalPath::DeleteFileItself(file);
+}
+
+void CTraceAtomFile::DropStaleSkipEntries(std::vector<SkipListEntries::Entry>* entries) {
+    // The scan's start time names the pass: the first atom of a pass to read the list prunes it.
+    static volatile LONGLONG s_llPrunedPass = 0;
+    if (::InterlockedExchange64(&s_llPrunedPass, g_llTraceNowTime) == g_llTraceNowTime) return;
+    const long long now = _time64(nullptr);
+    const long long written = SkipListWriteTime();
+    std::wstring dropped;
+    std::vector<SkipListEntries::Entry> kept;
+    for (SkipListEntries::Entry& entry : *entries) {
+        if (SkipListEntries::IsStale(entry, now, written, &ListedPathExists)) {
+            dropped += entry.line + L"\r\n";
+        } else {
+            kept.push_back(std::move(entry));
+        }
+    }
+    entries->swap(kept);
+    auto remove = WyCommonLib::DelSthFromFileFn();
+    if (dropped.empty() || !remove) return;  // without the export the file keeps them
+    wchar_t work[kPathChars] = {};
+    remove(work, kPathChars - 1, dropped.c_str(), kSkipListName, TRUE);
 }
 
 BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
@@ -116,7 +159,9 @@ BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
     try {
         const std::wstring path = trace->m_mapString[TraceField::kFilePath];
         if (IsProgressDue()) SetProgress(path.c_str());
-        DeleteTraceFile(path);
+        m_bGoneBeforeDelete = FALSE;
+        const BOOL removed = DeleteTraceFile(path);
+        m_bRecordClean = removed && !m_bGoneBeforeDelete;  // the history holds what went now
         trace->m_bCheck = FALSE;
         trace->m_bCleaned = TRUE;  // whether or not the file went away
         SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
@@ -147,7 +192,8 @@ BOOL CTraceAtomFile::DeleteListedFile(const std::wstring& path,
     UniqueFile file(WyFinalPath::OpenNoFollow(working, kDeleteAccess, OPEN_EXISTING));
     if (!file) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;  // gone
+        m_bGoneBeforeDelete = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return m_bGoneBeforeDelete;  // gone
     }
     if (!IsListedFileItself(file.get(), path)) return FALSE;  // a link: left where it is
     if (MarkForDeletion(file.get())) return TRUE;
@@ -197,9 +243,10 @@ void CTraceAtomFile::ResolveRuleFolder() {
 void CTraceAtomFile::AddToSkipList(const std::wstring& path) {
     auto append = WyCommonLib::AddSthToFileFn();
     if (!append) return;
+    const std::wstring line = SkipListEntries::MakeLine(path, _time64(nullptr));
     CCritSecLock lock(m_csSkipList);
     wchar_t work[kPathChars] = {};
-    append(work, kPathChars - 1, path.c_str(), kSkipListName, TRUE);
+    append(work, kPathChars - 1, line.c_str(), kSkipListName, TRUE);
 }
 
 BOOL CTraceAtomFile::Clean(const TraceStatMap& itemTotals) {

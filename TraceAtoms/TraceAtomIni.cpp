@@ -3,94 +3,81 @@
 
 #include <tinyxml2.h>
 
+#include <map>
+#include <memory>
+#include <unordered_map>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "FinalPath.h"
 #include "TraceAtoms/CountedTrace.h"
-#include "TraceAtoms/ReplaceCopy.h"
+#include "TraceAtoms/IniText.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"
 
 namespace {
 
-const DWORD kProfileChars = 32767;
-const DWORD kTooSmall = kProfileChars - 2;  // what the profile calls return when cut short
 const wchar_t kSectionMode[] = L"app";
-// How many later sections of a section trace's name the file held; read by the clean.
-const wchar_t kAppPosition[] = L"appposition";
+// How many earlier traces of the file read exactly as this one: tells twins apart for the clean.
+const wchar_t kOccurrence[] = L"occurrence";
 
-// Calls use(item) for each item of a double-null-terminated list.
-template <typename Use>
-BOOL ForEachItem(const wchar_t* list, Use use) {
-    for (const wchar_t* item = list; *item; item += wcslen(item) + 1) {
-        if (!use(std::wstring(item))) return FALSE;
+// One text of the names that tell a trace: two traces are twins when it is the same.
+std::wstring TwinKey(const std::wstring& section, const std::wstring& key,
+                     const std::wstring& value) {
+    std::wstring text;
+    text.reserve(section.size() + key.size() + value.size() + 2);
+    text.append(section).append(1, L'\n').append(key).append(1, L'\n').append(value);
+    return text;
+}
+
+// Counts the twins of each text as they come, in file order.
+typedef std::map<std::wstring, size_t> TwinCounts;
+size_t NextTwin(TwinCounts* twins, const std::wstring& text) { return (*twins)[text]++; }
+
+// Where the traces of the file stand, as the scan offers them: for each twin key, the lines of
+// its twins in file order (the sections in section mode, the entries with "=" of the first
+// section of each name in key mode); a trace's occurrence indexes them.
+struct Twins {
+    size_t first = 0;
+    std::vector<size_t> later;  // of a text given more than once
+    size_t Count() const { return 1 + later.size(); }
+    size_t At(size_t occurrence) const { return occurrence ? later[occurrence - 1] : first; }
+};
+typedef std::unordered_map<std::wstring, Twins> Places;
+
+void AddPlace(Places* places, std::wstring key, size_t line) {
+    auto made = places->emplace(std::move(key), Twins());
+    if (made.second) {
+        made.first->second.first = line;
+    } else {
+        made.first->second.later.push_back(line);
     }
-    return TRUE;
 }
 
-// Whether the profile calls take the two names of sections or keys for one: they match them
-// case-insensitively, and read and remove only the first of a name.
-bool IsSameName(const std::wstring& one, const std::wstring& other) {
-    return WyFinalPath::IsSame(one, other);
+Places PlacesOf(const CIniText& ini, bool wholeSections) {
+    Places places;
+    const std::vector<IniLine>& lines = ini.Lines();
+    places.reserve(wholeSections ? ini.Headers().size() : lines.size());
+    for (size_t header : ini.NamedHeaders()) {
+        const std::wstring& section = lines[header].name;
+        if (wholeSections) {
+            AddPlace(&places, TwinKey(section, std::wstring(), std::wstring()), header);
+            continue;
+        }
+        if (ini.FirstOfName(section) != header) continue;
+        for (size_t entry : ini.Entries(header)) {
+            if (lines[entry].hasEquals)
+                AddPlace(&places, TwinKey(section, lines[entry].name, lines[entry].value), entry);
+        }
+    }
+    return places;
 }
 
-// The file's section names in order, repeats included; FALSE when none or not all can be read.
-BOOL ReadSectionNames(const std::wstring& path, std::vector<std::wstring>* names) {
-    std::vector<wchar_t> buffer(kProfileChars, L'\0');
-    const DWORD read = GetPrivateProfileSectionNamesW(buffer.data(), kProfileChars, path.c_str());
-    if (read == kTooSmall || read == 0) return FALSE;
-    return ForEachItem(buffer.data(), [names](const std::wstring& name) {
-        names->push_back(name);
-        return TRUE;
-    });
-}
-
-// Where the first of the names the profile calls take for name stands (names.size(): nowhere).
-size_t FirstOfName(const std::vector<std::wstring>& names, const std::wstring& name) {
-    size_t at = 0;
-    while (at < names.size() && !IsSameName(names[at], name)) ++at;
-    return at;
-}
-
-// The number of names after names[at] that the profile calls take for the same one, as text.
-std::wstring RepeatsAfter(const std::vector<std::wstring>& names, size_t at) {
-    size_t repeats = 0;
-    for (size_t i = at + 1; i < names.size(); ++i) repeats += IsSameName(names[i], names[at]);
-    return std::to_wstring(repeats);
-}
-
-// TRUE when the section a removal of the name takes, the first of that name, is the one the
-// trace was made from: named exactly so, with as many later sections of the name.
-BOOL IsFirstOfItsName(const std::wstring& path, const std::wstring& section,
-                      const std::wstring& position) {
-    std::vector<std::wstring> names;
-    if (!ReadSectionNames(path, &names)) return FALSE;
-    const size_t first = FirstOfName(names, section);
-    return first < names.size() && names[first] == section &&
-           RepeatsAfter(names, first) == position;
-}
-
-// TRUE when the line a removal of the key takes, the first of the section with that key, is
-// key=value exactly: a twin of the key (another line of the name, in any case) or a line
-// changed since is not the one the trace was made from.
-BOOL IsFirstOfItsKey(const std::wstring& path, const std::wstring& section,
-                     const std::wstring& key, const std::wstring& value) {
-    std::vector<wchar_t> buffer(kProfileChars, L'\0');
-    const DWORD read = GetPrivateProfileSectionW(section.c_str(), buffer.data(), kProfileChars,
-                                                 path.c_str());
-    if (read == kTooSmall) return FALSE;
-    BOOL first = FALSE;
-    ForEachItem(buffer.data(), [&](const std::wstring& line) {
-        const size_t equals = line.find(L'=');
-        const std::wstring lineKey = line.substr(0, equals);  // a line without "=" is a key
-        if (!IsSameName(lineKey, key)) return TRUE;
-        first = equals != std::wstring::npos && lineKey == key &&
-                line.compare(equals + 1, std::wstring::npos, value) == 0;
-        return FALSE;  // the first line of the key decides
-    });
-    return first;
+// A text field of the trace; empty when absent.
+const std::wstring& TextOf(const CTraceData& trace, const std::wstring& key) {
+    static const std::wstring kEmpty;
+    auto found = trace.m_mapString.find(key);
+    return found == trace.m_mapString.end() ? kEmpty : found->second;
 }
 
 }  // namespace
@@ -107,80 +94,101 @@ BOOL CTraceAtomIni::Parse(const std::wstring& itemName, const tinyxml2::XMLEleme
 
 void CTraceAtomIni::OnFileFound(const std::wstring& path, unsigned long long) {
     try {
-        std::vector<std::wstring> names;
-        if (!ReadSectionNames(path, &names)) return;
-        std::vector<wchar_t> section(kProfileChars, L'\0');
-        const BOOL wholeSections = m_strIniType == kSectionMode;
-        for (size_t i = 0; i < names.size(); ++i) {
-            // The lines of a later section of a name read as the first one's: offered once.
-            if (!wholeSections && FirstOfName(names, names[i]) != i) continue;
-            BOOL pass = FALSE;
-            if (!CheckFilter(TraceField::kAppName, names[i].c_str(), &pass)) return;
-            if (!pass) continue;
-            if (wholeSections)
-                MakeTrace(path, names[i], L"", L"", RepeatsAfter(names, i));
-            else if (!ScanSection(path, names[i], section.data()))
-                return;
-        }
+        ReadDocument(path);
     } catch (const std::bad_alloc&) {
         // No memory: the traces made so far stay.
     }
 }
 
-BOOL CTraceAtomIni::ScanSection(const std::wstring& path, const std::wstring& section,
-                                wchar_t* buffer) {
-    const DWORD read = GetPrivateProfileSectionW(section.c_str(), buffer, kProfileChars,
-                                                 path.c_str());
-    if (read == kTooSmall) return FALSE;
-    if (read == 0) return TRUE;
-    return ForEachItem(buffer, [&](const std::wstring& line) {
-        const size_t equals = line.find(L'=');
-        if (equals == std::wstring::npos) return FALSE;
-        const std::wstring key = line.substr(0, equals);
+void CTraceAtomIni::ScanDocument(const std::wstring& path, const std::string& bytes) {
+    CIniText ini;
+    if (!ini.Parse(bytes)) return;
+    const std::vector<IniLine>& lines = ini.Lines();
+    const std::vector<size_t> headers = ini.NamedHeaders();
+    std::vector<std::wstring> names;
+    for (size_t header : headers) names.push_back(lines[header].name);
+    // As the profile functions' list of section names: too long a list ends the file.
+    if (names.empty() || CIniText::IsTooLongForList(names)) return;
+    const bool wholeSections = m_strIniType == kSectionMode;
+    TwinCounts sections;
+    TwinCounts keys;
+    for (size_t header : headers) {
+        const std::wstring& section = lines[header].name;
+        const size_t occurrence = NextTwin(&sections, TwinKey(section, L"", L""));
+        // The lines of a later section of a name read as the first one's: offered once.
+        if (!wholeSections && ini.FirstOfName(section) != header) continue;
         BOOL pass = FALSE;
-        if (!CheckFilter(TraceField::kKeyName, key.c_str(), &pass)) return FALSE;
-        if (pass) MakeTrace(path, section, key, line.substr(equals + 1), L"");
-        return TRUE;
-    });
+        if (!CheckFilter(TraceField::kAppName, section.c_str(), &pass)) return;
+        if (!pass) continue;
+        if (wholeSections)
+            MakeTrace(path, section, L"", L"", occurrence);
+        else if (!ScanSection(path, ini, header, &keys))
+            return;
+    }
+}
+
+BOOL CTraceAtomIni::ScanSection(const std::wstring& path, const CIniText& ini, size_t header,
+                                std::map<std::wstring, size_t>* twins) {
+    const std::vector<IniLine>& lines = ini.Lines();
+    const std::vector<size_t> entries = ini.Entries(header);
+    std::vector<std::wstring> texts;
+    for (size_t entry : entries)
+        texts.push_back(lines[entry].hasEquals ? lines[entry].name + L"=" + lines[entry].value
+                                               : lines[entry].name);
+    // As the profile functions' read of the section: too long a section ends the file.
+    if (CIniText::IsTooLongForList(texts)) return FALSE;
+    const std::wstring& section = lines[header].name;
+    for (size_t entry : entries) {
+        const IniLine& line = lines[entry];
+        if (!line.hasEquals) return FALSE;
+        const size_t occurrence = NextTwin(twins, TwinKey(section, line.name, line.value));
+        BOOL pass = FALSE;
+        if (!CheckFilter(TraceField::kKeyName, line.name.c_str(), &pass)) return FALSE;
+        if (pass) MakeTrace(path, section, line.name, line.value, occurrence);
+    }
+    return TRUE;
 }
 
 void CTraceAtomIni::MakeTrace(const std::wstring& path, const std::wstring& section,
                               const std::wstring& key, const std::wstring& text,
-                              const std::wstring& position) {
+                              size_t occurrence) {
     if (!m_pCallBack) return;
-    const BOOL wholeSection = m_strIniType == kSectionMode;
-    const wchar_t* const iniType = wholeSection ? kSectionMode : L"";
-    CTraceDataPtr trace(NewCountedTrace(m_nType, {{TraceField::kFilePath, path},
-                                                  {TraceField::kAppName, section},
-                                                  {TraceField::kIniType, iniType},
-                                                  {TraceField::kKeyName, key},
-                                                  {TraceField::kString, text}}));
-    if (!trace) return;
-    if (wholeSection) trace->m_mapString[kAppPosition] = position;
-    AddTrace(trace.get());
+    const wchar_t* const iniType = m_strIniType == kSectionMode ? kSectionMode : L"";
+    AddDocumentTrace(NewCountedTrace(m_nType, {{TraceField::kFilePath, path},
+                                               {TraceField::kAppName, section},
+                                               {TraceField::kIniType, iniType},
+                                               {TraceField::kKeyName, key},
+                                               {TraceField::kString, text},
+                                               {kOccurrence, std::to_wstring(occurrence)}}));
 }
 
-BOOL CTraceAtomIni::CleanTrace(CTraceData* trace) {
-    if (!trace) return FALSE;
-    try {
-        const std::wstring path = trace->m_mapString[TraceField::kFilePath];
-        const std::wstring section = trace->m_mapString[TraceField::kAppName];
-        const std::wstring key = trace->m_mapString[TraceField::kKeyName];
-        const BOOL wholeSection = trace->m_mapString[TraceField::kIniType] == kSectionMode;
-        if (IsProgressDue()) SetProgress(path.c_str());
-        // Only what the trace was made from: a removal by name takes the first of the name.
-        if (wholeSection ? IsFirstOfItsName(path, section, trace->m_mapString[kAppPosition])
-                         : IsFirstOfItsKey(path, section, key,
-                                           trace->m_mapString[TraceField::kString])) {
-            CReplaceCopy copy(path, ExpectedFinalPath(path));
-            if (copy.CopyOriginal() &&
-                WritePrivateProfileStringW(section.c_str(), wholeSection ? nullptr : key.c_str(),
-                                           nullptr, copy.CopyPath().c_str()))
-                copy.Commit();
+BOOL CTraceAtomIni::PlanRemovals(const std::string& bytes, const std::vector<CTraceData*>& traces,
+                                 std::vector<Removal>* removals, std::vector<ByteRange>* ranges) {
+    static const std::wstring kIniTypeKey = TraceField::kIniType;
+    static const std::wstring kAppNameKey = TraceField::kAppName;
+    static const std::wstring kKeyNameKey = TraceField::kKeyName;
+    static const std::wstring kStringKey = TraceField::kString;
+    static const std::wstring kOccurrenceKey = kOccurrence;
+    CIniText ini;
+    if (!ini.Parse(bytes)) return FALSE;
+    std::unique_ptr<Places> places[2];  // of sections, of keys: made when a trace asks
+    for (CTraceData* trace : traces) {
+        const bool wholeSection = TextOf(*trace, kIniTypeKey) == kSectionMode;
+        std::unique_ptr<Places>& made = places[wholeSection ? 0 : 1];
+        if (!made) made.reset(new Places(PlacesOf(ini, wholeSection)));
+        const std::wstring& section = TextOf(*trace, kAppNameKey);
+        auto twins = made->find(wholeSection ? TwinKey(section, L"", L"")
+                                             : TwinKey(section, TextOf(*trace, kKeyNameKey),
+                                                       TextOf(*trace, kStringKey)));
+        const std::wstring& occurrenceText = TextOf(*trace, kOccurrenceKey);
+        const size_t occurrence = wcstoul(occurrenceText.c_str(), nullptr, 10);
+        if (occurrenceText.empty() || twins == made->end() || occurrence >= twins->second.Count()) {
+            removals->push_back(Removal::kGone);  // what it was made from is not there any more
+            continue;
         }
-    } catch (const std::bad_alloc&) {
-        // No memory: the file is left as it was.
+        const size_t line = twins->second.At(occurrence);
+        removals->push_back(Removal::kTakeOut);
+        ranges->push_back(wholeSection ? ini.SectionRange(line) : ini.EntryRange(line));
     }
-    MarkCountedTraceCleaned(trace, &m_mapStat);
-    return FALSE;
+    return TRUE;
 }

@@ -260,11 +260,11 @@ void CTraceAtomReg::MakeTrace(const std::wstring& keyPath, std::wstring valueNam
 
 BOOL CTraceAtomReg::CleanTrace(CTraceData* trace) {
     if (!trace) return FALSE;
-    bool removed = false;
+    bool removed = false, goneBefore = false;
     try {
         const std::wstring* path = TextOf(*trace, Fields().path);
         if (path && IsProgressDue()) SetProgress(path->c_str());
-        const std::wstring why = RemoveValue(*trace, ViewOf(*trace));
+        const std::wstring why = RemoveValue(*trace, ViewOf(*trace), &goneBefore);
         removed = why.empty();
         if (!removed) {
             const std::wstring* value = TextOf(*trace, Fields().value);
@@ -276,8 +276,10 @@ BOOL CTraceAtomReg::CleanTrace(CTraceData* trace) {
     } catch (const std::bad_alloc&) {
         // No memory to read or mark the trace: whatever became of it, it is not counted as gone.
     }
-    // Only a value that is gone leaves the running totals (never below zero).
+    // Only a value that is gone leaves the running totals (never below zero), and only one this
+    // clean removed is recorded in the clean history.
     if (removed) SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kRegCount);
+    m_bRecordClean = removed && !goneBefore;
     trace->m_bCleaned = TRUE;
     trace->m_bCheck = FALSE;
     return FALSE;
@@ -292,7 +294,7 @@ BOOL CTraceAtomReg::Clean(const TraceStatMap& itemTotals) {
     return result;
 }
 
-std::wstring CTraceAtomReg::RemoveValue(const CTraceData& trace, BOOL flag) {
+std::wstring CTraceAtomReg::RemoveValue(const CTraceData& trace, BOOL flag, bool* goneBefore) {
     const CleanFields& fields = Fields();
     const std::wstring* path = TextOf(trace, fields.path);
     const std::wstring* name = TextOf(trace, fields.value);
@@ -301,17 +303,20 @@ std::wstring CTraceAtomReg::RemoveValue(const CTraceData& trace, BOOL flag) {
     if (!path || !name || !place || !hash) return kLeftUnknown;
     std::wstring why;
     HKEY key = CleanKey(*path, flag, &why);
+    *goneBefore = !key && why.empty();  // its key is gone
     if (!key) return why;
     if (*place != m_strCleanKeyPlace && !WyRegistryValue::SameKeyName(m_strCleanKeyPlace, *place))
         return kLeftOtherKey;
     LONG rc = m_reader.Read(key, *name);
-    if (rc == ERROR_FILE_NOT_FOUND) return std::wstring();  // gone already
+    *goneBefore = rc == ERROR_FILE_NOT_FOUND;
+    if (*goneBefore) return std::wstring();
     if (rc != ERROR_SUCCESS) return WithError(L"its value cannot be read", rc);
     if (!WyRegistryValue::HasDataHash(*hash, m_reader.Type(), m_reader.Data(),
                                       m_reader.DataBytes()))
         return kLeftChanged;
     rc = WyRegistryValue::Delete(key, *name);
-    if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return std::wstring();
+    *goneBefore = rc == ERROR_FILE_NOT_FOUND;  // another run's clean was quicker
+    if (rc == ERROR_SUCCESS || *goneBefore) return std::wstring();
     return WithError(L"not removed", rc);
 }
 

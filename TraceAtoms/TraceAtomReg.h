@@ -8,7 +8,8 @@
 // the kernel's name of the key ("scanplace") and the value's type and data hash ("datahash").
 // The clean deletes a value only from a key opened the same way whose kernel name is the
 // scanned one, and only while the value's type and data are still the ones shown; a trace it
-// leaves says why ("leftreason"). Value names are handled by their counted length throughout.
+// leaves says why ("leftreason"), keeps its count and, like a value gone before the clean came
+// to it, has no clean-history row. Value names are handled by their counted length throughout.
 #pragma once
 
 #include <list>
@@ -48,9 +49,9 @@ protected:
     BOOL TakeValues(HKEY key, const std::wstring& keyPath, const std::wstring& place, BOOL flag);
     void MakeTrace(const std::wstring& keyPath, std::wstring valueName, const std::wstring& place,
                    std::wstring dataHash, BOOL flag);
-    // Removes the trace's value where it is still what the scan read; empty when it is gone (now
-    // or already), else why it was left.
-    std::wstring RemoveValue(const CTraceData& trace, BOOL flag);
+    // Removes the trace's value where it is still what the scan read; empty when it is gone (now,
+    // or already: then *goneBefore), else why it was left.
+    std::wstring RemoveValue(const CTraceData& trace, BOOL flag, bool* goneBefore);
     // The key of keyPath in the view for the clean, opened as the scan opened it; consecutive
     // values of one key share it, which saves two registry calls per value. Null (and *why
     // set, empty when the key is gone) when it cannot be had.

@@ -10,6 +10,7 @@
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "FinalPath.h"
+#include "TraceAtoms/AccessTimeKeeper.h"
 #include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"
@@ -24,6 +25,16 @@ const DWORD kBusyStepMs = 20;
 const wchar_t* const kSideFileSuffixes[] = {L"-journal", L"-wal", L"-shm"};
 const wchar_t kTableExists[] =
     L"SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1";
+// What a clean that could not empty a table says of it.
+const wchar_t kInUse[] = L"in use";
+const wchar_t kNotRemoved[] = L"not removed";
+const int kSqliteBusy = 5;    // SQLITE_BUSY: another connection holds the lock
+const int kSqliteLocked = 6;  // SQLITE_LOCKED
+
+BOOL IsBusyCode(int code) {
+    const int primary = code & 0xFF;  // an extended code keeps its primary one in the low byte
+    return primary == kSqliteBusy || primary == kSqliteLocked;
+}
 
 // TRUE when each file SQLite writes beside the database (working: its path as opened) is absent
 // or a file of its own.
@@ -50,8 +61,13 @@ void CTraceAtomSqlite::OnFileFound(const std::wstring& path, unsigned long long)
     if (!m_pCallBack) return;
     if (IsProgressDue()) SetProgress(path.c_str());
     try {
-        if (IsInSkipList(path) || IsLinkedDatabase(path)) return;
-        if (HasRows(path)) MakeTrace(path);
+        if (IsPassedOver(path) || IsLinkedDatabase(path)) return;
+        const CAccessTimeKeeper keeper(path);  // reading is no use of the user's
+        if (HasRows(path)) {
+            MakeTrace(path);
+        } else if (IsHeldByAnother(path)) {
+            CountNotOffered(TraceField::kInUse);  // the host says so instead of nothing
+        }
     } catch (const std::bad_alloc&) {
         // Not offered.
     }
@@ -90,33 +106,55 @@ BOOL CTraceAtomSqlite::CleanTrace(CTraceData* trace) {
     try {
         const std::wstring path = trace->m_mapString[TraceField::kFilePath];
         if (IsProgressDue()) SetProgress(path.c_str());
+        const wchar_t* left = kNotRemoved;
         if (IsLinkedDatabase(path)) {
             AddToSkipList(path);  // its rows live outside the rule's reach
         } else {
-            EmptyTable(path, trace->m_mapString[TraceField::kTableName]);
+            left = EmptyTable(path, trace->m_mapString[TraceField::kTableName]);
         }
-        MarkCountedTraceCleaned(trace, &m_mapStat);
+        if (left) {
+            LeaveInPlace(trace, left);
+        } else {
+            MarkCountedTraceCleaned(trace, &m_mapStat);
+        }
     } catch (const std::bad_alloc&) {
         // Left as it was.
     }
     return FALSE;
 }
 
-void CTraceAtomSqlite::EmptyTable(const std::wstring& path, const std::wstring& table) {
+const wchar_t* CTraceAtomSqlite::EmptyTable(const std::wstring& path, const std::wstring& table) {
     if (!AreSideFilesItself(LongPathForm(path))) {
         AddToSkipList(path);  // SQLite would write through the link to a file elsewhere
-        return;
+        return kNotRemoved;
     }
     CSqlLiteConnection db;
-    if (!db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadWrite)) return;  // not listed
+    if (!db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadWrite)) {
+        return IsBusyCode(db.LastResult()) ? kInUse : kNotRemoved;  // not listed
+    }
     m_dwBusyStart = 0;
     db.SetBusyHandler(WaitWhileBusy, this);
     // The removed rows must not stay readable in the file's free pages.
     db.ExecuteUpdate(L"PRAGMA secure_delete=ON");
-    if (db.ExecuteUpdate(L"DELETE FROM " + CSqlLiteConnection::QuoteIdentifier(table)) == -1 &&
-        !IsStoppedNow()) {
-        AddToSkipList(path);
-    }
+    if (db.ExecuteUpdate(L"DELETE FROM " + CSqlLiteConnection::QuoteIdentifier(table)) != -1)
+        return nullptr;
+    if (!IsStoppedNow()) AddToSkipList(path);
+    return IsBusyCode(db.LastResult()) ? kInUse : kNotRemoved;
+}
+
+BOOL CTraceAtomSqlite::IsHeldByAnother(const std::wstring& path) const {
+    CSqlLiteConnection db;
+    db.SetBusyTimeout(kScanBusyMs);
+    if (db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadOnly))
+        db.ExecuteScalar(L"SELECT count(*) FROM sqlite_master");
+    return IsBusyCode(db.LastResult());
+}
+
+void CTraceAtomSqlite::LeaveInPlace(CTraceData* trace, const wchar_t* reason) {
+    trace->m_mapString[TraceField::kLeftReason] = reason;
+    trace->m_bCheck = FALSE;
+    trace->m_bCleaned = TRUE;
+    m_bRecordClean = FALSE;
 }
 
 BOOL CTraceAtomSqlite::IsStoppedNow() { return m_pCallBack && m_pCallBack->IsStopped(); }

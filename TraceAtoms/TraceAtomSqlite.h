@@ -19,8 +19,14 @@ protected:
     // The table exists in the database and holds a row; read-only, waits 20 ms for a lock.
     BOOL HasRows(const std::wstring& path) const;
     // Deletes the table's rows; a refused delete (not a stop) lists the database, as does a link
-    // at the name of a file SQLite would write beside it.
-    void EmptyTable(const std::wstring& path, const std::wstring& table);
+    // at the name of a file SQLite would write beside it. Null when the rows are gone, else why
+    // they are not (TraceField::kLeftReason's words).
+    const wchar_t* EmptyTable(const std::wstring& path, const std::wstring& table);
+    // TRUE when another program holds the database so that it cannot be read now.
+    BOOL IsHeldByAnother(const std::wstring& path) const;
+    // The trace's table was not emptied: it is handled, with the reason, still counted in the
+    // running totals and out of the clean history.
+    void LeaveInPlace(CTraceData* trace, const wchar_t* reason);
     void MakeTrace(const std::wstring& path);
     // TRUE when the database is reached through a link, judged as the file atom judges a file
     // it deletes (the rule's folder as the system places it); FALSE when it cannot be opened.

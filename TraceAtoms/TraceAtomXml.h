@@ -1,39 +1,38 @@
 // TraceAtomXml.h: CTraceAtomXml, the "xml" atom: elements at a node path of XML files found by
-// the file walk that carry a given attribute. A clean removes the element its trace was made
-// from, or empties that attribute, and writes the file back through a copy.
+// the file walk that carry a given attribute. The scan reads the document with TinyXML; a clean
+// finds the chosen elements again with CXmlLocator, which knows where each stands byte by byte,
+// and takes out the element (or the attribute's value) and nothing else, once per document
+// (CTraceAtomDocument). UTF-16 documents are read as UTF-8 and edited in their own encoding.
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "TraceAtoms/TraceAtomFile.h"
+#include "TraceAtoms/TraceAtomDocument.h"
 
 namespace tinyxml2 {
 class XMLDocument;
 class XMLElement;
 }  // namespace tinyxml2
 
-class CTraceAtomXml : public CTraceAtomFile {
+class CTraceAtomXml : public CTraceAtomDocument {
 public:
     CTraceAtomXml();
     ~CTraceAtomXml() override;
 
     BOOL Parse(const std::wstring& itemName, const tinyxml2::XMLElement* atom) override;
-    BOOL CleanTrace(CTraceData* trace) override;
     void OnFileFound(const std::wstring& path, unsigned long long size) override;
 
-    // An element the path selects, with its position: for each name of the path, how many
-    // siblings of that name follow it. Counted from the end, a position stays true while the
-    // clean removes earlier elements of the same file.
-    typedef std::pair<tinyxml2::XMLElement*, std::wstring> FoundNode;
-    static std::vector<FoundNode> FindNodesByPath(tinyxml2::XMLDocument& document,
-                                                  const std::wstring& nodePath);
+    // The elements the path selects, in document order; every branch contributes.
+    static std::vector<tinyxml2::XMLElement*> FindNodesByPath(tinyxml2::XMLDocument& document,
+                                                             const std::wstring& nodePath);
 
 protected:
-    std::wstring ValueText(const char* value) const;
-    void MakeTrace(const std::wstring& path, const std::wstring& value,
-                   const std::wstring& position);
+    void ScanDocument(const std::wstring& path, const std::string& bytes) override;
+    BOOL PlanRemovals(const std::string& bytes, const std::vector<CTraceData*>& traces,
+                      std::vector<Removal>* removals, std::vector<ByteRange>* ranges) override;
+    std::wstring ValueText(const char* value, bool utf8Document) const;
+    void MakeTrace(const std::wstring& path, const std::wstring& value, size_t occurrence);
 
     std::wstring m_strNodePath;   // element names separated by "/"
     std::wstring m_strAttribute;  // the attribute that marks a trace

@@ -6,8 +6,10 @@
 #include <new>
 
 #include "TraceAtoms/TraceAotomIEHistoryUrl.h"
+#include "TraceAtoms/TraceAtomChromium.h"
 #include "TraceAtoms/TraceAtomClipbrd.h"
 #include "TraceAtoms/TraceAtomFile.h"
+#include "TraceAtoms/TraceAtomFirefox.h"
 #include "TraceAtoms/TraceAtomIEAutoCompleteForm.h"
 #include "TraceAtoms/TraceAtomIni.h"
 #include "TraceAtoms/TraceAtomReg.h"
@@ -39,6 +41,8 @@ const AtomKind kAtomKinds[] = {
     {L"sqlite", TRACE_SQLITE, MakeAtom<CTraceAtomSqlite>},
     {L"xml", TRACE_XML, MakeAtom<CTraceAtomXml>},
     {L"iehistoryurl", TRACE_IEHISTORYURL, MakeAtom<CTraceAotomIEHistoryUrl>},
+    {L"chromium", TRACE_CHROMIUM, MakeAtom<CTraceAtomChromium>},
+    {L"firefox", TRACE_FIREFOX, MakeAtom<CTraceAtomFirefox>},
 };
 
 // Makes, parses and keeps the atom of one <atom> element. FALSE fails the whole item; an atom

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Common/ReportQueue.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "Common/WyReportMgr.h"
 #include "NoThrow.h"
@@ -51,7 +52,10 @@ CTraceItemMgr::~CTraceItemMgr() {
     for (auto& entry : m_mapItemAtoms) delete entry.second;  // drops one reference per atom
     m_mapItemAtoms.clear();
     // m_root frees its subtree; CBThread then releases the event and its lock.
-    ::InterlockedDecrement(&g_nLiveMgr);
+    // The last manager lets its reports leave before the host goes: a pass spends a bounded time
+    // on them at the most.
+    if (::InterlockedDecrement(&g_nLiveMgr) == 0)
+        CReportQueue::Instance().WaitIdle(CReportQueue::kPassBudgetMs);
 }
 
 LONG CTraceItemMgr::LiveCount() {

@@ -86,6 +86,8 @@ public:
     void STDMETHODCALLTYPE AppendBatchTraces(const std::wstring& itemName, const void* owner,
                                              std::vector<CTraceDataPtr>* out) override;
     void STDMETHODCALLTYPE OnOutOfMemory() override;
+    void STDMETHODCALLTYPE AddItemCount(const std::wstring& itemName, const wchar_t* statistic,
+                                        unsigned long long count) override;
 
     // CBThread
     unsigned ThreadMemberFunc() override;

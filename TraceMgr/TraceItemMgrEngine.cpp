@@ -254,6 +254,7 @@ void CTraceItemMgr::CleanItem(const std::wstring& name, TraceItemAtoms& item) {
 // A pass ends the same way whether its body returns or throws: the root end event, the flag
 // cleared, the closing steps (each on its own, so one failing does not skip the others).
 void CTraceItemMgr::ScanImp() {
+    NoThrow([] { TraceReports::Sink().BeginPass(); });
     RunTimingRecord record = StartRecord(kRunScan);
     RunPassBody([&] {
         ResetTraces();
@@ -284,6 +285,7 @@ void CTraceItemMgr::PrepareClean() {
 }
 
 void CTraceItemMgr::CleanImp() {
+    NoThrow([] { TraceReports::Sink().BeginPass(); });
     RunTimingRecord record = StartRecord(kRunClean);
     RunPassBody([&] {
         PrepareClean();
@@ -359,6 +361,13 @@ void STDMETHODCALLTYPE CTraceItemMgr::OnOutOfMemory() {
         LogTrace(kLogSource, __LINE__, L"CTraceItemMgr::OnOutOfMemory",
                  L"out of memory: the pass stops with the traces found so far");
     });
+}
+
+void STDMETHODCALLTYPE CTraceItemMgr::AddItemCount(const std::wstring& itemName,
+                                                   const wchar_t* statistic,
+                                                   unsigned long long count) {
+    if (!statistic) return;
+    NoThrow([&] { m_store.AddToScanTotal(itemName, statistic, count); });
 }
 
 void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trace) {

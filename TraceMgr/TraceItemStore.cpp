@@ -83,6 +83,13 @@ BOOL TraceItemStore::AddBatch(const std::wstring& name,
     return batch ? AddFound(name, batch) : FALSE;
 }
 
+void TraceItemStore::AddToScanTotal(const std::wstring& name, const wchar_t* statistic,
+                                    unsigned long long count) {
+    CCritSecLock statLock(m_csScanStat);
+    auto totals = m_mapScanStat.find(name);
+    if (totals != m_mapScanStat.end()) totals->second[statistic] += count;
+}
+
 BOOL TraceItemStore::SumVisibleTraces(const std::wstring& name, TraceStatMap* out) {
     CCritSecLock traceLock(m_csTrace);
     CCritSecLock statLock(m_csScanStat);

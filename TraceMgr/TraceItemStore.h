@@ -38,6 +38,10 @@ public:
     // The same for a folder's file traces at once.
     BOOL AddBatch(const std::wstring& name, const std::shared_ptr<CFileTraceBatch>& batch);
 
+    // Adds count to the item's scan total of the statistic; nothing for an item without totals.
+    void AddToScanTotal(const std::wstring& name, const wchar_t* statistic,
+                        unsigned long long count);
+
     // Sum of the counts of the item's traces that are not cleaned, checked or not. FALSE for
     // an unknown item, with *out untouched.
     BOOL SumVisibleTraces(const std::wstring& name, TraceStatMap* out);

@@ -13,6 +13,9 @@ constexpr wchar_t kSystemOptimizeKey[] = L"Software\\Halvorn\\Sweepkit\\SystemOp
 // HKEY_CURRENT_USER: the common configuration (the usage reports' switches and server among it).
 constexpr wchar_t kConfigKey[] = L"Software\\Halvorn\\Sweepkit\\Config";
 
+// HKEY_CURRENT_USER: the desktop app's window and the items the user ticked.
+constexpr wchar_t kDesktopKey[] = L"Software\\Halvorn\\Sweepkit\\WyTraceClear";
+
 // Values of the machine key.
 constexpr wchar_t kInstallDir[] = L"InstallDir";  // REG_SZ or REG_EXPAND_SZ: the install folder
 constexpr wchar_t kVersion[] = L"Version";        // REG_SZ: the installed build's version
@@ -23,6 +26,11 @@ constexpr wchar_t kResInRtpSqlite[] = L"ResInRTP_Sqllite";  // "time:bytes" SQLi
 // Values of the user key.
 constexpr wchar_t kLogLevel[] = L"LogLevel";    // REG_DWORD: the logging threshold
 constexpr wchar_t kDebugMode[] = L"DebugMode";  // REG_DWORD: non-zero in debug mode
+
+// Values of the desktop app's key.
+constexpr wchar_t kWindowPlacement[] = L"WindowPlacement";  // REG_BINARY: a WINDOWPLACEMENT
+constexpr wchar_t kTickedItems[] = L"TickedItems";          // REG_MULTI_SZ: item names
+constexpr wchar_t kUntickedItems[] = L"UntickedItems";      // REG_MULTI_SZ: item names
 
 // Value of the system-optimisation key: the start of the latest clean, seconds since 1970.
 constexpr wchar_t kTraceLastCleanStartTime[] = L"TraceLastCleanStartTime";

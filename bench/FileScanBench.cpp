@@ -179,14 +179,29 @@ std::wstring ProductDataFile(const wchar_t* name) {
 
 std::wstring SkipListFile() { return ProductDataFile(L"tracelist.drt"); }
 
-// The skip-list file as the common library keeps it (UTF-16 with a byte-order mark, a path a
-// line): 100 KB of paths of files that could not be deleted elsewhere, none of them in the tree.
+// The skip-list file as the common library keeps it (UTF-16 with a byte-order mark, an entry a
+// line: a path, a tab and the UTC time it was added): 100 KB of entries of files that could not
+// be deleted elsewhere, none of them in the tree. The files are there and the entries new, so
+// that the scan's pruning keeps every one and the scan looks each file of the tree up in them.
 bool WriteSkipList() {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    wchar_t date[32];
+    swprintf(date, 32, L"%04d-%02d-%02dT%02d:%02d:%02dZ", now.wYear, now.wMonth, now.wDay, now.wHour,
+             now.wMinute, now.wSecond);
     std::wstring text(1, L'\xFEFF');
+    CreateDirectoryW(L"C:\\wyelsewhere", nullptr);
     for (int i = 0; text.size() * sizeof(wchar_t) < 100 * 1024; ++i) {
-        wchar_t line[MAX_PATH];
-        swprintf(line, MAX_PATH, L"C:\\wyelsewhere\\d%04d\\stuck%06d.dat\r\n", i / 1000, i);
-        text += line;
+        wchar_t folder[MAX_PATH], path[MAX_PATH];
+        swprintf(folder, MAX_PATH, L"C:\\wyelsewhere\\d%04d", i / 1000);
+        swprintf(path, MAX_PATH, L"%ls\\stuck%06d.dat", folder, i);
+        if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+            CreateDirectoryW(folder, nullptr);
+            HANDLE stuck = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+            if (stuck == INVALID_HANDLE_VALUE) return false;
+            CloseHandle(stuck);
+        }
+        text += std::wstring(path) + L"\t" + date + L"\r\n";
     }
     HANDLE file = WyFinalPath::OpenFileItself(SkipListFile(), GENERIC_WRITE, 0);
     if (file == INVALID_HANDLE_VALUE) return false;

@@ -1,8 +1,9 @@
 // HistoryBench.cpp: the clean-history benchmark (bench/run-history drives it). 100,000 rows go
-// through CWyTraceSqlite3Log::AddCleanRecord into a file of their own in one transaction, beside
-// the floor: the same rows by bare SQLite calls (one statement prepared once, bound, stepped and
-// reset). SQLite's memory runs through the engine's memory methods; their count is set against
-// sqlite3_memory_used() while the transaction is open and after the close.
+// through CWyTraceSqlite3Log::AddCleanRecord into a file of their own (committed in its batches),
+// beside the floor: the same rows by bare SQLite calls in one transaction (one statement prepared
+// once, bound, stepped and reset). SQLite's memory runs through the engine's memory methods;
+// their count is set against sqlite3_memory_used() while the transaction is open and after the
+// close.
 //   HistoryBench FOLDER [ROWS]
 // Prints "key=value" lines.
 #include <windows.h>

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchKit.h"
 #include "Common/CleanHistorySink.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "IWyRegisterModule.h"
@@ -40,22 +41,11 @@ namespace {
 const int kKeys = 50;
 const int kValuesPerKey = 1000;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / frequency.QuadPart;
-}
-
 // Seconds that work takes.
 double Time(const std::function<void()>& work) {
-    const double start = Now();
+    const WyBench::Clock::time_point start = WyBench::Clock::now();
     work();
-    return Now() - start;
+    return WyBench::SecondsSince(start);
 }
 
 // Keeps what the atom reports, as the manager's store would.

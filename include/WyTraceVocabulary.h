@@ -11,6 +11,9 @@
 //   browser forms   "exist"                                                "tracecount"
 //   typed addresses "url", "valuename"                                     "tracecount"
 //   visited pages   "url", "entryname"                                     "tracecount"
+//   browser profile "profile", "datakind", "entry", "filepath" or "dirpath",
+//                   "site" (history, cookies), "detail"        "tracecount", or "filecount"
+//                                                              and "filesize" for its files
 #pragma once
 
 namespace TraceField {
@@ -33,6 +36,17 @@ constexpr wchar_t kExist[] = L"exist";
 constexpr wchar_t kUrl[] = L"url";
 constexpr wchar_t kValueName[] = L"valuename";   // typed address: its value in the key
 constexpr wchar_t kEntryName[] = L"entryname";   // visited page: its full cache entry name
+
+// Traces of a browser profile: one site's history or cookies, one form field's entries, one
+// download, or the files of one kind (cache, sessions, site storage) of one profile.
+constexpr wchar_t kProfile[] = L"profile";    // the profile's folder
+constexpr wchar_t kDataKind[] = L"datakind";  // "history", "downloads", "cookies", ...
+constexpr wchar_t kSite[] = L"site";          // host of a history or cookie trace
+// What the trace is of, as the clean history records it: a site as scheme and host, a field
+// name, a downloaded file's name, or the folders of a kind.
+constexpr wchar_t kEntry[] = L"entry";
+constexpr wchar_t kDetail[] = L"detail";      // for people: "12 pages, 17 visits", ...
+constexpr wchar_t kRecord[] = L"record";      // the browser's own id of a download
 
 // What a scan saw of a trace, so that a clean (or a plan made from the scan) can tell that the
 // trace is still the one the user chose; a clean leaves a trace whose place or identity moved.

@@ -41,6 +41,7 @@
     X(WyEnumLoginYm)               \
     X(AddSthToFile)                \
     X(GetBufFromFile)              \
+    X(DelSthFromFile)              \
     X(CreateWin64Helper)           \
     X(DestroyWin64Helper)          \
     X(WyRegBackupList)             \

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <unordered_set>
+#include <vector>
 
 #include "FinalPath.h"
 #include "PathUtils.h"
@@ -30,9 +32,10 @@ bool ReadAt(HANDLE file, LONGLONG offset, void* buffer, DWORD bytes, DWORD* got)
     return true;
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+// Writes bytes from the file's start (FILE_BEGIN) or its end (FILE_END).
+bool WriteAll(HANDLE file, const std::string& bytes, DWORD from = FILE_END) {
     LARGE_INTEGER zero = {};
-    if (!SetFilePointerEx(file, zero, nullptr, FILE_END)) return false;
+    if (!SetFilePointerEx(file, zero, nullptr, from)) return false;
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
@@ -43,6 +46,23 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
         done += written;
     }
     return true;
+}
+
+// The non-empty lines of a text, split at CR and LF.
+std::vector<std::wstring> SplitLines(const wchar_t* text, size_t length) {
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= length; ++i) {
+        if (i < length && text[i] != L'\r' && text[i] != L'\n') continue;
+        if (i > start) lines.emplace_back(text + start, i - start);
+        start = i + 1;
+    }
+    return lines;
+}
+
+// Makes bytes the whole file: written from its start, then cut there.
+bool Rewrite(HANDLE file, const std::string& bytes) {
+    return WriteAll(file, bytes, FILE_BEGIN) && SetEndOfFile(file) != FALSE;
 }
 
 // 64-bit FNV-1a over the code units: a short, stable mutex name for a path of any length.
@@ -138,6 +158,46 @@ bool CTextListFile::Append(const wchar_t* text) {
     bytes.append(reinterpret_cast<const char*>(text), wcslen(text) * sizeof(wchar_t));
     bytes.append(kLineBreak, kLineBreakBytes);
     return WriteAll(file.get(), bytes);
+}
+
+bool CTextListFile::RemoveLines(const wchar_t* text) {
+    if (!text) return false;
+    const std::vector<std::wstring> listed = SplitLines(text, wcslen(text));
+    const std::unordered_set<std::wstring> unwanted(listed.begin(), listed.end());
+    if (unwanted.empty()) return true;
+    std::wstring full;
+    if (!WyPath::Canonicalize(m_strPath.c_str(), &full)) return false;
+
+    CNamedMutex::Scoped lock(m_mutex, kLockTimeoutMs);
+    if (!lock.owns()) return false;
+    const std::wstring working = WyPath::ToLongForm(full);
+    UniqueFile file(WyFinalPath::OpenNoFollow(working, GENERIC_READ | GENERIC_WRITE,
+                                              OPEN_EXISTING));
+    if (!file) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (!WyFinalPath::FileIsItself(file.get(), working)) return false;  // a link: left alone
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+    std::wstring stored(static_cast<size_t>(size.QuadPart / 2), L'\0');
+    DWORD got = 0;
+    if (!stored.empty() &&
+        (!ReadAt(file.get(), 0, &stored[0], static_cast<DWORD>(stored.size() * 2), &got) ||
+         got != stored.size() * 2))
+        return false;
+    const size_t start = !stored.empty() && stored[0] == 0xFEFF ? 1 : 0;
+    std::string bytes(kByteOrderMark, 2);
+    bool removed = false;
+    for (const std::wstring& line : SplitLines(stored.c_str() + start, stored.size() - start)) {
+        if (unwanted.count(line)) {
+            removed = true;
+            continue;
+        }
+        bytes.append(reinterpret_cast<const char*>(line.data()), line.size() * sizeof(wchar_t));
+        bytes.append(kLineBreak, kLineBreakBytes);
+    }
+    return !removed || Rewrite(file.get(), bytes);
 }
 
 DWORD CTextListFile::Read(wchar_t* out, DWORD outChars) {

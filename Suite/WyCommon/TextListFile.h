@@ -28,6 +28,10 @@ public:
     // Appends text as one line, creating the folder and the file (with its mark) as needed.
     // False, with nothing written, when the file is a link to another one.
     bool Append(const wchar_t* text);
+    // Removes every line equal to one of the lines of text, through one checked handle, under
+    // the file's mutex; the other lines keep their order. True when none of them is left (a
+    // missing file included); false, with the file as it was, for a link or a failed write.
+    bool RemoveLines(const wchar_t* text);
     // Length of the stored text in characters, without the mark; 0 for a missing file. With out
     // and outChars given, copies at most outChars - 1 characters and a terminator.
     DWORD Read(wchar_t* out, DWORD outChars);

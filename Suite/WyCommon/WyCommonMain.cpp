@@ -164,6 +164,15 @@ DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD 
     });
 }
 
+BOOL WINAPI DelSthFromFile(wchar_t* work, DWORD workChars, const wchar_t* text,
+                           const wchar_t* fileName, BOOL inCommonDir) {
+    return NoThrow(FALSE, [&]() -> BOOL {
+        if (!CTextListFile::ComposePath(work, workChars, fileName, inCommonDir)) return FALSE;
+        CTextListFile file(work);
+        return file.RemoveLines(text);
+    });
+}
+
 BOOL WINAPI WySafeCheckPe(const wchar_t* path, DWORD chars) {
     if (!path || chars == 0 || wcsnlen(path, chars) == chars) return FALSE;
     return NoThrow(FALSE, [&]() -> BOOL { return WyPeImage::IsPe32I386Dll(path); });

@@ -33,6 +33,10 @@ static_assert(sizeof(ReportHeader) == 18, "the header is 18 bytes on the wire");
 
 const DWORD kReportHeaderMagic = 55388;
 const unsigned short kDefaultReportPort = 36688;
+// How long a connection may take to be made, and then the whole exchange: what one report may
+// cost at the most, and what a pass of reports spends at the most before it gives up.
+const DWORD kReportConnectTimeoutMs = 2000;
+const DWORD kReportExchangeTimeoutMs = 5000;
 
 extern "C" {
 typedef BOOL(WINAPI* PFN_VqInit)(int flags);

@@ -82,6 +82,12 @@ BOOL WINAPI AddSthToFile(wchar_t* work, DWORD workChars, const wchar_t* text,
                          const wchar_t* fileName, BOOL inCommonDir);
 DWORD WINAPI GetBufFromFile(wchar_t* work, DWORD workChars, wchar_t* out, DWORD outChars,
                             const wchar_t* fileName, BOOL inCommonDir);
+// Removes from the same file every line that equals one of the lines of text (separated by
+// CR LF or LF), keeping the others in their order; lines appended meanwhile by others stay.
+// TRUE when the file no longer holds them (a missing file included); FALSE, with the file as
+// it was, when it cannot be rewritten (or is a link to another file).
+BOOL WINAPI DelSthFromFile(wchar_t* work, DWORD workChars, const wchar_t* text,
+                           const wchar_t* fileName, BOOL inCommonDir);
 
 // Non-zero when path names a PE32 i386 DLL image that may be loaded; chars is the capacity of
 // the caller's path buffer (260).

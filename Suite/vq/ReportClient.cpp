@@ -49,13 +49,28 @@ bool WaitReady(SOCKET s, bool forWrite, DWORD timeoutMs) {
     return ready == 1;
 }
 
+// A non-blocking connect that fails is told in the exception set, one that is made in the
+// write set: waiting on the write set alone waits out the whole time for a refused connection.
+bool WaitConnected(SOCKET s, DWORD timeoutMs) {
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);
+    timeval tv;
+    tv.tv_sec = static_cast<long>(timeoutMs / 1000);
+    tv.tv_usec = static_cast<long>((timeoutMs % 1000) * 1000);
+    return select(0, nullptr, &writable, &failed, &tv) > 0 && !FD_ISSET(s, &failed) &&
+           FD_ISSET(s, &writable);
+}
+
 bool ConnectWithin(SOCKET s, const addrinfo* address, DWORD timeoutMs) {
     u_long nonBlocking = 1;
     if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return false;
     if (connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen)) != 0 &&
         WSAGetLastError() != WSAEWOULDBLOCK)
         return false;
-    if (!WaitReady(s, true, timeoutMs)) return false;
+    if (!WaitConnected(s, timeoutMs)) return false;
     int error = 0;
     int length = sizeof(error);
     if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)

@@ -19,8 +19,8 @@ public:
     DWORD STDMETHODCALLTYPE Send() override;
 
     // How long the connect may take, and the whole exchange after it started.
-    static const DWORD kConnectTimeoutMs = 2000;
-    static const DWORD kExchangeTimeoutMs = 5000;
+    static const DWORD kConnectTimeoutMs = kReportConnectTimeoutMs;
+    static const DWORD kExchangeTimeoutMs = kReportExchangeTimeoutMs;
 
 private:
     std::string m_strHost;

@@ -1,6 +1,7 @@
 // WyTraceSqlite3LogTest.cpp: the clean-history database on files of the tests' own: the table as
-// the suite's programs expect it, the purge, the transaction of a clean, failed opens and a
-// reader at the commit.
+// the suite's programs expect it, the purge (through an index on Time, leaving no text of the
+// purged rows in the file), batches that a clean ended by a crash keeps but for the last, failed
+// opens and a reader at the commit.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Common/CleanHistorySink.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "Common/WyTraceSqlite3Log.h"
+#include "support/KillableChild.h"
 #include "support/SqliteTestKit.h"
 #include "support/TestSupport.h"
 
@@ -93,7 +95,8 @@ TEST(CleanHistoryDb, PurgeKeepsFourDaysOld) {
     EXPECT_EQ(history.Rows("Path='new'"), 1);
 }
 
-// A clean that never reaches its end leaves the file as it was: rows and purge roll back.
+// A clean that never reaches its end loses the rows of its last batch: here its only rows, and
+// with them its purge.
 TEST(CleanHistoryDb, UnendedCleanRolledBackAtClose) {
     HistoryFile history;
     history.SeedDaysBack({6});
@@ -106,6 +109,107 @@ TEST(CleanHistoryDb, UnendedCleanRolledBackAtClose) {
     EXPECT_TRUE(log.AddCleanRecord("File", L"next", 0));
     log.CommitAndClose();
     EXPECT_EQ(history.Rows("Path='next'"), 1);
+}
+
+// A clean ended by a crash (its process killed) keeps every batch it committed: it loses at most
+// the rows of its last one, and its purge went with the first.
+TEST(CleanHistoryDb, AKilledCleanKeepsAllButItsLastBatch) {
+    HistoryFile history;
+    history.SeedDaysBack({8});
+    const long rows = 2 * CWyTraceSqlite3Log::kBatchRows + 500;
+    const std::wstring marker = history.dir / L"added";
+    std::wstring exe = std::wstring(WY_TESTLIB_DIR) + L"\\docchild\\WyDocChild.exe";
+    wchar_t full[MAX_PATH] = {};
+    if (GetFullPathNameW(exe.c_str(), MAX_PATH, full, nullptr)) exe = full;
+    WyTest::CKillableChild child;
+    ASSERT_TRUE(child.Start(L"\"" + exe + L"\" history \"" + history.file + L"\" " +
+                            std::to_wstring(rows) + L" \"" + marker + L"\""));
+    ASSERT_TRUE(child.WaitForMarker(marker)) << "exit code " << child.ExitCode();
+    child.Kill();
+    const long long kept = history.Rows("Path LIKE 'C:\\child\\%'");
+    EXPECT_GE(kept, rows - static_cast<long>(CWyTraceSqlite3Log::kBatchRows));
+    EXPECT_LE(kept, rows);
+    EXPECT_EQ(history.Rows("Path='old 8'"), 0);
+    EXPECT_EQ(Text(history.file, "PRAGMA integrity_check"), "ok");
+}
+
+// Purged rows leave no text in the file, whether this build wrote them or one before it (whose
+// file has no index on Time yet); the purge reads that index, not the whole table, and an index
+// a reader of the file made already is not made twice.
+TEST(CleanHistoryDb, ThePurgeLeavesNoTextAndGoesByTheIndex) {
+    // The file holds its texts in UTF-16, as the open that made it gave it.
+    const std::wstring secret = L"p123-oncology";
+    const std::string secretBytes(reinterpret_cast<const char*>(secret.data()), secret.size() * 2);
+    auto oldRow = [](int i) {
+        return "INSERT INTO CleanHistory (Type,Path,FileSize,Version,Time) VALUES ('IEUrl',"
+               "'https://clinic.example.org/?patient=p123-oncology-" + std::to_string(i) +
+               "',0,1,date('now','-6 day'));";
+    };
+    auto keptRow = [](int i) {
+        return "INSERT INTO CleanHistory (Type,Path,FileSize,Version,Time) VALUES ('File',"
+               "'C:\\kept\\" + std::to_string(i) + "',0,1,date('now'));";
+    };
+    HistoryFile ours;
+    {
+        CWyTraceSqlite3Log log(ours.file);
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_TRUE(log.AddCleanRecord("IEUrl", L"https://clinic.example.org/?patient=p123-"
+                                                    L"oncology-" + std::to_wstring(i), 0));
+            ASSERT_TRUE(log.AddCleanRecord("File", L"C:\\kept\\" + std::to_wstring(i), 0));
+        }
+        log.CommitAndClose();
+    }
+    ASSERT_EQ(SqliteTest::Exec(ours.file, "UPDATE CleanHistory SET Time=date('now','-6 day') "
+                                          "WHERE Type='IEUrl'"),
+              SQLITE_OK);
+    HistoryFile older;
+    ASSERT_TRUE(CreateDirectoryW((older.dir / L"Halvorn").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((older.dir / L"Halvorn\\Sweepkit").c_str(), nullptr));
+    std::string sql = std::string(kExpectedTable) + ";";
+    for (int i = 0; i < 30; ++i) sql += oldRow(i) + keptRow(i);
+    ASSERT_EQ(SqliteTest::Exec(older.file, "PRAGMA encoding='UTF-16le'; " + sql), SQLITE_OK);
+
+    for (HistoryFile* history : {&ours, &older}) {
+        std::string bytes;
+        ASSERT_TRUE(WyTest::ReadFileBytes(history->file, &bytes));
+        ASSERT_NE(bytes.find(secretBytes), std::string::npos);
+        {
+            CWyTraceSqlite3Log log(history->file);
+            ASSERT_TRUE(log.AddCleanRecord("File", L"today", 0));
+            log.CommitAndClose();
+        }
+        ASSERT_TRUE(WyTest::ReadFileBytes(history->file, &bytes));
+        EXPECT_EQ(bytes.find(secretBytes), std::string::npos);
+        EXPECT_EQ(history->Rows("Path LIKE 'C:\\kept\\%'"), 30);
+        EXPECT_EQ(history->Rows("Path='today'"), 1);
+    }
+    const HistoryFile& history = older;
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open16(history.file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "EXPLAIN QUERY PLAN DELETE FROM CleanHistory WHERE "
+                                 "date('now','-4 day') > Time",
+                                 -1, &plan, nullptr),
+              SQLITE_OK);
+    std::string steps;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string("; ");
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    EXPECT_NE(steps.find("USING"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("INDEX"), std::string::npos) << steps;
+
+    HistoryFile other;
+    other.SeedDaysBack({});
+    ASSERT_EQ(SqliteTest::Exec(other.file, "DROP INDEX CleanHistoryTime; "
+                                           "CREATE INDEX ByTime ON CleanHistory(Time, Type)"),
+              SQLITE_OK);
+    CWyTraceSqlite3Log log(other.file);
+    ASSERT_TRUE(log.AddCleanRecord("File", L"x", 0));
+    log.CommitAndClose();
+    EXPECT_EQ(Scalar(other.file, "SELECT count(*) FROM sqlite_master WHERE type='index'"), 1);
 }
 
 // A failed open is not retried until Close, and an open that left no handle does not switch the

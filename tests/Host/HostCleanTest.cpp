@@ -167,6 +167,13 @@ TEST(HostHonesty, LockedFileIsLeftInPlaceAndSkippedUntilCleared) {
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_TRUE(Contains(run.output, "\"total_removed\":{\"filecount\":1,")) << run.output;
     EXPECT_TRUE(WyTest::FileExists(fixture.Path(0))) << "the skip list should hide it";
+    EXPECT_TRUE(Contains(run.output, "\"passedover\":1,\"inuse\":0,\"notes\":[\"1 passed over because an "
+                                     "earlier clean could not remove it (wytrace skipped)\"]"))
+        << run.output;
+    run = fixture.Run(L"scan");
+    EXPECT_TRUE(Contains(run.output, "Scratch \"files\"      0   0 B         0      0  1 passed over "
+                                     "because an earlier clean could not remove it (wytrace skipped)\n"))
+        << run.output;
 
     const std::wstring skipped = L"\"" + HostExe() + L"\" skipped";
     run = WyTest::RunProcess(skipped);
@@ -178,4 +185,30 @@ TEST(HostHonesty, LockedFileIsLeftInPlaceAndSkippedUntilCleared) {
     run = fixture.Run(L"clean --yes");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_FALSE(WyTest::FileExists(fixture.Path(0)));
+}
+
+// A name Windows cannot use (a trailing dot) is looked up after the clean as itself: a file the
+// clean could not reach is said to be left in place, never removed.
+TEST(HostHonesty, ANameWithATrailingDotIsLookedUpAsItself) {
+    WyTest::TempDir dir(L"dot");
+    const std::wstring files = dir / L"files";
+    CreateDirectoryW(files.c_str(), nullptr);
+    const std::wstring dotted = L"\\\\?\\" + files + L"\\report.";
+    ASSERT_TRUE(WyTest::WriteFileBytes(dotted, "kept by its name") && AgeAccessTime(dotted));
+    ASSERT_TRUE(WyTest::WriteFileBytes(files + L"\\plain.tmp", "x") && AgeAccessTime(files + L"\\plain.tmp"));
+    ASSERT_TRUE(WyTest::WriteFileBytes(
+        dir / L"rules.xml",
+        "<trace><filters><filter name=\"f\" column=\"filename\" relation=\"is\" value=\"x\" "
+        "action=\"exclude\"/></filters><tree><node name=\"g\" type=\"group\"><title>G</title>"
+        "<iconurl>i</iconurl><node name=\"files\" type=\"item\" recommend=\"true\"><title>F</title>"
+        "<iconurl>i</iconurl><atom type=\"file\" path=\"" + WyTest::ToUtf8(files) +
+        "\" level=\"1\"/></node></node></tree></trace>"));
+    WyTest::ProcessResult run = WyTest::RunProcess(L"\"" + HostExe() + L"\" clean --yes --json --rules \"" +
+                                                   (dir / L"rules.xml") + L"\"");
+    const std::string json = JsonLine(run.output);
+    const bool stays = WyTest::FileExists(dotted);
+    EXPECT_FALSE(WyTest::FileExists(files + L"\\plain.tmp"));
+    EXPECT_EQ(run.exitCode, stays ? 4u : 0u) << run.output;
+    EXPECT_EQ(Contains(json, "\"left_in_place\":1"), stays) << json;
+    EXPECT_EQ(Contains(json, "\"total_removed\":{\"filecount\":2,"), !stays) << json;
 }

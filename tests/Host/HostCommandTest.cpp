@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -55,6 +56,8 @@ TEST(HostUsage, ExitCodesAndMessages) {
         {L"list extra", 2, "unexpected argument extra"},
         {L"clean --keep cache", 2, "--keep wants ITEM:INDEX"},
         {L"clean --keep cache:-1", 2, "--keep wants ITEM:INDEX"},
+        {L"list --rules=C:\\nosuch-wy.xml", 1, "cannot load the rules C:\\nosuch-wy.xml"},
+        {L"info --json=yes", 2, "--json takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WyTest::ToUtf8(c.args));
@@ -64,7 +67,8 @@ TEST(HostUsage, ExitCodesAndMessages) {
         EXPECT_TRUE(Contains(run.output, c.says)) << run.output;
     }
     WyTest::ProcessResult help = RunHost(HostExe(), L"--help");
-    for (const char* word : {"info", "list", "scan", "clean", "--keep ITEM:INDEX"})
+    for (const char* word : {"info", "list", "scan", "clean", "--keep ITEM:INDEX", "changed since the plan",
+                             "held back for six minutes", "passed over for seven days"})
         EXPECT_TRUE(Contains(help.output, word)) << word;
 }
 
@@ -116,20 +120,33 @@ TEST(HostInfo, MissingEngineFails) {
 }
 
 TEST(HostUsage, HelpForEveryCommand) {
-    for (const char* name : {"info", "list", "scan", "clean", "keep", "skipped", "check-rules", "help"}) {
+    for (const char* name : {"info", "list", "scan", "clean", "keep", "skipped", "check-rules", "history",
+                             "restore", "help"}) {
         SCOPED_TRACE(name);
         const std::wstring command = WyTest::FromUtf8(name);
         for (const std::wstring& args : {L"help " + command, command + L" --help"}) {
             WyTest::ProcessResult run = RunHost(HostExe(), args);
             EXPECT_EQ(run.exitCode, 0u) << run.output;
             EXPECT_TRUE(Contains(run.output, std::string("Usage: wytrace ") + name)) << run.output;
-            EXPECT_TRUE(Contains(run.output, "Exit codes: 0 done, 1 failed, 2 usage, 3 stopped, 4 partial"))
+            EXPECT_TRUE(Contains(run.output, "Exit codes: 0 done (or the user said no), 1 failed, 2 usage, 3 stopped, 4 partial"))
                 << run.output;
         }
     }
-    WyTest::ProcessResult run = RunHost(HostExe(), L"help clean");
-    for (const char* option : {"--plan PLAN", "--keep RULE", "--all", "--details", "--quiet"})
-        EXPECT_TRUE(Contains(run.output, option)) << option;
+    const struct {
+        const wchar_t* command;
+        std::vector<const char*> options;
+    } commands[] = {
+        {L"clean", {"--plan PLAN", "--keep RULE", "--all", "--details", "--quiet", "--older-than AGE",
+                    "--no-wait"}},
+        {L"history", {"--json", "--limit N"}},
+        {L"restore", {"--json", "--yes"}},
+    };
+    WyTest::ProcessResult run;
+    for (const auto& command : commands) {
+        run = RunHost(HostExe(), L"help " + std::wstring(command.command));
+        for (const char* option : command.options)
+            EXPECT_TRUE(Contains(run.output, std::string("\n  ") + option)) << option << "\n" << run.output;
+    }
     EXPECT_EQ(RunHost(HostExe(), L"help nosuch").exitCode, 2u);
     run = RunHost(HostExe(), L"--version");
     EXPECT_EQ(run.exitCode, 0u);

@@ -60,6 +60,11 @@ struct ScanFixture {
             L"", input);
     }
     std::wstring Path(size_t i) const { return files + L"\\" + names[i]; }
+    bool AllThere() const {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!WyTest::FileExists(Path(i))) return false;
+        return true;
+    }
 
     WyTest::TempDir dir;
     std::wstring files;
@@ -86,6 +91,90 @@ struct LinkTargets {
     WyTest::TempDir outside;
     std::wstring victim, missing;
     bool made = false;
+};
+
+// The lock that keeps one scan or clean of the user at a time, held by the test as another run
+// of wytrace would hold it; asClean also makes the mark by which waiters know a clean holds it.
+struct RunLockHolder {
+    explicit RunLockHolder(bool asClean) {
+        const std::wstring name = L"Local\\WyTraceClear.Run." + WyTest::CurrentUserSidText();
+        mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        // Other tests' runs take it too: wait for them.
+        const DWORD got = mutex ? WaitForSingleObject(mutex, 60000) : WAIT_FAILED;
+        held = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+        if (asClean) mark = CreateEventW(nullptr, TRUE, FALSE, (name + L".clean").c_str());
+    }
+    ~RunLockHolder() { Release(); }
+    void Release() {
+        if (mark) CloseHandle(mark);
+        if (mutex) {
+            if (held) ReleaseMutex(mutex);
+            CloseHandle(mutex);
+        }
+        mark = mutex = nullptr;
+    }
+    HANDLE mutex = nullptr;
+    HANDLE mark = nullptr;
+    bool held = false;
+};
+
+// wytrace.exe started on a console of the test's own, so that Ctrl+C can be sent to it; its
+// output goes to a file that the test reads while it runs.
+class ConsoleChild {
+public:
+    ConsoleChild(const std::wstring& args, const std::wstring& outputFile) : m_output(outputFile) {
+        FreeConsole();
+        AllocConsole();  // the child shares it; Ctrl+C reaches every process on it
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE out = CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inherit, CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = out;
+        std::wstring line = L"\"" + HostExe() + L"\" " + args;
+        started = out != INVALID_HANDLE_VALUE &&
+                  CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &m_process);
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    }
+    ~ConsoleChild() {
+        if (!started) return;
+        TerminateProcess(m_process.hProcess, 1);  // only when a test failed before its end
+        CloseHandle(m_process.hThread);
+        CloseHandle(m_process.hProcess);
+    }
+    // Waits up to timeoutMs for text in the output.
+    bool WaitFor(const std::string& text, DWORD timeoutMs = 20000) {
+        for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+            if (Contains(Output(), text)) return true;
+            Sleep(50);
+        }
+        return false;
+    }
+    // Ctrl+C to the console's processes; the test's own handler lets it pass the test by.
+    bool SendCtrlC() {
+        SetConsoleCtrlHandler(Swallow, TRUE);
+        const BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        return sent != FALSE;
+    }
+    DWORD Wait(DWORD timeoutMs = 30000) {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(m_process.hProcess, timeoutMs) == WAIT_OBJECT_0)
+            GetExitCodeProcess(m_process.hProcess, &code);
+        return code;
+    }
+    std::string Output() const {
+        std::string text;
+        WyTest::ReadFileBytes(m_output, &text);
+        return text;
+    }
+    bool started = false;
+
+private:
+    static BOOL WINAPI Swallow(DWORD) { return TRUE; }
+    std::wstring m_output;
+    PROCESS_INFORMATION m_process = {};
 };
 
 // A path as it must appear inside a JSON string: UTF-8, backslashes doubled.

@@ -51,7 +51,12 @@ TEST(HostRestore, CleanThenRestoreWritesBackWhatIsAbsentAndLeavesWhatWasWrittenS
 
     ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, key.subKey(), L"Typed", L"new"));
     WyTest::ProcessResult refused = WyTest::RunProcess(Host() + L"restore", L"", "n\n");
-    EXPECT_NE(0u, refused.exitCode);
+    EXPECT_EQ(0u, refused.exitCode) << refused.output;
+    EXPECT_NE(std::string::npos,
+              refused.output.find("Write back the 1 registry value absent now (1 other exists again "
+                                  "and stays as it is)? [y/N]"))
+        << refused.output;
+    EXPECT_NE(std::string::npos, refused.output.find("nothing restored")) << refused.output;
     EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Count"));
 
     WyTest::ProcessResult restore = WyTest::RunProcess(Host() + L"restore --yes");

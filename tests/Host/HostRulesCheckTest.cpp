@@ -36,13 +36,15 @@ struct Case {
     const char* replacement;  // its new text
     const char* says;         // what check-rules must print
     bool loads;               // the engine's verdict
+    const char* alsoSays = nullptr;  // a second problem it must name as well
 };
 
 const Case kCases[] = {
     {"valid", 0, "", "0 errors, 0 warnings; the engine loads it.", true},
     {"notutf8", 6, "<node name=\"a\" type=\"item\" recommend=\"true\"><title>\xE9t\xE9</title><iconurl>i</iconurl>",
      ":6: error: not UTF-8", false},
-    {"xmlerror", 8, "</nod>", ": error: XML error", false},
+    {"xmlerror", 8, "</nod>",
+     ": error: not well-formed XML: an end tag does not match the element it closes", false},
     {"nofilters", 3, "", ":2: error: <trace> has no <filters> element", false},
     {"noicon", 6, "<node name=\"a\" type=\"item\" recommend=\"true\"><title>A</title>",
      ":6: error: node \"a\" has no <iconurl> text", false},
@@ -61,6 +63,28 @@ const Case kCases[] = {
      ":7: warning: atom \"file\": level \"deep\" is not a number: the engine leaves this atom out", true},
     {"nopath", 7, "<atom type=\"file\" level=\"1\"/>",
      ":7: warning: atom \"file\" without path: the engine leaves this atom out", true},
+    // Every problem is named, not only the first of a node.
+    {"typeless", 5, "<node name=\"g\"><title>G</title><iconurl>i</iconurl><atom type=\"fil\"/>",
+     ":5: error: node \"g\" has no type", false, ":5: error: unknown atom type \"fil\""},
+    {"atomintree", 4, "<tree><atom type=\"file\" path=\"x\"/>",
+     ":4: warning: an <atom> outside an item (in <tree>): the engine leaves it out", true},
+    {"iteminitem", 7,
+     "<atom type=\"file\" path=\"x\"/><node name=\"b\" type=\"item\" recommend=\"true\"><title>B</title>"
+     "<iconurl>i</iconurl></node>",
+     ":7: warning: a <node> inside item \"a\": an item holds atoms, and the engine leaves it out", true},
+    {"atominatom", 7, "<atom type=\"file\" path=\"x\"><atom type=\"file\" path=\"y\"/></atom>",
+     ":7: warning: an <atom> inside an <atom>: the engine leaves it out", true},
+    {"secondtree", 10, "</tree><tree></tree>",
+     ":10: warning: a second <tree>: the engine reads only the first", true},
+    {"column", 3,
+     "<filters><filter name=\"f\" column=\"filname\" relation=\"is\" value=\"x\" action=\"exclude\"/></filters>",
+     ":3: warning: filter \"f\": unknown column \"filname\": no atom asks it, so it judges nothing", true},
+    {"csidl", 7, "<atom type=\"file\" path=\"&lt;?(csidl)CSIDL_NOPE&gt;\"/>",
+     ":7: warning: atom \"file\": unknown special folder \"CSIDL_NOPE\": the atom finds nothing", true},
+    {"process", 6,
+     "<node name=\"a\" type=\"item\" recommend=\"true\" process=\"chrome.exe|chrome\"><title>A</title>"
+     "<iconurl>i</iconurl>",
+     ":6: warning: node \"a\": process \"chrome\" is no program's image name (such as chrome.exe)", true},
 };
 
 std::string Document(const Case& c) {
@@ -85,6 +109,9 @@ TEST(HostCheckRules, NamesTheLineAndAgreesWithTheEngine) {
         ASSERT_TRUE(WyTest::WriteFileBytes(path, Document(c)));
         WyTest::ProcessResult check = Host(L"check-rules \"" + path + L"\"");
         EXPECT_TRUE(Contains(check.output, c.says)) << check.output;
+        if (c.alsoSays) {
+            EXPECT_TRUE(Contains(check.output, c.alsoSays)) << check.output;
+        }
         EXPECT_EQ(check.exitCode, c.loads ? 0u : 1u) << check.output;
         WyTest::ProcessResult list = Host(L"list --rules \"" + path + L"\"");
         EXPECT_EQ(list.exitCode, check.exitCode) << "the engine disagrees:\n" << list.output;
@@ -113,6 +140,8 @@ TEST(HostCheckRules, TheFileItselfAndTheDefaultRules) {
         WyTest::ProcessResult check = Host(L"check-rules \"" + c.path + L"\"");
         EXPECT_EQ(check.exitCode, c.exitCode) << check.output;
         EXPECT_TRUE(Contains(check.output, c.says)) << check.output;
+        EXPECT_TRUE(Contains(check.output, c.exitCode ? ": 1 error, 0 warnings;" : ": 0 errors, 0 warnings;"))
+            << check.output;
         EXPECT_EQ(Host(L"list --rules \"" + c.path + L"\"").exitCode, c.exitCode);
     }
     EXPECT_EQ(Host(L"check-rules").exitCode, 2u);

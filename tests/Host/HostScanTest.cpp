@@ -1,5 +1,5 @@
 // HostScanTest.cpp: "wytrace scan" and "wytrace clean" end to end on files of a fresh folder:
-// the table, the JSON document (names outside ASCII included), --keep, and the confirmation.
+// the table, the JSON document (names outside ASCII included), and the confirmation.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -53,31 +53,14 @@ TEST(HostScan, TableAndUnknownItems) {
     EXPECT_TRUE(Contains(run.output, "no item or group named nosuch")) << run.output;
 }
 
-TEST(HostClean, KeptTraceStaysAndTheRestGoes) {
-    ScanFixture fixture;
-    ASSERT_TRUE(fixture.ok);
-    WyTest::ProcessResult run = fixture.Run(L"clean --json --yes --keep files:1");
-    ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    const std::string json = JsonLine(run.output);
-    const std::wstring kept = PathOfIndex(json, "scanned", 1);
-    ASSERT_FALSE(kept.empty()) << json;
-    for (size_t i = 0; i < fixture.names.size(); ++i) {
-        const bool isKept = fixture.Path(i) == kept;
-        EXPECT_EQ(WyTest::FileExists(fixture.Path(i)), isKept) << WyTest::ToUtf8(fixture.names[i]);
-    }
-    EXPECT_TRUE(Contains(json, "\"cleaned\":true")) << json;
-    EXPECT_TRUE(Contains(json, "\"total_removed\":{\"filecount\":2,")) << json;
-    EXPECT_TRUE(PathOfIndex(json, "removed", 1).empty()) << "the kept trace is listed as removed";
-}
-
 TEST(HostClean, AsksBeforeRemoving) {
     struct Case {
         const char* input;
         DWORD exitCode;
         bool removed;
     };
-    const Case cases[] = {{"n\n", 1, false}, {"", 1, false}, {"y\r\n", 0, true}};
+    // Declining is no failure: the user said no, and nothing was removed.
+    const Case cases[] = {{"n\n", 0, false}, {"", 0, false}, {"y\r\n", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         ScanFixture fixture;
@@ -86,49 +69,10 @@ TEST(HostClean, AsksBeforeRemoving) {
         ASSERT_TRUE(run.started);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE(Contains(run.output, "Remove the 3 selected traces? [y/N]")) << run.output;
+        EXPECT_EQ(Contains(run.output, "nothing removed"), !c.removed) << run.output;
         for (size_t i = 0; i < fixture.names.size(); ++i)
             EXPECT_EQ(WyTest::FileExists(fixture.Path(i)), !c.removed);
     }
-}
-
-TEST(HostClean, UnknownKeptTraceRemovesNothing) {
-    ScanFixture fixture;
-    ASSERT_TRUE(fixture.ok);
-    WyTest::ProcessResult run = fixture.Run(L"clean --yes --keep files:7");
-    ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 2u) << run.output;
-    EXPECT_TRUE(Contains(run.output, "--keep files:7: no such trace")) << run.output;
-    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
-}
-
-// The engine holds back files used around a previous run less than six minutes old; the scan
-// says until when, from the time the engine stored.
-TEST(HostScan, SaysWhenRecentFilesAreHeldBack) {
-    ScanFixture fixture;
-    ASSERT_TRUE(fixture.ok);
-    ASSERT_EQ(fixture.Run(L"scan").exitCode, 0u);  // the run now stored is recent
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvorn\\Sweepkit\\SystemOptimize", 0,
-                            KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
-    wchar_t text[64] = {};
-    DWORD bytes = sizeof(text) - sizeof(wchar_t);
-    ASSERT_EQ(RegQueryValueExW(key, L"TraceLastCleanStartTime", nullptr, nullptr,
-                               reinterpret_cast<BYTE*>(text), &bytes), ERROR_SUCCESS);
-    RegCloseKey(key);
-    auto clock = [](long long seconds) {
-        __time64_t time = seconds;
-        struct tm local = {};
-        _localtime64_s(&local, &time);
-        char out[16];
-        snprintf(out, sizeof(out), "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-        return std::string(out);
-    };
-    const long long previous = _wtoi64(text);
-    const std::string sentence = "Files used around the previous run (" + clock(previous) +
-                                 ") are held back until " + clock(previous + 360) + ".";
-    WyTest::ProcessResult run = fixture.Run(L"scan");
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_TRUE(Contains(run.output, sentence + "\n")) << sentence << "\n" << run.output;
 }
 
 // Ten traces an item by default, then how many more; --details all; --quiet none.

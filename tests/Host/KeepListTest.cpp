@@ -101,3 +101,85 @@ TEST(KeepList, AListThatCannotBeReadStopsTheCleanAndIsNotRewritten) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Utf16(const std::wstring& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : text) {
+        const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A keep list as Notepad saves it keeps what it names: every encoding Notepad offers, blanks
+// around the rule, a name outside ASCII. (The list is every scan's: its rules name the
+// fixture's own folder.)
+TEST(HostKeep, AListSavedByNotepadKeepsWhatItNames) {
+    KeepListAside aside;
+    const struct {
+        const char* name;
+        std::string (*bytes)(const std::wstring& rule);
+    } cases[] = {
+        {"UTF-8", [](const std::wstring& rule) { return WyTest::ToUtf8(rule) + "\r\n"; }},
+        {"UTF-8 with a mark", [](const std::wstring& rule) { return "\xEF\xBB\xBF" + WyTest::ToUtf8(rule) + "\r\n"; }},
+        {"UTF-16 LE", [](const std::wstring& rule) { return Utf16(rule + L"\r\n", false); }},
+        {"UTF-16 BE", [](const std::wstring& rule) { return Utf16(rule + L"\r\n", true); }},
+        {"blanks around", [](const std::wstring& rule) { return " \t" + WyTest::ToUtf8(rule) + " \t\r\n"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WyHostTest::ScanFixture fixture;
+        ASSERT_TRUE(fixture.ok);
+        const std::wstring rule = L"files:" + fixture.files + L"\\caf\x00e9*";
+        ASSERT_TRUE(WyTest::WriteFileBytes(WyKeepList::Path(), c.bytes(rule)));
+        const WyTest::ProcessResult run = fixture.Run(L"clean --yes");
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_FALSE(WyTest::FileExists(fixture.Path(0)));
+        EXPECT_TRUE(WyTest::FileExists(fixture.Path(1))) << "the kept file was removed\n" << run.output;
+        EXPECT_FALSE(WyTest::FileExists(fixture.Path(2)));
+        EXPECT_FALSE(WyHostTest::Contains(run.output, "warning")) << run.output;
+    }
+}
+
+// Lines that keep nothing are said, by keep list (in text and JSON), scan and clean alike;
+// "keep add" keeps every line the list held.
+TEST(HostKeep, LinesThatKeepNothingAreWarnings) {
+    KeepListAside aside;
+    WyHostTest::ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::string plain = "files:" + WyTest::ToUtf8(fixture.files) + "\\plain*";
+    ASSERT_TRUE(WyTest::WriteFileBytes(WyKeepList::Path(),
+                                       "# kept since May\r\n" + plain + "\r\nnosuch:*x*\r\nno rule\r\n"));
+    const std::wstring host = L"\"" + WyHostTest::HostExe() + L"\" ";
+    const std::wstring rules = L" --rules \"" + (fixture.dir / L"rules.xml") + L"\"";
+    const char* warnings[] = {
+        "keep list line 3: no item of the rules is named nosuch (nosuch:*x*); it keeps nothing",
+        "keep list line 4: a keep rule is ITEM:INDEX or ITEM:GLOB, not no rule; it keeps nothing",
+    };
+    for (const std::wstring& args : {L"keep list" + rules, L"scan" + rules, L"clean --yes" + rules}) {
+        SCOPED_TRACE(WyTest::ToUtf8(args));
+        const WyTest::ProcessResult run = WyTest::RunProcess(host + args);
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        for (const char* warning : warnings)
+            EXPECT_TRUE(WyHostTest::Contains(run.output, std::string("warning: ") + warning)) << run.output;
+    }
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(0)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(1)));
+
+    WyTest::ProcessResult run = WyTest::RunProcess(host + L"keep list --json" + rules);
+    const std::string json = WyHostTest::JsonLine(run.output);
+    EXPECT_TRUE(WyHostTest::Contains(
+        json, "\"keeps\":[{\"line\":2,\"text\":\"" + WyHostTest::JsonPath(WyTest::FromUtf8(plain)) +
+                  "\",\"item\":\"files\"},{\"line\":3,\"text\":\"nosuch:*x*\",\"item\":\"nosuch\"}],"
+                  "\"warnings\":[\"" + std::string(warnings[0])))
+        << json;
+    run = WyTest::RunProcess(host + L"keep add nosuch:*more*");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    std::string text;
+    ASSERT_TRUE(WyTest::ReadFileBytes(WyKeepList::Path(), &text));
+    EXPECT_EQ(text, "# kept since May\r\n" + plain + "\r\nnosuch:*x*\r\nno rule\r\nnosuch:*more*\r\n");
+}

@@ -23,7 +23,7 @@ TEST(TracePlan, SaveReplacesALinkAtItsNameAndLeavesWhatItLeadsTo) {
         WyTest::ScopedUnixLink link(plan, target);
         ASSERT_TRUE(link.made());
         std::wstring error;
-        ASSERT_TRUE(WyTracePlan::Save(plan, L"rules.xml", {}, &error)) << WyTest::ToUtf8(error);
+        ASSERT_TRUE(WyTracePlan::Save(plan, L"rules.xml", L"", {}, &error)) << WyTest::ToUtf8(error);
         EXPECT_FALSE(link.IsIntact());
         EXPECT_TRUE(targets.Untouched());
         EXPECT_FALSE(WyTest::FileExists(plan + L".new"));

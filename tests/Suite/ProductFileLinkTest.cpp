@@ -53,6 +53,18 @@ TEST_F(ProductFileLinkTest, AListFileThatIsALinkTakesNoAppend) {
     EXPECT_TRUE(link.IsIntact());
 }
 
+TEST_F(ProductFileLinkTest, AListFileThatIsALinkHasNoLineRemoved) {
+    auto remove = WY_SUITE_FN(m_lib, DelSthFromFile);
+    ASSERT_NE(remove, nullptr);
+    const std::wstring name = L"\\" + WyTest::UniqueName(L"linklist") + L".drt";
+    WyTest::ScopedUnixLink link(m_data + name, m_victim);
+    ASSERT_TRUE(link.made());
+    wchar_t work[MAX_PATH + 1] = {};
+    EXPECT_FALSE(remove(work, MAX_PATH, L"victim's own text", name.c_str(), TRUE));
+    EXPECT_TRUE(kVictimText == VictimText()) << VictimText().size() << " bytes";
+    EXPECT_TRUE(link.IsIntact());
+}
+
 TEST_F(ProductFileLinkTest, AListFileThatIsADanglingLinkMakesNoFileOutside) {
     auto add = WY_SUITE_FN(m_lib, AddSthToFile);
     ASSERT_NE(add, nullptr);

@@ -69,6 +69,25 @@ TEST_F(TextListFileTest, AppendsLinesToAUtf16FileAndReadsThemBack) {
     EXPECT_EQ(length, text.size());
 }
 
+// DelSthFromFile takes exactly the named lines out and keeps the others in their order; lines
+// it does not find change nothing, and a missing file has none to take.
+TEST_F(TextListFileTest, RemovesExactlyTheNamedLines) {
+    auto remove = WY_SUITE_FN(m_lib, DelSthFromFile);
+    ASSERT_TRUE(remove);
+    wchar_t work[261] = {};
+    EXPECT_TRUE(remove(work, 260, L"C:\\a.txt", m_name.c_str(), TRUE));
+    EXPECT_FALSE(WyTest::FileExists(m_path));
+    for (const wchar_t* line : {L"C:\\a.txt", L"C:\\a.txt2", L"C:\\b.txt\t2027-01-01T00:00:00Z", L"C:\\c.txt"})
+        ASSERT_TRUE(Add(line));
+    EXPECT_TRUE(remove(work, 260, L"C:\\a.txt\r\nC:\\c.txt\nC:\\nosuch.txt", m_name.c_str(), TRUE));
+    const std::wstring kept = L"C:\\a.txt2\r\nC:\\b.txt\t2027-01-01T00:00:00Z\r\n";
+    EXPECT_EQ(RawFile(), "\xFF\xFE" + Utf16Bytes(kept));
+    EXPECT_TRUE(remove(work, 260, L"C:\\nosuch.txt", m_name.c_str(), TRUE));
+    EXPECT_EQ(RawFile(), "\xFF\xFE" + Utf16Bytes(kept));
+    ASSERT_TRUE(Add(L"C:\\d.txt"));  // appends go on after a removal
+    EXPECT_EQ(RawFile(), "\xFF\xFE" + Utf16Bytes(kept + L"C:\\d.txt\r\n"));
+}
+
 TEST_F(TextListFileTest, LengthOnlyAndCutReads) {
     ASSERT_TRUE(Add(L"abcdefgh"));  // 10 characters with the line break
     wchar_t work[261] = {};

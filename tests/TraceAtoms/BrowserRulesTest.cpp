@@ -1,5 +1,7 @@
-// BrowserRulesTest.cpp: the default rules' browser-database items find the databases of every
-// profile by name and empty the history tables only (bookmarks and settings stay).
+// BrowserRulesTest.cpp: the default rules' browser items: one per browser and kind of data at
+// the browser's real Windows location, recommended unless cleaning them costs the user
+// something (cookies, site storage, form data), and every trace of a profile offered by exactly
+// one item.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,68 +12,48 @@
 
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceAtoms/TraceItemAtoms.h"
-#include "support/SqliteTestKit.h"
+#include "WyTraceVocabulary.h"
+#include "support/BrowserProfileKit.h"
 #include "support/TestDoubles.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using SqliteTest::Exec;
-using SqliteTest::Scalar;
-
-const char kChromiumHistory[] =
-    "CREATE TABLE urls(id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR);"
-    "CREATE TABLE visits(id INTEGER PRIMARY KEY, url INTEGER, visit_time INTEGER);"
-    "CREATE TABLE downloads(id INTEGER PRIMARY KEY, target_path LONGVARCHAR);"
-    "CREATE TABLE keyword_search_terms(keyword_id INTEGER, url_id INTEGER, term LONGVARCHAR);"
-    "CREATE TABLE meta(key LONGVARCHAR, value LONGVARCHAR); INSERT INTO meta VALUES('version','1');"
-    "INSERT INTO urls VALUES(1,'https://example.org/','Example');"
-    "INSERT INTO visits VALUES(1,1,13300000000000000);"
-    "INSERT INTO downloads VALUES(1,'C:\\report.pdf');"
-    "INSERT INTO keyword_search_terms VALUES(2,1,'private search');";
-const char kChromiumWebData[] =
-    "CREATE TABLE autofill(name VARCHAR, value VARCHAR, count INTEGER);"
-    "INSERT INTO autofill VALUES('email','me@example.org',3);";
-const char kFirefoxPlaces[] =
-    "CREATE TABLE moz_places(id INTEGER PRIMARY KEY, url LONGVARCHAR);"
-    "CREATE TABLE moz_bookmarks(id INTEGER PRIMARY KEY, fk INTEGER, title LONGVARCHAR);"
-    "CREATE TABLE moz_historyvisits(id INTEGER PRIMARY KEY, place_id INTEGER, visit_date INTEGER);"
-    "CREATE TABLE moz_inputhistory(place_id INTEGER, input LONGVARCHAR, use_count INTEGER);"
-    "INSERT INTO moz_places VALUES(1,'https://example.org/');"
-    "INSERT INTO moz_bookmarks VALUES(1,1,'Example');"
-    "INSERT INTO moz_historyvisits VALUES(1,1,1700000000000000);"
-    "INSERT INTO moz_inputhistory VALUES(1,'exa',1);";
-const char kFirefoxForms[] =
-    "CREATE TABLE moz_formhistory(id INTEGER PRIMARY KEY, fieldname TEXT, value TEXT);"
-    "INSERT INTO moz_formhistory VALUES(1,'searchbar-history','private search');";
+const struct {
+    const char* name;
+    const char* type;
+    const char* path;
+    const char* local;    // null: none
+    const char* process;  // the browser's image name, which hosts name when it runs
+} kBrowsers[] = {
+    {"chrome", "chromium", "%LOCALAPPDATA%\\Google\\Chrome\\User Data", nullptr, "chrome.exe"},
+    {"edge", "chromium", "%LOCALAPPDATA%\\Microsoft\\Edge\\User Data", nullptr, "msedge.exe"},
+    {"brave", "chromium", "%LOCALAPPDATA%\\BraveSoftware\\Brave-Browser\\User Data", nullptr,
+     "brave.exe"},
+    {"vivaldi", "chromium", "%LOCALAPPDATA%\\Vivaldi\\User Data", nullptr, "vivaldi.exe"},
+    {"opera", "chromium", "%APPDATA%\\Opera Software\\Opera Stable",
+     "%LOCALAPPDATA%\\Opera Software\\Opera Stable", "opera.exe"},
+    {"firefox", "firefox", "%APPDATA%\\Mozilla\\Firefox", "%LOCALAPPDATA%\\Mozilla\\Firefox",
+     "firefox.exe"},
+};
+const struct {
+    const char* data;
+    bool recommended;
+} kKinds[] = {
+    {"history", true},  {"downloads", true}, {"sessions", true},    {"cache", true},
+    {"cookies", false}, {"formdata", false}, {"sitestorage", false},
+};
 
 class BrowserRules : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetEnvironmentVariableW(L"LOCALAPPDATA", (m_home / L"Local").c_str());
-        SetEnvironmentVariableW(L"APPDATA", (m_home / L"Roaming").c_str());
-        const std::wstring edge = m_home / L"Local\\Microsoft\\Edge\\User Data";
-        const std::wstring firefox = m_home / L"Roaming\\Mozilla\\Firefox\\Profiles\\x1.default";
-        for (const std::wstring& profile : {edge + L"\\Default", edge + L"\\Profile 2"}) {
-            Make(profile + L"\\History", kChromiumHistory);
-            Make(profile + L"\\Web Data", kChromiumWebData);
-            ASSERT_TRUE(WyTest::WriteFileBytes(profile + L"\\History-journal", ""));
-        }
-        Make(firefox + L"\\places.sqlite", kFirefoxPlaces);
-        Make(firefox + L"\\formhistory.sqlite", kFirefoxForms);
-        m_places = firefox + L"\\places.sqlite";
-
         std::string text;
         ASSERT_TRUE(WyTest::ReadFileBytes(WyTest::ExeFolder() + L"\\TraceClearReg.xml", &text));
         ASSERT_EQ(m_doc.Parse(text.c_str()), tinyxml2::XML_SUCCESS);
         ASSERT_TRUE(LoadFilters(m_doc.FirstChildElement("trace")->FirstChildElement("filters")));
     }
-    void Make(const std::wstring& file, const char* sql) {
-        ASSERT_TRUE(WyTest::WriteFileBytes(file, ""));  // makes the folders
-        ASSERT_EQ(Exec(file, sql), SQLITE_OK);
-    }
-    const tinyxml2::XMLElement* Item(const char* name) {
-        return FindItem(m_doc.FirstChildElement("trace")->FirstChildElement("tree"), name);
+    const tinyxml2::XMLElement* Item(const std::string& name) {
+        return FindItem(m_doc.FirstChildElement("trace")->FirstChildElement("tree"), name.c_str());
     }
     static const tinyxml2::XMLElement* FindItem(const tinyxml2::XMLElement* parent,
                                                 const char* name) {
@@ -82,70 +64,83 @@ protected:
         }
         return nullptr;
     }
-    // Scans the item; its traces as "profile\file|table", counted.
-    std::map<std::wstring, int> Scan(TraceItemAtoms& atoms, const char* name) {
-        std::map<std::wstring, int> found;
-        const tinyxml2::XMLElement* item = Item(name);
-        if (!item || !atoms.LoadAtoms(item)) {
-            ADD_FAILURE() << name;
-            return found;
-        }
-        atoms.SetCallBack(&m_callBack);
-        for (const CTraceAtomPtr& atom : atoms.m_vecAtom) {
-            atom->Scan();
-            for (const CTraceDataPtr& trace : atom->m_vecTrace) {
-                std::wstring path = trace->m_mapString[L"filepath"];
-                const size_t file = path.rfind(L'\\');
-                const size_t profile = path.rfind(L'\\', file - 1);
-                ++found[path.substr(profile + 1) + L"|" + trace->m_mapString[L"tablename"]];
-            }
-        }
-        return found;
-    }
 
-    WyTest::TempDir m_home{L"profiles"};
-    std::wstring m_places;
     tinyxml2::XMLDocument m_doc;
-    WyTest::RecordingCallBack m_callBack;
-    WyTest::RecordingHistory m_history;
 };
 
-TEST_F(BrowserRules, HistoryRecommendedFormDataNot) {
-    const std::pair<const char*, bool> items[] = {
-        {"chromehistory", true},   {"chromeformdata", false}, {"edgehistory", true},
-        {"edgeformdata", false},   {"firefoxhistory", true},  {"firefoxformdata", false},
-        {"activityhistory", true},
-    };
-    for (const auto& item : items) {
-        const tinyxml2::XMLElement* node = Item(item.first);
-        ASSERT_TRUE(node) << item.first;
-        EXPECT_EQ(node->BoolAttribute("recommend"), item.second) << item.first;
+TEST_F(BrowserRules, EveryBrowserHasAnItemOfEveryKindAtItsOwnFolder) {
+    for (const auto& browser : kBrowsers) {
+        for (const auto& kind : kKinds) {
+            const std::string name = std::string(browser.name) + kind.data;
+            const tinyxml2::XMLElement* item = Item(name);
+            ASSERT_TRUE(item) << name;
+            EXPECT_EQ(item->BoolAttribute("recommend"), kind.recommended) << name;
+            EXPECT_STREQ(item->Attribute("process"), browser.process) << name;
+            const tinyxml2::XMLElement* atom = item->FirstChildElement("atom");
+            ASSERT_TRUE(atom) << name;
+            EXPECT_STREQ(atom->Attribute("type"), browser.type) << name;
+            EXPECT_STREQ(atom->Attribute("path"), browser.path) << name;
+            EXPECT_STREQ(atom->Attribute("data"), kind.data) << name;
+            if (browser.local) {
+                EXPECT_STREQ(atom->Attribute("localpath"), browser.local) << name;
+            }
+            EXPECT_FALSE(atom->NextSiblingElement("atom")) << name;
+            TraceItemAtoms atoms;
+            ASSERT_TRUE(atoms.LoadAtoms(item)) << name;
+            EXPECT_EQ(atoms.m_vecAtom.size(), 1u) << name;
+        }
     }
+    // The tables the profile atoms clean are no longer offered by table atoms beside them.
+    for (const char* gone : {"chromiumhistory", "chromiumwebdata", "firefoxplaces", "firefoxforms"})
+        EXPECT_EQ(GetTraceFilters().count(WyTest::FromUtf8(gone)), 0u) << gone;
 }
 
-TEST_F(BrowserRules, EveryProfileByFileName) {
-    TraceItemAtoms history, forms, firefox, firefoxForms;
-    const std::map<std::wstring, int> expected = {
-        {L"Default\\History|urls", 1},       {L"Default\\History|visits", 1},
-        {L"Default\\History|downloads", 1},  {L"Default\\History|keyword_search_terms", 1},
-        {L"Profile 2\\History|urls", 1},     {L"Profile 2\\History|visits", 1},
-        {L"Profile 2\\History|downloads", 1}, {L"Profile 2\\History|keyword_search_terms", 1},
+TEST_F(BrowserRules, EachTraceOfAProfileIsOfferedByOneItem) {
+    WyTest::TempDir home(L"browserrules");
+    SetEnvironmentVariableW(L"LOCALAPPDATA", (home / L"Local").c_str());
+    SetEnvironmentVariableW(L"APPDATA", (home / L"Roaming").c_str());
+    ASSERT_TRUE(BrowserKit::MakeChromiumUserData(home / L"Local\\Google\\Chrome\\User Data",
+                                                 {L"Default", L"Profile 1"}));
+    ASSERT_TRUE(BrowserKit::MakeChromiumUserData(home / L"Local\\Microsoft\\Edge\\User Data",
+                                                 {L"Default"}));
+    // A browser that keeps its one profile in its folder itself, with no profile list.
+    ASSERT_TRUE(BrowserKit::MakeChromiumUserData(home / L"Roaming\\Opera Software", {L"Opera Stable"}));
+    ASSERT_TRUE(BrowserKit::MakeFirefoxRoot(home / L"Roaming\\Mozilla\\Firefox",
+                                            home / L"Local\\Mozilla\\Firefox",
+                                            {L"Profiles/k3j9x2ab.default-release"}));
+
+    WyTest::RecordingCallBack callBack;
+    std::map<std::wstring, std::string> offeredBy;  // "type|profile|kind|entry" to its item
+    std::map<std::string, size_t> traces;
+    for (const auto& browser : kBrowsers) {
+        for (const auto& kind : kKinds) {
+            const std::string name = std::string(browser.name) + kind.data;
+            TraceItemAtoms atoms;
+            ASSERT_TRUE(atoms.LoadAtoms(Item(name))) << name;
+            atoms.SetCallBack(&callBack);
+            for (const CTraceAtomPtr& atom : atoms.m_vecAtom) {
+                atom->Scan();
+                for (const CTraceDataPtr& trace : atom->m_vecTrace) {
+                    const std::wstring key = std::to_wstring(trace->m_nType) + L"|" +
+                                             trace->m_mapString[TraceField::kProfile] + L"|" +
+                                             trace->m_mapString[TraceField::kDataKind] + L"|" +
+                                             trace->m_mapString[TraceField::kEntry];
+                    EXPECT_TRUE(offeredBy.emplace(key, name).second)
+                        << name << " and " << offeredBy[key] << " offer " << WyTest::ToUtf8(key);
+                    ++traces[name];
+                }
+            }
+        }
+    }
+    const std::pair<const char*, size_t> expected[] = {
+        {"chromehistory", 5},      {"chromecookies", 5},      {"chromeformdata", 4},
+        {"chromedownloads", 2},    {"chromecache", 1},        {"chromesessions", 1},
+        {"chromesitestorage", 1},  {"edgehistory", 4},        {"operahistory", 4},
+        {"operasessions", 1},      {"operacache", 0},         {"bravehistory", 0},
+        {"firefoxhistory", 4},     {"firefoxcache", 1},       {"firefoxdownloads", 1},
+        {"firefoxformdata", 4},    {"firefoxsitestorage", 1}, {"vivaldicookies", 0},
     };
-    EXPECT_EQ(Scan(history, "edgehistory"), expected);
-    EXPECT_EQ(Scan(forms, "edgeformdata"),
-              (std::map<std::wstring, int>{{L"Default\\Web Data|autofill", 1},
-                                           {L"Profile 2\\Web Data|autofill", 1}}));
-    EXPECT_EQ(Scan(firefoxForms, "firefoxformdata"),
-              (std::map<std::wstring, int>{{L"x1.default\\formhistory.sqlite|moz_formhistory", 1}}));
-    EXPECT_EQ(Scan(firefox, "firefoxhistory"),
-              (std::map<std::wstring, int>{{L"x1.default\\places.sqlite|moz_historyvisits", 1},
-                                           {L"x1.default\\places.sqlite|moz_inputhistory", 1}}));
-    // Firefox keeps its bookmarks' addresses in moz_places: the clean leaves them.
-    for (const CTraceAtomPtr& atom : firefox.m_vecAtom) atom->Clean(TraceStatMap());
-    EXPECT_EQ(Scalar(m_places, "SELECT count(*) FROM moz_historyvisits"), 0);
-    EXPECT_EQ(Scalar(m_places, "SELECT count(*) FROM moz_inputhistory"), 0);
-    EXPECT_EQ(Scalar(m_places, "SELECT count(*) FROM moz_places"), 1);
-    EXPECT_EQ(Scalar(m_places, "SELECT count(*) FROM moz_bookmarks"), 1);
+    for (const auto& item : expected) EXPECT_EQ(traces[item.first], item.second) << item.first;
 }
 
 }  // namespace

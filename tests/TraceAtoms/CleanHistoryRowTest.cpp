@@ -1,4 +1,5 @@
-// CleanHistoryRowTest.cpp: the clean-history row of each kind of trace.
+// CleanHistoryRowTest.cpp: the clean-history row of each kind of trace; an address keeps only
+// its site.
 #include <gtest/gtest.h>
 
 #include "TraceAtoms/CleanHistoryRow.h"
@@ -34,8 +35,9 @@ TEST(CleanHistoryRow, EachTypeWritesItsKindPathAndSize) {
         {MakeTrace(TRACE_CLIPBRD, {{L"exist", L"true"}}, {{L"tracecount", 1}}), "Clipbrd",
          L"true", 0},
         {MakeTrace(TRACE_IEAUTOCOMPLETE, {{L"exist", L"true"}}), "IEAutoCompleteForm", L"true", 0},
-        {MakeTrace(TRACE_IEHISTORYURL, {{L"url", L"http://example.test/"}}), "IEUrl",
-         L"http://example.test/", 0},
+        {MakeTrace(TRACE_IEHISTORYURL,
+                   {{L"url", L"https://clinic.example.org/appointments?patient=p123"}}),
+         "IEUrl", L"https://clinic.example.org", 0},
         // Fields the atom did not set read as empty.
         {MakeTrace(TRACE_INI, {}), "Ini", L"|", 0},
         {MakeTrace(TRACE_XML, {{L"filepath", L"C:\\r.xml"}, {L"nodepath", L"/a"}}), "Xml",
@@ -53,7 +55,7 @@ TEST(CleanHistoryRow, EachTypeWritesItsKindPathAndSize) {
 
 TEST(CleanHistoryRow, UnknownTypesWriteNothing) {
     RecordingHistory history;
-    for (int type : {0, 9, -1}) {
+    for (int type : {0, 99, -1}) {
         CTraceDataPtr trace(MakeTrace(type, {{L"filepath", L"C:\\x"}}));
         CleanHistoryRow row;
         row.strType = "untouched";
@@ -77,4 +79,23 @@ TEST(CleanHistoryRow, SaveCleanHistoryHandsTheRowToTheSink) {
     EXPECT_EQ("Sqlite", history.m_vecRows[0].type);
     EXPECT_EQ(L"C:\\h.db|urls", history.m_vecRows[0].path);
     EXPECT_EQ(0, history.m_vecRows[0].size);
+}
+
+// What is left of an address in the history every user of the machine can read.
+TEST(CleanHistoryRow, AnAddressKeepsItsSchemeAndHostOnly) {
+    const struct {
+        const wchar_t* address;
+        const wchar_t* site;
+    } cases[] = {
+        {L"https://clinic.example.org/appointments?patient=p123&condition=oncology",
+         L"https://clinic.example.org"},
+        {L"http://user:secret@host.test:8080/a#b", L"http://host.test"},
+        {L"https://[::1]:8443/admin", L"https://[::1]"},
+        {L"ftp://files.example.net", L"ftp://files.example.net"},
+        {L"file:///C:/Users/me/diagnosis.pdf", L"file:"},
+        {L"www.example.com/search?q=symptoms", L"www.example.com"},
+        {L"HTTPS://Clinic.Example.ORG./x", L"https://clinic.example.org"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.site, SiteOfAddress(c.address)) << c.address;
 }

@@ -19,6 +19,32 @@ namespace DocTest {
 
 using WyTest::Attr;
 
+// A document's text in one of the encodings the atoms keep.
+struct Encoding {
+    const char* name;
+    std::string bom;
+    std::string (*encode)(const std::wstring&);
+};
+
+// Windows-1252 for the one letter beyond ASCII the tests use.
+inline std::string Ansi(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += static_cast<char>(c == L'\u00e9' ? '\xE9' : c);
+    return out;
+}
+inline std::string Utf8(const std::wstring& text) { return WyTest::ToUtf8(text); }
+inline std::string Utf16LE(const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+inline std::string Utf16BE(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        out += static_cast<char>(c >> 8);
+        out += static_cast<char>(c & 0xFF);
+    }
+    return out;
+}
+
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -25,12 +25,14 @@ std::string ReadSkipList() {
 
 WyCommonLib::Sig_AddSthToFile PrivateSkipList::s_add = nullptr;
 WyCommonLib::Sig_GetBufFromFile PrivateSkipList::s_get = nullptr;
+WyCommonLib::Sig_DelSthFromFile PrivateSkipList::s_del = nullptr;
 std::wstring PrivateSkipList::s_name;
 
 PrivateSkipList::PrivateSkipList()
     : m_bUsable(TakeRealFunctions()),
       m_add("AddSthToFile", WyCommonLib::AsFarProc(&Add)),
-      m_get("GetBufFromFile", WyCommonLib::AsFarProc(&Get)) {}
+      m_get("GetBufFromFile", WyCommonLib::AsFarProc(&Get)),
+      m_del("DelSthFromFile", WyCommonLib::AsFarProc(&Del)) {}
 
 PrivateSkipList::~PrivateSkipList() {
     wchar_t file[261] = {};
@@ -41,13 +43,19 @@ PrivateSkipList::~PrivateSkipList() {
 bool PrivateSkipList::TakeRealFunctions() {
     s_add = WyCommonLib::AddSthToFileFn();
     s_get = WyCommonLib::GetBufFromFileFn();
+    s_del = WyCommonLib::DelSthFromFileFn();
     s_name = L"\\" + UniqueName(L"tracelist") + L".drt";
-    return s_add && s_get;
+    return s_add && s_get && s_del;
 }
 
 BOOL WINAPI PrivateSkipList::Add(wchar_t* work, DWORD workChars, const wchar_t* text,
                                  const wchar_t*, BOOL inCommonDir) {
     return s_add(work, workChars, text, s_name.c_str(), inCommonDir);
+}
+
+BOOL WINAPI PrivateSkipList::Del(wchar_t* work, DWORD workChars, const wchar_t* text,
+                                 const wchar_t*, BOOL inCommonDir) {
+    return s_del(work, workChars, text, s_name.c_str(), inCommonDir);
 }
 
 DWORD WINAPI PrivateSkipList::Get(wchar_t* work, DWORD workChars, wchar_t* out, DWORD outChars,

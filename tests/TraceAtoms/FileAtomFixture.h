@@ -53,13 +53,17 @@ private:
                            BOOL inCommonDir);
     static DWORD WINAPI Get(wchar_t* work, DWORD workChars, wchar_t* out, DWORD outChars,
                             const wchar_t*, BOOL inCommonDir);
+    static BOOL WINAPI Del(wchar_t* work, DWORD workChars, const wchar_t* text, const wchar_t*,
+                           BOOL inCommonDir);
 
     static WyCommonLib::Sig_AddSthToFile s_add;
     static WyCommonLib::Sig_GetBufFromFile s_get;
+    static WyCommonLib::Sig_DelSthFromFile s_del;
     static std::wstring s_name;
     bool m_bUsable;  // first: the real functions are taken before the overrides hide them
     WyCommonLib::ScopedExportOverride m_add;
     WyCommonLib::ScopedExportOverride m_get;
+    WyCommonLib::ScopedExportOverride m_del;
 };
 
 class FileAtomTest : public ::testing::Test {

@@ -100,11 +100,45 @@ TEST_F(FileAtomTest, LockedFileIsCountedListedAndSkippedNextTime) {
     EXPECT_FALSE(FileExists(m_dir / L"keep.txt"));
     for (const CTraceDataPtr& trace : atom.m_vecTrace) EXPECT_TRUE(trace->m_bCleaned);
     EXPECT_EQ(m_callBack.LastTotals().at(L"filecount"), 0u);  // counted as cleaned
-    EXPECT_NE(ReadSkipList().find(ToUtf8(locked) + "\r\n"), std::string::npos);
+    EXPECT_NE(ReadSkipList().find(ToUtf8(locked) + "\t"), std::string::npos);
 
     Make(L"keep.txt");
     EXPECT_EQ(ScanRelative(atom, Attr("path", Root())), (Names{L"keep.txt"}));
     hold.Close();
+}
+
+// The machine's skip list, as the library keeps it.
+std::wstring SharedSkipListPath() {
+    wchar_t common[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common);
+    const std::wstring folder = std::wstring(common) + L"\\Halvorn\\Sweepkit";
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    return folder + L"\\tracelist.drt";
+}
+
+ULONGLONG FileIndexOf(const std::wstring& path) {
+    UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!file || !GetFileInformationByHandle(file.get(), &info)) return 0;
+    return (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+// An empty list is one another run may be appending its first entry to: a scan leaves the file
+// as it is rather than delete it (and the entry with it).
+TEST_F(FileAtomTest, AnEmptySkipListIsLeftToTheRunAppendingToIt) {
+    const std::wstring list = SharedSkipListPath();
+    const std::wstring aside = list + L".aside";
+    const BOOL moved = MoveFileExW(list.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
+    ASSERT_TRUE(WriteFileBytes(list, ""));
+    const ULONGLONG before = FileIndexOf(list);
+    Make(L"a.tmp");
+    TestFileAtom atom;
+    EXPECT_EQ(ScanRelative(atom, Attr("path", Root())), (Names{L"a.tmp"}));
+    EXPECT_NE(before, 0u);
+    EXPECT_EQ(FileIndexOf(list), before);
+    if (moved) MoveFileExW(aside.c_str(), list.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 TEST_F(FileAtomTest, DeletingWhatIsGoneSucceedsAndIsNotListed) {
@@ -218,7 +252,7 @@ TEST_F(FileAtomTest, LinksAreLeftAndNothingOutsideIsDeleted) {
         const std::string list = ReadSkipList();
         for (const std::wstring& name : c.left) {
             EXPECT_TRUE(FileExists(m_dir / name)) << ToUtf8(name);
-            EXPECT_NE(list.find(ToUtf8(m_dir / name) + "\r\n"), std::string::npos) << ToUtf8(name);
+            EXPECT_NE(list.find(ToUtf8(m_dir / name) + "\t"), std::string::npos) << ToUtf8(name);
         }
         EXPECT_EQ(ScanRelative(atom, c.attributes).count(*c.left.begin()), 0u) << c.attributes;
     }
@@ -265,7 +299,7 @@ TEST_F(FileAtomTest, FileThatStaysKeepsItsAttributes) {
     ASSERT_TRUE(atom.Clean(Totals(atom)));
     EXPECT_TRUE(FileExists(pinned));
     EXPECT_EQ(GetFileAttributesW(pinned.c_str()), attributes);
-    EXPECT_NE(ReadSkipList().find(ToUtf8(pinned) + "\r\n"), std::string::npos);
+    EXPECT_NE(ReadSkipList().find(ToUtf8(pinned) + "\t"), std::string::npos);
     image.Close();
 }
 

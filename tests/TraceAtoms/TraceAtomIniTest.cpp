@@ -1,6 +1,6 @@
 // TraceAtomIniTest.cpp: the "ini" atom: section and key traces on ANSI, UTF-8 and UTF-16 files,
-// cleans that keep the file's encoding and everything not selected, and the rewrite through a
-// copy that leaves the original whole when it cannot be replaced.
+// cleans that keep the file's encoding and everything not selected, twins told apart, and a
+// document another program holds left whole and said so.
 #include <string>
 #include <vector>
 
@@ -13,26 +13,12 @@ namespace {
 
 using WyTest::Attr;
 
-struct Encoding {
-    const char* name;
-    std::string bom;
-    std::string (*encode)(const std::wstring&);
-};
-
-std::string Ansi(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += static_cast<char>(c == L'\u00e9' ? '\xE9' : c);
-    return out;
-}
-std::string Utf8(const std::wstring& text) { return WyTest::ToUtf8(text); }
-std::string Utf16(const std::wstring& text) {
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-}
+using DocTest::Encoding;
 
 const Encoding kEncodings[] = {
-    {"ANSI", "", &Ansi},
-    {"UTF-8", "\xEF\xBB\xBF", &Utf8},
-    {"UTF-16", "\xFF\xFE", &Utf16},
+    {"ANSI", "", &DocTest::Ansi},
+    {"UTF-8", "\xEF\xBB\xBF", &DocTest::Utf8},
+    {"UTF-16", "\xFF\xFE", &DocTest::Utf16LE},
 };
 
 const std::wstring kIni =
@@ -111,7 +97,7 @@ TEST_F(IniAtomTest, ASectionTooLargeForTheBufferEndsTheFile) {
     EXPECT_EQ(ScanKeys(big), std::vector<std::wstring>{L"First/A=1"});
 }
 
-TEST_F(IniAtomTest, AFailedReplaceLeavesTheOriginalAndNoCopy) {
+TEST_F(IniAtomTest, ADocumentInUseIsLeftAndSaidSo) {
     const std::wstring name = WyTest::UniqueName(L"locked") + L".ini";
     const std::string original = "[S]\r\nA = 1\r\nB=2\r\n";
     ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, original));
@@ -125,7 +111,16 @@ TEST_F(IniAtomTest, AFailedReplaceLeavesTheOriginalAndNoCopy) {
     CloseHandle(held);
     EXPECT_EQ(original, Read(name));
     for (const std::wstring& other : OtherFiles(name)) ADD_FAILURE() << WyTest::ToUtf8(other);
+    // Not reported cleaned: still listed, with its reason, its count still in the totals.
+    EXPECT_FALSE(atom.m_vecTrace[0]->m_bCleaned);
+    EXPECT_EQ(L"in use", atom.m_vecTrace[0]->m_mapString[TraceField::kLeftReason]);
+    EXPECT_EQ(2u, m_callBack.LastTotals()[TraceField::kTraceCount]);
+
+    // Once the other program lets go, the next clean takes it.
+    Clean(atom, {0});
+    EXPECT_EQ("[S]\r\nB=2\r\n", Read(name));
     EXPECT_TRUE(atom.m_vecTrace[0]->m_bCleaned);
+    EXPECT_EQ(0u, atom.m_vecTrace[0]->m_mapString.count(TraceField::kLeftReason));
 }
 
 TEST_F(IniAtomTest, NothingLeftToRemoveWritesNothing) {
@@ -145,22 +140,27 @@ TEST_F(IniAtomTest, NothingLeftToRemoveWritesNothing) {
     EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kTraceCount]);
 }
 
-// Twins the profile calls take for one name (a key or a section given twice, or in another
-// case): a removal by name takes the first of them. A selected later twin is left while the
-// deselected first stays; with both selected both go.
+// Twins: a key or a section given twice, or in another case, which a removal by name would
+// take for one. The clean takes out exactly the line or section a trace was made from: a
+// selected later twin goes while the deselected first stays.
 TEST_F(IniAtomTest, ASelectedTwinNeverTakesTheDeselectedFirst) {
     struct Twins {
         const char* attributes;
         std::string text;
+        std::string secondGone;
         std::string bothGone;
     };
     const Twins cases[] = {
-        {"", "[S]\r\nK=victim\r\nK=chosen\r\nO=1\r\n", "[S]\r\nO=1\r\n"},
-        {"", "[S]\r\nk=victim\r\nK=chosen\r\nO=1\r\n", "[S]\r\nO=1\r\n"},
+        {"", "[S]\r\nK=victim\r\nK=chosen\r\nO=1\r\n", "[S]\r\nK=victim\r\nO=1\r\n",
+         "[S]\r\nO=1\r\n"},
+        {"", "[S]\r\nk=victim\r\nK=chosen\r\nO=1\r\n", "[S]\r\nk=victim\r\nO=1\r\n",
+         "[S]\r\nO=1\r\n"},
+        {"", "[S]\r\nK=same\r\nK=same\r\nO=1\r\n", "[S]\r\nK=same\r\nO=1\r\n",
+         "[S]\r\nO=1\r\n"},
         {"initype=\"app\" ", "[S]\r\nA=victim\r\n[S]\r\nB=chosen\r\n[O]\r\nC=1\r\n",
-         "[O]\r\nC=1\r\n"},
+         "[S]\r\nA=victim\r\n[O]\r\nC=1\r\n", "[O]\r\nC=1\r\n"},
         {"initype=\"app\" ", "[S]\r\nA=victim\r\n[s]\r\nB=chosen\r\n[O]\r\nC=1\r\n",
-         "[O]\r\nC=1\r\n"},
+         "[S]\r\nA=victim\r\n[O]\r\nC=1\r\n", "[O]\r\nC=1\r\n"},
     };
     for (const Twins& c : cases) {
         const std::wstring name = WyTest::UniqueName(L"twins") + L".ini";
@@ -169,10 +169,10 @@ TEST_F(IniAtomTest, ASelectedTwinNeverTakesTheDeselectedFirst) {
         ASSERT_TRUE(ParseAndScan(second, "ini", name, c.attributes));
         ASSERT_EQ(3u, second.m_vecTrace.size()) << c.text;
         Clean(second, {1});
-        EXPECT_EQ(c.text, Read(name)) << "the first twin survives";
-        EXPECT_TRUE(second.m_vecTrace[1]->m_bCleaned) << "handled, though nothing went";
+        EXPECT_EQ(c.secondGone, Read(name)) << "the first twin survives";
         EXPECT_EQ(2u, m_callBack.m_vecReports.back().second[TraceField::kTraceCount]);
 
+        ASSERT_TRUE(WyTest::WriteFileBytes(m_dir / name, c.text));
         CTraceAtomIni both;
         ASSERT_TRUE(ParseAndScan(both, "ini", name, c.attributes));
         Clean(both, {0, 1});

@@ -17,6 +17,7 @@
 #include "support/SqliteTestKit.h"
 #include "support/TestDoubles.h"
 #include "support/TestSupport.h"
+#include "TraceAtoms/SkipListEntries.h"
 #include "support/TraceBuilders.h"
 #include "support/UnixShell.h"
 
@@ -56,6 +57,14 @@ private:
     WyCommonLib::ScopedExportOverride m_add;
     WyCommonLib::ScopedExportOverride m_get;
 };
+
+// The paths the list holds, in order (each entry is dated).
+std::vector<std::wstring> ListedPaths() {
+    std::vector<std::wstring> paths;
+    for (const SkipListEntries::Entry& entry : SkipListEntries::Parse(MemorySkipList::Text().c_str()))
+        paths.push_back(entry.path);
+    return paths;
+}
 
 class SqliteAtomTest : public ::testing::Test {
 protected:
@@ -236,7 +245,8 @@ TEST_F(SqliteAtomTest, LongPathOpensTheFileItself) {
     FindClose(find);
 }
 
-// A refused delete is counted as cleaned, listed, and not offered again; the totals stop at 0.
+// A refused delete leaves the table handled but in place, with its reason, still counted in the
+// totals and out of the clean history; it is listed, and not offered again.
 TEST_F(SqliteAtomTest, RefusedDeleteIsListedThenPassedOver) {
     const std::wstring file = Db(L"History", FixtureSql("urls", 2, "row") +
                                                  "CREATE TRIGGER keep BEFORE DELETE ON urls "
@@ -244,11 +254,12 @@ TEST_F(SqliteAtomTest, RefusedDeleteIsListedThenPassedOver) {
     CTraceAtomSqlite atom;
     ASSERT_TRUE(Scan(atom, L"urls"));
     ASSERT_EQ(atom.m_vecTrace.size(), 1u);
-    atom.Clean(Totals(0));
+    atom.Clean(Totals(1));
     EXPECT_TRUE(atom.m_vecTrace[0]->m_bCleaned);
-    EXPECT_EQ(atom.m_mapStat[L"tracecount"], 0u);
+    EXPECT_EQ(atom.m_vecTrace[0]->m_mapString[L"leftreason"], L"not removed");
+    EXPECT_EQ(atom.m_mapStat[L"tracecount"], 1u);
     EXPECT_EQ(Scalar(file, "SELECT count(*) FROM urls"), 2);
-    EXPECT_EQ(MemorySkipList::Text(), file + L"\r\n");
+    EXPECT_EQ(ListedPaths(), std::vector<std::wstring>{file});
     CTraceAtomSqlite again;
     ASSERT_TRUE(Scan(again, L"urls"));
     EXPECT_TRUE(again.m_vecTrace.empty());
@@ -354,7 +365,7 @@ TEST_F(SqliteAtomTest, ALinkedSideFileLeavesTheDatabaseAndTheVictimAlone) {
         ASSERT_TRUE(WyTest::ReadFileBytes(victim, &after)) << "the victim is gone";
         EXPECT_TRUE(after == c.victimBytes) << after.size() << " bytes";
         EXPECT_TRUE(atom.m_vecTrace[0]->m_bCleaned);
-        EXPECT_EQ(MemorySkipList::Text(), file + L"\r\n");
+        EXPECT_EQ(ListedPaths(), std::vector<std::wstring>{file});
         EXPECT_EQ(Scalar(file, "SELECT count(*) FROM urls"), 2);
     }
 }

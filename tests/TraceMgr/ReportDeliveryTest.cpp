@@ -1,7 +1,9 @@
 // ReportDeliveryTest.cpp: usage reports on the wire. With switches and a loopback server in the
 // user's (private) configuration, a scan delivers one report 6548 per row, item before group,
 // each with its header and both blocks; the timing report 5327 never arrives; the server's
-// answer is the send's result; against a closed port the pass still ends.
+// answer is the send's result. Reports leave from their own queue: a server that hangs holds
+// no scan or clean up, and a server that hangs or is away costs a pass one connection, the
+// rest of the pass's reports dropped; the next pass tries again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "ProductRegistry.h"
+#include "Common/ReportQueue.h"
 #include "Common/WyReportMgr.h"
 #include "EngineTestKit.h"
 #include "support/LoopbackReceiver.h"
@@ -36,6 +39,12 @@ protected:
                   ERROR_SUCCESS);
         ASSERT_TRUE(m_user.SetString(kConfigKey, L"WyCfgRPTServer",
                                      L"127.0.0.1:" + std::to_wstring(port)));
+    }
+
+    // A port nothing listens on: a receiver that takes no connection closes it at once.
+    static unsigned short ClosedPort() {
+        WyTest::CLoopbackReceiver probe(0, 1);
+        return probe.port();
     }
 
     LastCleanLock m_lastClean;
@@ -103,6 +112,7 @@ TEST_F(ReportDelivery, AScanDeliversEachRowAsItsOwnReportAndNoTimingReport) {
     mgr->AddScanItem(L"a");
     mgr->AddScanItem(L"b");
     ASSERT_TRUE(RunScan(mgr, host));
+    ASSERT_TRUE(WyReportMgr::CReportManager::GetInstance().WaitForReports(10000));
     std::vector<WyTest::ReceivedReport> reports = server.Stop();
 
     ASSERT_EQ(reports.size(), 2u) << "the item row, then the group row; 5327 is retired";
@@ -149,11 +159,7 @@ TEST_F(ReportDelivery, TheServersAnswerIsTheResultOfTheSend) {
 }
 
 TEST_F(ReportDelivery, AgainstAClosedPortThePassStillEndsAndNothingIsSent) {
-    unsigned short closedPort = 0;
-    {
-        WyTest::CLoopbackReceiver probe(0, 1);  // takes no connection: its port closes at once
-        closedPort = probe.port();
-    }
+    const unsigned short closedPort = ClosedPort();
     ASSERT_NE(closedPort, 0);
     Configure(closedPort);
     WyReportMgr::CReportManager direct;
@@ -167,6 +173,90 @@ TEST_F(ReportDelivery, AgainstAClosedPortThePassStillEndsAndNothingIsSent) {
     ASSERT_TRUE(mgr->LoadRules(Rules(Item("a", FileAtom(dir.path()))).c_str()));
     mgr->AddScanItem(L"a");
     EXPECT_TRUE(RunScan(mgr, host));
+}
+
+// Items of one file each, in one group: a scan or clean of them offers one row each and the
+// group's.
+class ReportPass : public ReportDelivery {
+protected:
+    void LoadItems(Manager& mgr, int items) {
+        std::string children;
+        for (int i = 0; i < items; ++i) {
+            const std::wstring folder = m_dir / (L"i" + std::to_wstring(i));
+            CreateDirectoryW(folder.c_str(), nullptr);
+            MakeFiles(folder, 1, 10);
+            children += Item("i" + std::to_string(i), FileAtom(folder));
+            mgr->AddScanItem(L"i" + std::to_wstring(i));
+        }
+        ASSERT_TRUE(mgr->LoadRules(Rules(Group("grp", children, "Group")).c_str()));
+    }
+    CReportQueue::Counts Since(const CReportQueue::Counts& before) {
+        CReportQueue::Counts now = CReportQueue::Instance().GetCounts();
+        now.attempted -= before.attempted;
+        now.delivered -= before.delivered;
+        now.dropped -= before.dropped;
+        return now;
+    }
+
+    WyTest::TempDir m_dir{L"rptpass"};
+};
+
+TEST_F(ReportPass, AServerThatHangsHoldsNoPassAndCostsItOneConnection) {
+    WyTest::CLoopbackReceiver silent(20, 1, true);
+    ASSERT_NE(silent.port(), 0);
+    Configure(silent.port());
+    RecordingHost host;
+    Manager mgr;
+    LoadItems(mgr, 5);
+    const CReportQueue::Counts before = CReportQueue::Instance().GetCounts();
+
+    // The scan's six rows wait behind the first, which the server holds: the scan is over and
+    // its clean runs to its end meanwhile, all its files gone.
+    ASSERT_TRUE(RunScan(mgr, host));
+    ASSERT_TRUE(RunClean(mgr, host));
+    EXPECT_EQ(0, CountExisting({m_dir / L"i0\\f000.dat", m_dir / L"i4\\f000.dat"}));
+    EXPECT_EQ(1u, silent.Accepted());
+    EXPECT_FALSE(WyReportMgr::CReportManager::GetInstance().WaitForReports(0));
+
+    // The server gives up the connection: that report failed, the rest of the scan's five and
+    // the clean's six rows were not sent. The clean is a pass of its own: it tries once.
+    silent.Stop();
+    ASSERT_TRUE(WyReportMgr::CReportManager::GetInstance().WaitForReports(
+        CReportQueue::kPassBudgetMs));
+    const CReportQueue::Counts counts = Since(before);
+    EXPECT_EQ(0u, counts.delivered);
+    EXPECT_EQ(12u, counts.attempted + counts.dropped);
+    EXPECT_LE(counts.attempted, 2u) << "one connection a pass at the most";
+}
+
+TEST_F(ReportPass, AClosedPortEndsThePassWithItsReportsDroppedAndTheNextPassTriesAgain) {
+    const unsigned short closedPort = ClosedPort();
+    ASSERT_NE(closedPort, 0);
+    Configure(closedPort);
+    RecordingHost host;
+    Manager mgr;
+    LoadItems(mgr, 3);
+    CReportQueue::Counts before = CReportQueue::Instance().GetCounts();
+    ASSERT_TRUE(RunScan(mgr, host));
+    ASSERT_TRUE(WyReportMgr::CReportManager::GetInstance().WaitForReports(
+        CReportQueue::kPassBudgetMs));
+    CReportQueue::Counts counts = Since(before);
+    EXPECT_EQ(1u, counts.attempted);
+    EXPECT_EQ(3u, counts.dropped);
+    EXPECT_EQ(0u, counts.delivered);
+
+    // The server is back for the next pass, which delivers every row of its own.
+    WyTest::CLoopbackReceiver server(4, 1, false, closedPort);
+    ASSERT_EQ(closedPort, server.port());
+    Manager again;
+    LoadItems(again, 3);
+    before = CReportQueue::Instance().GetCounts();
+    ASSERT_TRUE(RunScan(again, host));
+    ASSERT_TRUE(WyReportMgr::CReportManager::GetInstance().WaitForReports(10000));
+    counts = Since(before);
+    EXPECT_EQ(4u, counts.delivered);
+    EXPECT_EQ(0u, counts.dropped);
+    EXPECT_EQ(4u, server.Stop().size());
 }
 
 }  // namespace

@@ -194,11 +194,12 @@ TEST_F(TraceIdentity, ACleanRemovesTheSelectedAndLeavesWhatTheHostSeesOfTheRest)
     EXPECT_EQ(cleanTotals[L"filecount"], 2u);
     EXPECT_EQ(cleanTotals[L"filesize"], m_files[2].size + m_files[4].size);
 
-    // A cleaned index is still addressed; a second clean removes nothing more.
+    // A cleaned index is still addressed; a second clean removes nothing more, and the history
+    // records nothing of a file that was gone before it.
     EXPECT_TRUE(m_mgr->SetTraceDataChecked(L"ident", 0, TRUE));
     EXPECT_FALSE(m_mgr->GetTraceData(L"ident", 0, &gone));
     ASSERT_TRUE(RunClean(m_mgr, m_host));
-    EXPECT_EQ(m_history.Rows().size(), expected.size() + 1) << "only the reselected one again";
+    EXPECT_EQ(m_history.Rows().size(), expected.size());
     EXPECT_TRUE(WyTest::FileExists(m_files[2].path));
     EXPECT_TRUE(WyTest::FileExists(m_files[4].path));
 }

@@ -9,9 +9,11 @@ cmake_policy(VERSION 3.20)
 # target | header | found or walled
 set(rows
   # The host: its own headers, base/, the public header and the suite's interface headers (it
-  # calls WyCommon.dll itself to restore a registry clean); nothing of the engine or of the
-  # suite's implementation.
-  "WyTraceHost|JsonWriter.h|found"
+  # calls WyCommon.dll itself to restore a registry clean), and of the build machine's headers
+  # only the JSON library's folder; nothing of the engine or of the suite's implementation.
+  "WyTraceHost|HostJson.h|found"
+  "WyTraceHost|nlohmann/json.hpp|found"
+  "WyTraceHost|linux/limits.h|walled"
   "WyTraceHost|WyCommonApi.h|found"
   "WyTraceHost|UniqueHandle.h|found"
   "WyTraceHost|CritSecLock.h|found"
@@ -25,7 +27,17 @@ set(rows
   "WyTraceHost|RegisterModule.h|walled"
   "WyTraceHost|Suite/WyCommon/RegisterModule.h|walled"
   "WyTraceHost|NamedMutex.h|walled"
-  # The engine: its folders, base/, the public header and the suite's interface headers only.
+  "WyTraceHost|MainWindow.h|walled"
+  # The desktop host: its own headers, the host's and the version made by the build; nothing of
+  # the engine or of the suite's implementation.
+  "WyTraceClear|MainWindow.h|found"
+  "WyTraceClear|TraceResults.h|found"
+  "WyTraceClear|WyTraceVersion.h|found"
+  "WyTraceClear|TraceMgr/TraceItemMgr.h|walled"
+  "WyTraceClear|RegisterModule.h|walled"
+  "WyTraceClear|Host/Desktop/MainWindow.h|walled"
+  # The engine: its folders, base/, the public header, the suite's interface headers and the
+  # JSON library's folder only.
   "WyTraceEngine|TraceMgr/TraceItemMgr.h|found"
   "WyTraceEngine|TraceAtoms/TraceAtomBase.h|found"
   "WyTraceEngine|Common/WyLog.h|found"
@@ -39,8 +51,10 @@ set(rows
   "WyTraceEngine|Suite/WyLogEx/LogEx.h|walled"
   "WyTraceEngine|NamedMutex.h|walled"
   "WyTraceEngine|Suite/Shared/NamedMutex.h|walled"
-  "WyTraceEngine|JsonWriter.h|walled"
-  "WyTraceEngine|Host/JsonWriter.h|walled"
+  "WyTraceEngine|HostJson.h|walled"
+  "WyTraceEngine|Host/HostJson.h|walled"
+  "WyTraceEngine|nlohmann/json.hpp|found"
+  "WyTraceEngine|linux/limits.h|walled"
   # The suite's libraries (vq.dll among them): their own folder, the shared library, base/ and
   # Suite/include.
   "WyCommon|RegisterModule.h|found"
@@ -50,7 +64,7 @@ set(rows
   "WyCommon|TraceMgr/TraceItemMgr.h|walled"
   "WyCommon|Common/ProcessUtils.h|walled"
   "WyCommon|LogEx.h|walled"
-  "WyCommon|JsonWriter.h|walled"
+  "WyCommon|HostJson.h|walled"
   "WyLogEx|LogEx.h|found"
   "WyLogEx|PathUtils.h|found"
   "WyLogEx|IWyLogEx.h|found"

@@ -1,7 +1,7 @@
 # Run by ctest as a script: configures a scratch build tree from an environment in which
 # WINEPREFIX names another prefix (as scripts/run and the benchmarks export it) and checks that
-# the tree's tests still run under the tree's own test prefixes (the host tests have one of
-# their own beside it): the server fixtures' and the environment each test executable's
+# the tree's tests still run under the tree's own test prefixes (the host tests and the
+# desktop tests have one of their own beside it): the server fixtures' and the environment each test executable's
 # discovered tests are given.
 #   -DSOURCE_DIR=<project> -DWORK_DIR=<scratch tree, recreated>
 set(tree "${WORK_DIR}")
@@ -28,8 +28,10 @@ string(REGEX MATCHALL "WINEPREFIX=[^;\" ]*" prefixes "${tests}")
 list(REMOVE_DUPLICATES prefixes)
 list(SORT prefixes)
 file(REMOVE_RECURSE "${tree}")
-# The tree's test prefix, and the host tests' own beside it.
-set(expected "WINEPREFIX=${tree}/test-prefix" "WINEPREFIX=${tree}/test-prefix-host")
+# The tree's test prefix, and the host tests' and the desktop tests' own beside it.
+set(expected "WINEPREFIX=${tree}/test-prefix" "WINEPREFIX=${tree}/test-prefix-desktop"
+    "WINEPREFIX=${tree}/test-prefix-host")
 if(NOT prefixes STREQUAL expected)
-  message(FATAL_ERROR "tests would run under [${prefixes}], not ${tree}/test-prefix(-host)")
+  message(FATAL_ERROR
+          "tests would run under [${prefixes}], not ${tree}/test-prefix(-host, -desktop)")
 endif()

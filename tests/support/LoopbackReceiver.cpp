@@ -44,9 +44,10 @@ bool ReadBlock(SOCKET s, std::vector<unsigned char>* block, DWORD deadline) {
 
 }  // namespace
 
-CLoopbackReceiver::CLoopbackReceiver(size_t maxConnections, unsigned char answer)
-    : m_nMax(maxConnections), m_answer(answer), m_listener(INVALID_SOCKET), m_port(0),
-      m_bStop(false) {
+CLoopbackReceiver::CLoopbackReceiver(size_t maxConnections, unsigned char answer, bool silent,
+                                     unsigned short port)
+    : m_nMax(maxConnections), m_answer(answer), m_bSilent(silent), m_listener(INVALID_SOCKET),
+      m_port(0), m_bStop(false) {
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
     m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -54,7 +55,7 @@ CLoopbackReceiver::CLoopbackReceiver(size_t maxConnections, unsigned char answer
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     int length = sizeof(address);
     if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(m_listener, 8) != 0 ||
@@ -92,14 +93,23 @@ void CLoopbackReceiver::Run() {
     for (size_t taken = 0; taken < m_nMax && WaitForClient(deadline); ++taken) {
         SOCKET client = accept(m_listener, nullptr, nullptr);
         if (client == INVALID_SOCKET) break;
+        InterlockedIncrement(&m_nAccepted);
         ReceivedReport report;
         if (ReadReport(client, &report)) {
-            send(client, reinterpret_cast<const char*>(&m_answer), 1, 0);
+            if (!m_bSilent) send(client, reinterpret_cast<const char*>(&m_answer), 1, 0);
             std::lock_guard<std::mutex> lock(m_lock);
             m_reports.push_back(report);
         }
-        closesocket(client);
+        if (m_bSilent) {
+            m_held.push_back(client);
+        } else {
+            closesocket(client);
+        }
     }
+    // A silent receiver holds its connections until it is stopped.
+    while (m_bSilent && !m_bStop && Remaining(deadline) > 0) Sleep(10);
+    for (SOCKET held : m_held) closesocket(held);
+    m_held.clear();
     closesocket(m_listener);
     m_listener = INVALID_SOCKET;
 }

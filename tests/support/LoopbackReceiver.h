@@ -1,7 +1,8 @@
 // LoopbackReceiver.h: a report server for tests on 127.0.0.1: it binds port 0, tells its port,
 // accepts at most a given number of connections within 10 s, reads each report (18 header
 // bytes, then two blocks each led by a big-endian 32-bit byte count) within 2 s, answers a
-// chosen byte and stops by itself.
+// chosen byte and stops by itself. A silent one answers nothing and holds each connection open
+// until it is stopped, as a server that hangs would.
 #pragma once
 
 #include <winsock2.h>
@@ -21,7 +22,9 @@ struct ReceivedReport {
 
 class CLoopbackReceiver {
 public:
-    CLoopbackReceiver(size_t maxConnections, unsigned char answer);
+    // port: 0 for any free one.
+    CLoopbackReceiver(size_t maxConnections, unsigned char answer, bool silent = false,
+                      unsigned short port = 0);
     ~CLoopbackReceiver();
     CLoopbackReceiver(const CLoopbackReceiver&) = delete;
     CLoopbackReceiver& operator=(const CLoopbackReceiver&) = delete;
@@ -34,6 +37,8 @@ public:
     std::vector<ReceivedReport> Stop();
     // Reports read so far.
     std::vector<ReceivedReport> Received();
+    // Connections taken so far.
+    size_t Accepted() const { return static_cast<size_t>(m_nAccepted); }
 
 private:
     void Run();
@@ -42,6 +47,9 @@ private:
 
     size_t m_nMax;
     unsigned char m_answer;
+    bool m_bSilent;
+    volatile LONG m_nAccepted = 0;
+    std::vector<SOCKET> m_held;  // a silent receiver's connections, closed when it stops
     SOCKET m_listener;
     unsigned short m_port;
     volatile bool m_bStop;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TraceAtoms/CleanHistoryRow.h"
 #include "TraceAtoms/TraceAotomIEHistoryUrl.h"
 #include "WyTraceVocabulary.h"
 #include "support/PredefKeyOverride.h"
@@ -130,7 +131,9 @@ TEST_F(HistoryUrlAtomTest, CleanRemovesTheSelectedAddressesOnly) {
     EXPECT_EQ(2u, m_atom.m_mapStat[TraceField::kTraceCount]);
     ASSERT_EQ(3u, m_history.m_vecRows.size());
     EXPECT_EQ("IEUrl", m_history.m_vecRows[0].type);
-    EXPECT_EQ(m_typed[0].second, m_history.m_vecRows[0].path);
+    // The history every user can read keeps the address's site only.
+    EXPECT_EQ(SiteOfAddress(m_typed[0].second), m_history.m_vecRows[0].path);
+    EXPECT_EQ(std::wstring::npos, m_history.m_vecRows[0].path.find(L"/typed"));
 
     const std::map<std::wstring, CTraceData*> again = ScanOwn();
     EXPECT_EQ(3u, again.size());

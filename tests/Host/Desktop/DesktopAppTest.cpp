@@ -1,0 +1,404 @@
+// DesktopAppTest.cpp: WyTraceClear.exe driven through its real window by messages, as a user
+// would drive it: analyse, untick, clean with the confirmation answered, stop a long analysis,
+// keep a trace for good (and wytrace.exe keeps it too), undo a registry clean, filter and sort,
+// the keyboard alone, and the ticks and size remembered.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Host/HostFixture.h"
+#include "ProductRegistry.h"
+#include "support/RegistryTestKit.h"
+#include "support/DesktopApp.h"
+#include "support/RulesText.h"
+#include "support/TestSupport.h"
+
+using WyHostTest::ScanFixture;
+using WyTest::CDesktopApp;
+
+namespace {
+
+// The app's identifiers (Host/Desktop/Resource.h), as a test sees them from outside.
+const int kAnalyse = 40001, kClean = 40002, kStop = 40003, kHistory = 40005;
+const int kUndoRegistry = 40006, kAlwaysKeep = 40009;
+const int kHistoryRows = 1201;
+const int kTree = 1001, kFilter = 1003, kList = 1004, kResult = 1005;
+const int kUnticked = 1, kTicked = 2, kKept = 4;
+
+std::wstring RulesArg(const ScanFixture& fixture) {
+    return L"--rules \"" + (fixture.dir / L"rules.xml") + L"\"";
+}
+
+// The app started over the fixture's rules and analysed; the status then says what it found.
+::testing::AssertionResult StartAndAnalyse(CDesktopApp& app, const std::wstring& args) {
+    if (!app.Start(args)) return ::testing::AssertionFailure() << "no window";
+    app.Command(kAnalyse);
+    if (!app.WaitIdle()) return ::testing::AssertionFailure() << "the analysis did not end";
+    return ::testing::AssertionSuccess();
+}
+
+bool WaitForWindowGone(HWND window) {
+    for (DWORD start = GetTickCount(); IsWindow(window); Sleep(20))
+        if (GetTickCount() - start > 10000) return false;
+    return true;
+}
+
+// The HKCU settings of the desktop app, removed before and after a test that sets them.
+struct FreshSettings {
+    FreshSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey); }
+    ~FreshSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey); }
+};
+
+}  // namespace
+
+// The unticked file survives the clean, the others go, and a file beside the scanned folder
+// is never touched; a "No" to the question removes nothing.
+TEST(DesktopClean, RemovesWhatStaysTickedAfterTheQuestion) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::wstring beside = fixture.dir / L"beside.tmp";
+    ASSERT_TRUE(WyTest::WriteFileBytes(beside, "not in the scanned folder"));
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    EXPECT_EQ(app.StatusText(), L"Found 3 traces, 5.9 KB.");
+    ASSERT_EQ(app.RowCount(), 3);
+    const int plain = app.FindRow(L"\\plain.tmp");
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(app.RowText(plain, 1), L"1000 B");
+    EXPECT_EQ(app.RowState(plain), kTicked);
+
+    // Space on the selected row unticks it.
+    ASSERT_TRUE(app.SelectRow(plain));
+    app.Key(app.Control(kList), VK_SPACE);
+    EXPECT_EQ(app.RowState(plain), kUnticked);
+
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(CDesktopApp::DialogText(question).find(L"Remove the 2 selected traces?"),
+              std::wstring::npos)
+        << WyTest::ToUtf8(CDesktopApp::DialogText(question));
+    EXPECT_NE(CDesktopApp::DialogText(question).find(L"2 files, 4.9 KB"), std::wstring::npos);
+    CDesktopApp::Answer(question, IDNO);
+    ASSERT_TRUE(app.WaitStatus(L"Nothing removed."));
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+
+    app.Command(kClean);
+    question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Freed ")) << WyTest::ToUtf8(app.StatusText());
+    ASSERT_TRUE(app.WaitIdle());
+    EXPECT_EQ(app.StatusText(), L"Freed 4.9 KB: 2 files removed, 1 kept.");
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(0)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(1)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(2)));
+    EXPECT_TRUE(WyTest::FileExists(beside));
+    EXPECT_EQ(app.RowText(app.FindRow(L"\\plain.tmp"), 3), L"kept");
+    EXPECT_EQ(app.RowText(app.FindRow(L"more.tmp"), 3), L"removed");
+    const std::wstring result = app.Text(kResult);
+    EXPECT_EQ(result.find(L"Freed 4.9 KB: 2 files removed, 1 kept.\r\n"), 0u)
+        << WyTest::ToUtf8(result);
+    const size_t kept = result.find(L"Kept:\r\n");
+    ASSERT_NE(kept, std::wstring::npos) << WyTest::ToUtf8(result);
+    EXPECT_NE(result.find(L"plain.tmp", kept), std::wstring::npos) << WyTest::ToUtf8(result);
+
+    // The clean history lists what went.
+    app.Command(kHistory);
+    HWND history = app.WaitForDialog();
+    ASSERT_NE(history, nullptr);
+    EXPECT_GE(SendMessageW(GetDlgItem(history, kHistoryRows), LVM_GETITEMCOUNT, 0, 0), 2);
+    CDesktopApp::Answer(history, IDCANCEL);
+    ASSERT_TRUE(WaitForWindowGone(history));
+
+    // A second clean needs a new analysis: it would otherwise act on what the user saw before.
+    app.Command(kClean);
+    question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(CDesktopApp::DialogText(question).find(L"Press Analyse again"), std::wstring::npos);
+    CDesktopApp::Answer(question, IDOK);
+    EXPECT_TRUE(app.Close());
+}
+
+// A file another program holds open is left in place, and the window says so and why, in the
+// console's words: the status, the trace's row and the result pane.
+TEST(DesktopClean, SaysWhatWasLeftInPlaceAndWhy) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    HANDLE held =
+        CreateFileW(fixture.Path(2).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Freed "));
+    ASSERT_TRUE(app.WaitIdle());
+    CloseHandle(held);
+    EXPECT_EQ(app.StatusText(), L"Freed 2.9 KB: 2 files removed, 1 left in place (in use).");
+    EXPECT_EQ(app.RowText(app.FindRow(L"more.tmp"), 3), L"left in place: in use");
+    const std::wstring result = app.Text(kResult);
+    EXPECT_NE(result.find(L"Left in place:\r\n"), std::wstring::npos) << WyTest::ToUtf8(result);
+    EXPECT_NE(result.find(L"it's & more.tmp  [left in place: in use]"), std::wstring::npos)
+        << WyTest::ToUtf8(result);
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(0)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(1)));
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(2)));
+    EXPECT_TRUE(app.Close());
+}
+
+// The filter box narrows the list to the traces whose path holds its text (or matches its
+// wildcard), paths sort as Explorer sorts names, a header sorts and sorts back, and a clean
+// under a filter says how many of the traces it would remove the filter hides.
+TEST(DesktopList, FiltersSortsAndSaysWhatTheFilterHides) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok && fixture.AddFile(L"d10.tmp", 10) && fixture.AddFile(L"d2.tmp", 20));
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    EXPECT_LT(app.FindRow(L"\\d2.tmp"), app.FindRow(L"\\d10.tmp"));
+    const struct {
+        const wchar_t* filter;
+        int rows;
+    } filters[] = {{L"MORE", 1}, {L"*\\plain.tmp", 1}, {L"*.TMP", 5}, {L"nowhere", 0}, {L"", 5}};
+    for (const auto& row : filters) {
+        app.SetText(kFilter, row.filter);
+        EXPECT_EQ(app.RowCount(), row.rows) << WyTest::ToUtf8(row.filter);
+    }
+    ASSERT_TRUE(app.ClickHeader(1));  // Size, smallest first
+    EXPECT_EQ(app.RowText(0, 1), L"10 B");
+    ASSERT_TRUE(app.ClickHeader(1));
+    EXPECT_EQ(app.RowText(0, 1), L"2.9 KB");
+
+    app.SetText(kFilter, L"more");
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    const std::wstring text = CDesktopApp::DialogText(question);
+    EXPECT_NE(text.find(L"Remove the 5 selected traces?"), std::wstring::npos)
+        << WyTest::ToUtf8(text);
+    EXPECT_NE(text.find(L"4 of them are hidden by the filter."), std::wstring::npos)
+        << WyTest::ToUtf8(text);
+    CDesktopApp::Answer(question, IDNO);
+    ASSERT_TRUE(app.WaitStatus(L"Nothing removed."));
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+    EXPECT_TRUE(app.Close());
+}
+
+// A clean of registry values says they can be written back; Undo registry clean names them,
+// and on a yes writes each back. A value beside the scanned key is never touched.
+TEST(DesktopUndo, CleanThenUndoWritesTheRegistryValuesBack) {
+    FreshSettings settings;
+    WyTest::ScratchKey key(L"desktopundo"), beside(L"desktopbeside");
+    WyTest::TempDir dir(L"desktopundo");
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, key.subKey(), L"Typed", L"C:\\secret"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, key.subKey(), L"Last", L"D:\\other"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, beside.subKey(), L"Typed", L"mine"));
+    const std::string atom = "<atom type=\"reg\" path=\"" + WyTest::ToUtf8(key.fullPath()) + "\"/>";
+    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"rules.xml",
+                                       WyTest::Rules(WyTest::Item("regs", atom, true, "Typed"))));
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, L"--rules \"" + (dir / L"rules.xml") + L"\""));
+    EXPECT_EQ(app.RowCount(), 2);
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(CDesktopApp::DialogText(question).find(L"2 registry values"), std::wstring::npos)
+        << WyTest::ToUtf8(CDesktopApp::DialogText(question));
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Freed "));
+    ASSERT_TRUE(app.WaitIdle());
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Typed"));
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Last"));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, beside.subKey(), L"Typed"));
+    EXPECT_NE(app.Text(kResult).find(L"Undo registry clean"), std::wstring::npos)
+        << WyTest::ToUtf8(app.Text(kResult));
+
+    app.Command(kUndoRegistry);
+    question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    const std::wstring asked = CDesktopApp::DialogText(question);
+    EXPECT_NE(asked.find(L"removed 2 values"), std::wstring::npos) << WyTest::ToUtf8(asked);
+    EXPECT_NE(asked.find(key.fullPath() + L" : Typed"), std::wstring::npos)
+        << WyTest::ToUtf8(asked);
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Undo registry clean: 2 restored, 0 left, 0 failed."))
+        << WyTest::ToUtf8(app.StatusText());
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Typed"));
+    EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Last"));
+    EXPECT_TRUE(app.Close());
+}
+
+// Stop ends a long analysis at once, as the console's Ctrl+C does, and what it found is not
+// offered for a clean.
+TEST(DesktopStop, EndsALongAnalysis) {
+    FreshSettings settings;
+    WyTest::TempDir dir(L"stop");
+    const std::wstring tree = dir / L"tree";
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 20; ++file)
+            ASSERT_TRUE(WyTest::WriteFileBytes(
+                tree + L"\\d" + std::to_wstring(folder) + L"\\f" + std::to_wstring(file) + L".tmp",
+                "x"));
+    const int items = 300;
+    std::string nodes;
+    for (int i = 0; i < items; ++i)
+        nodes += WyTest::Item("walk" + std::to_string(i), WyTest::FileAtom(tree), true);
+    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"rules.xml", WyTest::Rules(nodes)));
+
+    CDesktopApp app;
+    ASSERT_TRUE(app.Start(L"--rules \"" + (dir / L"rules.xml") + L"\""));
+    app.Command(kAnalyse);
+    // Under way: the third item or a later one begun.
+    size_t begun = 0;
+    for (DWORD start = GetTickCount(); begun < 3 && GetTickCount() - start < 60000; Sleep(10)) {
+        const std::wstring status = app.StatusText();
+        const size_t open = status.find(L" (");
+        if (status.compare(0, 14, L"Analysing walk") == 0 && open != std::wstring::npos)
+            begun = std::wcstoul(status.c_str() + open + 2, nullptr, 10);
+    }
+    ASSERT_GE(begun, 3u) << WyTest::ToUtf8(app.StatusText());
+    app.Command(kStop);
+    ASSERT_TRUE(app.WaitIdle(30000));
+    const std::wstring status = app.StatusText();
+    EXPECT_NE(status.find(L"(stopped before the end)"), std::wstring::npos)
+        << WyTest::ToUtf8(status);
+    // Fewer traces than the 300 items hold.
+    const size_t found = std::wcstoul(status.c_str() + 6, nullptr, 10);
+    EXPECT_LT(found, static_cast<size_t>(items) * 400) << WyTest::ToUtf8(status);
+
+    app.Command(kClean);
+    HWND refusal = app.WaitForDialog();
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_NE(CDesktopApp::DialogText(refusal).find(L"Press Analyse first"), std::wstring::npos);
+    CDesktopApp::Answer(refusal, IDOK);
+    EXPECT_TRUE(WyTest::FileExists(tree + L"\\d0\\f0.tmp"));
+    EXPECT_TRUE(app.Close());
+}
+
+// "Always keep" writes the user's keep list; the app leaves the trace unticked at once, and a
+// clean by wytrace.exe leaves it in place too.
+TEST(DesktopKeepList, AlwaysKeepHoldsForTheConsoleToo) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::wstring rule = L"files:" + fixture.Path(0);
+    {
+        CDesktopApp app;
+        ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+        const int plain = app.FindRow(L"\\plain.tmp");
+        ASSERT_GE(plain, 0);
+        ASSERT_TRUE(app.SelectRow(plain));
+        app.Command(kAlwaysKeep);
+        EXPECT_EQ(app.StatusText(), L"Kept from now on: " + rule);
+        EXPECT_EQ(app.RowState(plain), kKept);
+        EXPECT_EQ(app.RowText(plain, 3), L"kept");
+        // A kept trace cannot be ticked again by mistake.
+        app.Key(app.Control(kList), VK_SPACE);
+        EXPECT_EQ(app.RowState(plain), kKept);
+        EXPECT_TRUE(app.Close());
+    }
+    WyTest::ProcessResult list =
+        WyTest::RunProcess(L"\"" + WyHostTest::HostExe() + L"\" keep list");
+    EXPECT_NE(list.output.find(WyTest::ToUtf8(rule)), std::string::npos) << list.output;
+
+    WyTest::ProcessResult clean = fixture.Run(L"clean --yes");
+    WyTest::RunProcess(L"\"" + WyHostTest::HostExe() + L"\" keep remove \"" + rule + L"\"");
+    EXPECT_EQ(clean.exitCode, 0u) << clean.output;
+    EXPECT_NE(clean.output.find("2 files removed, 1 kept"), std::string::npos) << clean.output;
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(0)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(1)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(2)));
+}
+
+// Rules the engine refuses: the window says which file and where it is wrong, and offers no
+// analysis or clean.
+TEST(DesktopRules, RefusedRulesAreNamedAndNothingRuns) {
+    FreshSettings settings;
+    WyTest::TempDir dir(L"badrules");
+    const std::wstring rules = dir / L"rules.xml";
+    // An item without its required "recommend".
+    ASSERT_TRUE(WyTest::WriteFileBytes(
+        rules, WyTest::Rules("<node name=\"broken\" type=\"item\"><title>Broken</title>"
+                             "<iconurl>i</iconurl>" +
+                             WyTest::FileAtom(dir.path()) + "</node>")));
+    CDesktopApp app;
+    ASSERT_TRUE(app.Start(L"--rules \"" + rules + L"\""));
+    const std::wstring status = app.StatusText();
+    EXPECT_EQ(status.find(L"The rules " + rules + L" could not be loaded"), 0u)
+        << WyTest::ToUtf8(status);
+    EXPECT_NE(app.Text(kResult).find(L"line "), std::wstring::npos)
+        << WyTest::ToUtf8(app.Text(kResult));
+    EXPECT_FALSE(IsWindowEnabled(app.Control(kAnalyse)));
+    EXPECT_FALSE(IsWindowEnabled(app.Control(kClean)));
+    app.Command(kAnalyse);
+    EXPECT_EQ(app.StatusText(), status);
+    EXPECT_TRUE(app.Close());
+}
+
+// The keyboard alone: Tab goes from pane to pane in order, F5 analyses, Space unticks the
+// focused trace.
+TEST(DesktopKeyboard, TabMovesThroughThePanesAndF5Analyses) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    CDesktopApp app;
+    ASSERT_TRUE(app.Start(RulesArg(fixture)));
+    ASSERT_TRUE(app.WaitFocus(app.Control(kTree)));
+    app.Type(VK_F5);
+    ASSERT_TRUE(app.WaitStatus(L"Found 3 traces")) << WyTest::ToUtf8(app.StatusText());
+    ASSERT_TRUE(app.WaitIdle());
+    for (int next : {kFilter, kList, kResult, kAnalyse, kClean}) {
+        app.Type(VK_TAB);
+        EXPECT_TRUE(app.WaitFocus(app.Control(next))) << "Tab to " << next;
+    }
+    app.Type(VK_TAB);  // Stop is disabled between passes: round to the tree
+    EXPECT_TRUE(app.WaitFocus(app.Control(kTree)));
+    app.Type(VK_F6);  // the next pane
+    app.Type(VK_F6);
+    ASSERT_TRUE(app.WaitFocus(app.Control(kList)));
+    ASSERT_TRUE(app.SelectRow(0));
+    app.Type(VK_SPACE);
+    for (DWORD start = GetTickCount();
+         app.RowState(0) != kUnticked && GetTickCount() - start < 5000;)
+        Sleep(20);
+    EXPECT_EQ(app.RowState(0), kUnticked);
+    EXPECT_TRUE(app.Close());
+}
+
+// Unticking an item in the tree (Space) and the window's size are remembered for the next
+// start; an analysis with nothing ticked looks at nothing.
+TEST(DesktopSettings, TicksAndSizeAreRememberedPerUser) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    {
+        CDesktopApp app;
+        ASSERT_TRUE(app.Start(RulesArg(fixture)));
+        ASSERT_TRUE(app.SelectTreeItem(L"Scratch"));
+        app.Key(app.Control(kTree), VK_SPACE);
+        SetWindowPos(app.Window(), nullptr, 40, 30, 900, 610, SWP_NOZORDER);
+        EXPECT_TRUE(app.Close());
+    }
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, RulesArg(fixture)));
+    RECT box = {};
+    GetWindowRect(app.Window(), &box);
+    EXPECT_EQ(box.right - box.left, 900);
+    EXPECT_EQ(box.bottom - box.top, 610);
+    EXPECT_EQ(app.StatusText(), L"Tick at least one item to analyse.");
+    EXPECT_EQ(app.RowCount(), 0);
+    EXPECT_TRUE(app.Close());
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+}

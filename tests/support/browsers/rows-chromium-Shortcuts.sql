@@ -1,0 +1,4 @@
+INSERT INTO omni_box_shortcuts(id,text,fill_into_edit,url,document_type,contents,contents_class,description,description_class,transition,type,keyword,last_access_time,number_of_hits) VALUES
+ ('4C1D3F4A-0001','exa','https://www.example.org/','https://www.example.org/',0,'www.example.org','0,1','Example Domain','0,0',1,0,'',13443350000000000,2),
+ ('4C1D3F4A-0002','secret','https://news.example.com/search?q=secret+medical+question','https://news.example.com/search?q=secret+medical+question',0,'news.example.com/search?q=secret+medical+question','0,1','Results for secret medical question','0,0',1,0,'',13443350030000000,1),
+ ('4C1D3F4A-0003','bank','https://online.mybank.com/accounts','https://online.mybank.com/accounts',0,'online.mybank.com/accounts','0,1','My accounts','0,0',1,0,'',13443350050000000,3);
