@@ -1,6 +1,7 @@
 // DataBaseOpt.cpp: CSqlLiteConnection and CSqlQuery.
 #include "Common/DataBaseOpt.h"
 
+#include "Common/SideFileVfs.h"
 #include "Common/SqliteMemory.h"
 
 #include <sqlite3.h>
@@ -66,6 +67,7 @@ CSqlQuery& CSqlQuery::operator=(CSqlQuery&& other) noexcept {
     m_bEof = other.m_bEof;
     m_nColumns = other.m_nColumns;
     m_bOwn = other.m_bOwn;
+    m_bFailed = other.m_bFailed;
     other.m_pStmt = nullptr;
     other.m_bEof = TRUE;
     other.m_nColumns = 0;
@@ -81,7 +83,9 @@ void CSqlQuery::Finalize() {
 
 BOOL CSqlQuery::NextRow() {
     if (!m_pStmt || m_bEof) return FALSE;
-    m_bEof = sqlite3_step(m_pStmt) != SQLITE_ROW;
+    const int code = sqlite3_step(m_pStmt);
+    m_bEof = code != SQLITE_ROW;
+    m_bFailed = code != SQLITE_ROW && code != SQLITE_DONE;
     return !m_bEof;
 }
 
@@ -125,15 +129,29 @@ BOOL CSqlLiteConnection::OpenDatabase(const std::wstring& path) {
     return AfterOpen(sqlite3_open16(path.c_str(), &m_pDb));
 }
 
-BOOL CSqlLiteConnection::OpenFile(const std::wstring& path, OpenMode mode) {
+BOOL CSqlLiteConnection::OpenFile(const std::wstring& path, OpenMode mode, bool checkSideFiles) {
     Close();
     WySqliteMemory::PrepareSqlite();
+    const char* vfs = checkSideFiles ? CSideFileVfs::Name() : kLongPathVfs;
+    if (!vfs) {
+        m_nLastResult = SQLITE_CANTOPEN;
+        return FALSE;
+    }
     std::string utf8;
     if (path.empty() || !WideToUtf8(path, &utf8)) {
         m_nLastResult = SQLITE_CANTOPEN;
         return FALSE;
     }
-    return AfterOpen(sqlite3_open_v2(utf8.c_str(), &m_pDb, OpenFlags(mode), kLongPathVfs));
+    return AfterOpen(sqlite3_open_v2(utf8.c_str(), &m_pDb, OpenFlags(mode), vfs));
+}
+
+HANDLE CSqlLiteConnection::FileHandle() const {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!m_pDb ||
+        sqlite3_file_control(m_pDb, "main", SQLITE_FCNTL_WIN32_GET_HANDLE, &file) != SQLITE_OK ||
+        !file)
+        return INVALID_HANDLE_VALUE;
+    return file;
 }
 
 void CSqlLiteConnection::SetBusyTimeout(int milliseconds) {

@@ -26,6 +26,8 @@ public:
     int ColumnCount() const { return m_nColumns; }
     // Steps to the next row; FALSE at the end or on an error (then Eof is TRUE as well).
     BOOL NextRow();
+    // TRUE when the last step failed (rather than reaching the end).
+    BOOL Failed() const { return m_bFailed; }
     // Column of the current row; empty or 0 at the end.
     std::wstring GetString(int column) const;
     long long GetInt64(int column) const;
@@ -36,6 +38,7 @@ private:
     BOOL m_bEof;             // no current row
     int m_nColumns;          // result columns of the statement
     BOOL m_bOwn;
+    BOOL m_bFailed = FALSE;  // the last NextRow ended on an error
 };
 
 class CSqlLiteConnection {
@@ -50,8 +53,10 @@ public:
 
     // UTF-16 open; creates a missing file. TRUE when SQLite answered SQLITE_OK.
     BOOL OpenDatabase(const std::wstring& path);
-    // Opens the full path (any length) through SQLite's long-path VFS, in the given mode.
-    BOOL OpenFile(const std::wstring& path, OpenMode mode);
+    // Opens the full path (any length) through SQLite's long-path VFS, in the given mode; with
+    // checkSideFiles, one that opens and deletes the database's journal and WAL log only beside
+    // the database's own place (CSideFileVfs).
+    BOOL OpenFile(const std::wstring& path, OpenMode mode, bool checkSideFiles = false);
     // Stored, and handed to SQLite when a connection is open (now or at the next open).
     void SetBusyTimeout(int milliseconds);
     // Replaces the time-out by a handler of the caller's (SQLite's busy-handler contract).
@@ -73,6 +78,9 @@ public:
     int Close();
 
     sqlite3* Handle() const { return m_pDb; }
+    // The system's handle of the open database file, as SQLite holds it; INVALID_HANDLE_VALUE
+    // when no file is open. It stays SQLite's: never closed by the caller.
+    HANDLE FileHandle() const;
     int LastResult() const { return m_nLastResult; }
 
     // A name as an SQL identifier in double quotes, embedded quotes doubled.

@@ -33,6 +33,11 @@ std::wstring ProgramRunning(const std::wstring& image, const std::vector<std::ws
     return image + L" is running: close it to clean " + names;
 }
 
+std::wstring LeftOut(const CTraceData& trace) {
+    const std::wstring why = WyTraceFormat::LeftOutText(trace);
+    return why.empty() ? why : L"left out: " + why;
+}
+
 std::vector<std::wstring> OfTotals(const TraceStatMap& totals, long long heldBackUntil) {
     std::vector<std::wstring> notes;
     if (const unsigned long long held = WyTraceFormat::Get(totals, TraceField::kHeldBack))

@@ -1,7 +1,8 @@
 // ItemNotes.h: the words every host uses for what a scan saw of an item and did not offer, and
 // why: held back by the recent-file guard, passed over by the skip list, in use by another
-// program, left out as not recommended, newer than --older-than, a program of the item's
-// running. One place, so that the console and the desktop app say the same.
+// program, left out as not recommended or as a folder no rule may walk, newer than
+// --older-than, a program of the item's running. One place, so that the console and the
+// desktop app say the same.
 #pragma once
 
 #include <string>
@@ -27,5 +28,8 @@ std::wstring ProgramRunning(const std::wstring& image, const std::vector<std::ws
 // The notes of an item's scan totals (TraceField::kHeldBack, kPassedOver, kInUse), in that
 // order; heldBackUntil as WyRecentGuard::HeldBackUntil gave it.
 std::vector<std::wstring> OfTotals(const TraceStatMap& totals, long long heldBackUntil);
+// "left out: its folder is C:\ (TEMP)" for the trace that stands for an atom the engine
+// refused to walk; empty for every other trace.
+std::wstring LeftOut(const CTraceData& trace);
 
 }  // namespace WyItemNotes

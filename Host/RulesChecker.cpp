@@ -13,6 +13,8 @@
 
 #include "HostFiles.h"
 #include "HostOutput.h"
+#include "ProtectedFolders.h"
+#include "ShellFolderNames.h"
 
 namespace WyRulesChecker {
 
@@ -46,6 +48,33 @@ const AtomRule kAtomRules[] = {
 const char* const kBrowserData[] = {"history", "downloads", "cookies", "formdata",
                                     "sessions", "cache", "sitestorage"};
 const char* const kCommonAtomAttributes[] = {"type", "os", "filter"};
+const char* const kWalkingTypes[] = {"file", "ini", "sqlite", "xml"};  // atoms that walk "path"
+
+// A rule's path as the engine expands it, for the shell-folder macros and environment references
+// (FALSE for another macro, or a path that is not absolute then).
+bool ExpandForCheck(std::wstring path, std::wstring* out) {
+    for (size_t open; (open = path.find(L"<?")) != std::wstring::npos;) {
+        const size_t close = path.find(L'>', open);
+        const std::wstring body =
+            close == std::wstring::npos ? std::wstring() : path.substr(open + 2, close - open - 2);
+        std::wstring folder;
+        if (body.compare(0, 7, L"(csidl)") != 0 ||
+            !WyShellFolderNames::PathOf(body.substr(7), &folder))
+            return false;
+        path = path.substr(0, open) + folder + path.substr(close + 1);
+    }
+    wchar_t expanded[MAX_PATH + 1] = {};
+    const DWORD chars = ::ExpandEnvironmentStringsW(path.c_str(), expanded, MAX_PATH + 1);
+    if (chars == 0 || chars > MAX_PATH + 1) return false;
+    wchar_t full[MAX_PATH + 1] = {};
+    const DWORD fullChars = ::GetFullPathNameW(expanded, MAX_PATH + 1, full, nullptr);
+    if (fullChars == 0 || fullChars > MAX_PATH) return false;
+    const std::wstring result = full;
+    const bool absolute = (result.size() >= 3 && result[1] == L':' && result[2] == L'\\') ||
+                          result.compare(0, 2, L"\\\\") == 0;
+    if (absolute) *out = result;
+    return absolute;
+}
 const char* const kOsValues[] = {"all", "xp", "vista"};
 // The columns the atoms ask filters about; a filter on another one judges nothing.
 const char* const kFilterColumns[] = {"filename", "dirname", "filepath", "regpath", "regkey",
@@ -283,6 +312,24 @@ private:
                                L": the engine leaves this atom out");
         }
         AtomValues(atom, shown);
+        if (In(kWalkingTypes, type)) FolderRefusal(atom, shown);
+    }
+
+    // The engine never walks a folder of the system or a user's own (ProtectedFolders.h), and
+    // says so at the item: judged here on the path as this machine expands it now. A path with
+    // a registry, INI or identity macro is judged by the engine alone.
+    void FolderRefusal(const XMLElement* atom, const std::wstring& shown) {
+        const char* path = atom->Attribute("path");
+        const char* names = atom->Attribute("filename");
+        if (!path || !*path || (names && *names)) return;  // named files: no folder walked
+        const std::wstring rulePath = FromUtf8(path);
+        std::wstring folder;
+        if (!ExpandForCheck(rulePath, &folder)) return;
+        const std::wstring place = WyProtectedFolders::PlaceOfFolder(folder);
+        const std::wstring why = WyProtectedFolders::RefusalOf(folder, place);
+        if (why.empty()) return;
+        Warn(atom->GetLineNum(), shown + L": " + WyProtectedFolders::RefusalText(folder, rulePath) +
+                                     L", " + why + L": the engine never walks it");
     }
 
     void AtomValues(const XMLElement* atom, const std::wstring& shown) {

@@ -35,6 +35,10 @@ std::set<std::wstring> ItemNames(const TraceNode& root) {
 void AddNotes(ScanOutcome* out) {
     for (ItemResult& item : out->results) {
         item.notes = WyItemNotes::OfTotals(item.totals, out->heldBackUntil);
+        for (const TraceEntry& entry : item.traces) {
+            const std::wstring out = WyItemNotes::LeftOut(*entry.trace);
+            if (!out.empty()) item.notes.push_back(out);
+        }
         if (!item.node->m_bRecommend && !item.traces.empty())
             item.notes.push_back(WyItemNotes::NotRecommended());
     }

@@ -55,6 +55,15 @@ std::wstring DescribeBrowserTrace(const CTraceData& trace) {
     return detail.empty() ? text : text + L"  (" + detail + L")";
 }
 
+// The engine's words for why a trace stays, as the user reads them.
+struct LeftWording {
+    const wchar_t* word;
+    const wchar_t* text;
+};
+const LeftWording kLeftWordings[] = {
+    {TraceLeft::kBadName, L"a name Windows cannot use"},
+};
+
 }  // namespace
 
 unsigned long long Get(const TraceStatMap& stat, const wchar_t* name) {
@@ -124,6 +133,21 @@ std::wstring Describe(const CTraceData& trace) {
         text += entry.first + L"=" + entry.second;
     }
     return text;
+}
+
+std::wstring LeftInPlaceText(const CTraceData& trace) {
+    const std::wstring reason = Field(trace, TraceField::kLeftReason);
+    if (reason.empty() || !LeftOutText(trace).empty()) return std::wstring();
+    for (const LeftWording& wording : kLeftWordings)
+        if (reason == wording.word) return wording.text;
+    return reason;
+}
+
+std::wstring LeftOutText(const CTraceData& trace) {
+    const std::wstring reason = Field(trace, TraceField::kLeftReason);
+    const std::wstring refused = std::wstring(TraceLeft::kRefused) + L":";
+    return reason.compare(0, refused.size(), refused) == 0 ? reason.substr(refused.size())
+                                                           : std::wstring();
 }
 
 }  // namespace WyTraceFormat

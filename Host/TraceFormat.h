@@ -22,4 +22,10 @@ std::wstring Plural(unsigned long long count, const wchar_t* one, const wchar_t*
 // One line naming where a trace is: its path, key and value, table, node, ...
 std::wstring Describe(const CTraceData& trace);
 
+// Why the engine leaves a trace where it is ("a name Windows cannot use"); empty when it does not.
+std::wstring LeftInPlaceText(const CTraceData& trace);
+// Why the engine left an atom out ("its folder is C:\ (TEMP)"): the trace stands for the atom,
+// not for something found. Empty for every other trace.
+std::wstring LeftOutText(const CTraceData& trace);
+
 }  // namespace WyTraceFormat

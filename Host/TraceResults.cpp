@@ -69,6 +69,10 @@ std::wstring ReasonsText(const std::map<std::wstring, size_t>& reasons) {
 
 std::wstring Note(const TraceEntry& entry) {
     if (entry.fate == TraceFate::kLeft) return L"  [left in place: " + entry.reason + L"]";
+    const std::wstring out = WyTraceFormat::LeftOutText(*entry.trace);
+    if (!out.empty()) return L"  [left out: " + out + L"]";
+    const std::wstring left = WyTraceFormat::LeftInPlaceText(*entry.trace);
+    if (!left.empty()) return L"  [left in place: " + left + L"]";
     if (entry.fate == TraceFate::kNotReached) return L"  [not reached]";
     if (entry.kept) return entry.reason.empty() ? L"  [kept]" : L"  [kept: " + entry.reason + L"]";
     return std::wstring();
@@ -97,10 +101,11 @@ void JudgeClean(std::vector<ItemResult>* items) {
     CLeftFiles files;  // files are looked up one listing a folder
     for (ItemResult& item : *items) {
         for (TraceEntry& entry : item.traces) {
+            // It stands for an atom the engine left out, not for a trace.
+            if (!WyTraceFormat::LeftOutText(*entry.trace).empty()) continue;
             if (!entry.trace->m_bCleaned) {
                 // An atom that left a trace in place says why.
-                const std::wstring left =
-                    WyTraceFormat::Field(*entry.trace, TraceField::kLeftReason);
+                const std::wstring left = WyTraceFormat::LeftInPlaceText(*entry.trace);
                 if (!left.empty()) {
                     entry.fate = TraceFate::kLeft;
                     entry.reason = left;

@@ -42,3 +42,19 @@ void SubtractCount(TraceStatMap* totals, const TraceStatMap& counts, const wchar
     // A name the totals lack is kept as 0 (left out when there is no memory for it).
     NoThrow([&] { (*totals)[name] = 0; });
 }
+
+BOOL IsNeverRemovable(const CTraceData& trace) {
+    auto reason = trace.m_mapString.find(TraceField::kLeftReason);
+    if (reason == trace.m_mapString.end()) return FALSE;
+    const std::wstring& text = reason->second;
+    const size_t refused = wcslen(TraceLeft::kRefused);
+    return text == TraceLeft::kBadName ||
+           (text.compare(0, refused, TraceLeft::kRefused) == 0 && text.size() > refused &&
+            text[refused] == L':');
+}
+
+void MarkLeftInPlace(CTraceData* trace, const std::wstring& reason) {
+    if (!trace) return;
+    trace->m_mapString[TraceField::kLeftReason] = reason;
+    trace->m_bCheck = FALSE;
+}

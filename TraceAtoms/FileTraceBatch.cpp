@@ -3,9 +3,13 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
+#include "TraceAtoms/CountedTrace.h"
+#include "TraceAtoms/FileIdentity.h"
 #include "WyTraceVocabulary.h"
 
 size_t NameStart(const std::wstring& path) {
@@ -22,18 +26,40 @@ void FillFileFields(CTraceData& trace, const std::wstring& path, unsigned long l
     trace.m_mapNumber[TraceField::kFileSize] = size;
 }
 
-CFileTraceBatch::CFileTraceBatch(const void* owner, int type, std::wstring folder)
-    : m_pOwner(owner), m_nType(type), m_strFolder(std::move(folder)) {}
+namespace {
 
-bool CFileTraceBatch::HoldsFolderOf(const std::wstring& path, size_t nameStart) const {
-    return nameStart == m_strFolder.size() &&
-           wmemcmp(path.c_str(), m_strFolder.c_str(), nameStart) == 0;
+// What the scan saw of the file, for the clean to check it against: its folder's place, its
+// last write and its file id (each left out when unknown).
+void FillScanFields(CTraceData& trace, const std::wstring& place, DWORD volumeSerial,
+                    unsigned long long lastWrite, unsigned long long index) {
+    if (!place.empty()) trace.m_mapString[TraceField::kScanPlace] = place;
+    if (lastWrite) trace.m_mapString[TraceField::kFileTime] = FileTimeText(lastWrite);
+    const std::wstring id = FileIdText(volumeSerial, index);
+    if (!id.empty()) trace.m_mapString[TraceField::kFileId] = id;
 }
 
-void CFileTraceBatch::Add(const wchar_t* name, size_t nameChars, unsigned long long size) {
+}  // namespace
+
+CFileTraceBatch::CFileTraceBatch(const void* owner, int type, std::wstring folder,
+                                 std::wstring place, DWORD volumeSerial)
+    : m_pOwner(owner),
+      m_nType(type),
+      m_strFolder(std::move(folder)),
+      m_strPlace(std::move(place)),
+      m_dwVolumeSerial(volumeSerial) {}
+
+bool CFileTraceBatch::HoldsFolderOf(const std::wstring& path, size_t nameStart,
+                                    const std::wstring& place) const {
+    return nameStart == m_strFolder.size() &&
+           wmemcmp(path.c_str(), m_strFolder.c_str(), nameStart) == 0 && place == m_strPlace;
+}
+
+void CFileTraceBatch::Add(const wchar_t* name, size_t nameChars, const FoundFile& found) {
     const size_t offset = m_vecNames.size();
-    if (offset + nameChars + 1 > 0x7FFFFFFF) throw std::bad_alloc();
-    m_vecEntry.push_back(Entry{size, CTraceDataPtr(), static_cast<DWORD>(offset), 1});
+    if (offset + nameChars + 1 > 0x3FFFFFFF) throw std::bad_alloc();
+    m_vecEntry.push_back(
+        Entry{found.size, found.lastWrite, found.index, CTraceDataPtr(), static_cast<DWORD>(offset),
+              found.badName ? 0u : 1u, found.badName ? 1u : 0u});
     try {
         m_vecNames.insert(m_vecNames.end(), name, name + nameChars);
         m_vecNames.push_back(L'\0');
@@ -53,6 +79,26 @@ void CFileTraceBatch::Seal() {
     }
 }
 
+void CFileTraceBatch::DropFilesOf(const CFileTraceBatch& earlier) {
+    std::unordered_set<unsigned long long> indexes;
+    std::unordered_set<std::wstring> names;  // of the files without an index, in upper case
+    auto upper = [](std::wstring name) {
+        if (!name.empty()) ::CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+        return name;
+    };
+    for (const Entry& entry : earlier.m_vecEntry) {
+        if (entry.index)
+            indexes.insert(entry.index);
+        else
+            names.insert(upper(&earlier.m_vecNames[entry.nameOffset]));
+    }
+    auto twin = [&](const Entry& entry) {
+        return entry.index ? indexes.count(entry.index) != 0
+                           : names.count(upper(&m_vecNames[entry.nameOffset])) != 0;
+    };
+    m_vecEntry.erase(std::remove_if(m_vecEntry.begin(), m_vecEntry.end(), twin), m_vecEntry.end());
+}
+
 void CFileTraceBatch::AddFoundCounts(TraceStatMap& into) const {
     unsigned long long bytes = 0;
     for (const Entry& entry : m_vecEntry) bytes += entry.size;
@@ -70,6 +116,8 @@ CTraceDataPtr CFileTraceBatch::Trace(size_t index) {
     CTraceDataPtr trace(new CTraceData);
     trace->m_nType = m_nType;
     FillFileFields(*trace, PathOf(entry), entry.size);
+    FillScanFields(*trace, m_strPlace, m_dwVolumeSerial, entry.lastWrite, entry.index);
+    if (entry.badName) trace->m_mapString[TraceField::kLeftReason] = TraceLeft::kBadName;
     trace->m_bCheck = entry.check;
     entry.made = trace;
     return trace;
@@ -85,8 +133,14 @@ BOOL CFileTraceBatch::IsChecked(size_t index) const {
     return entry.made ? entry.made->m_bCheck : static_cast<BOOL>(entry.check);
 }
 
+BOOL CFileTraceBatch::IsLeft(size_t index) const {
+    const Entry& entry = m_vecEntry.at(index);
+    return entry.made ? IsNeverRemovable(*entry.made) : static_cast<BOOL>(entry.badName);
+}
+
 void CFileTraceBatch::SetChecked(size_t index, BOOL checked) {
     Entry& entry = m_vecEntry.at(index);
+    if (checked && IsLeft(index)) return;  // nothing the clean could do with it
     if (entry.made)
         entry.made->m_bCheck = checked;
     else
@@ -112,7 +166,7 @@ void CFileTraceBatch::AddVisibleCounts(TraceStatMap& into) const {
 int CFileTraceBatch::VisibleCheckState() const {
     int common = 0;
     for (size_t i = 0; i < m_vecEntry.size(); ++i) {
-        if (IsCleaned(i)) continue;
+        if (IsCleaned(i) || IsLeft(i)) continue;
         const int state = IsChecked(i) ? kTraceChecked : kTraceUnchecked;
         if (common == 0)
             common = state;

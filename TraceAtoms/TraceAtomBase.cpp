@@ -10,6 +10,7 @@
 #include "Common/WyCommonlib/WyCommon.h"
 #include "NoThrow.h"
 #include "TraceAtoms/CleanHistoryRow.h"
+#include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceAtoms/TraceText.h"
 
@@ -59,14 +60,17 @@ BOOL CTraceAtomBase::Clean(const TraceStatMap& itemTotals) {
     for (size_t i = 0; i < m_vecTrace.size(); ++i) {
         if (!CheckContinue()) break;
         CTraceData* trace = m_vecTrace[i].get();
-        if (!trace || !trace->m_bCheck) continue;
+        // A trace no call can remove (a name Windows cannot use, a refused folder) stays.
+        if (!trace || !trace->m_bCheck || IsNeverRemovable(*trace)) continue;
         if (m_pCallBack) {
             CTraceDataPtr held(trace);  // the manager may drop its own reference meanwhile
             m_pCallBack->OnCleanTraceData(held);
         }
         m_bRecordClean = TRUE;
         CleanTrace(trace);
-        if (m_bRecordClean) SaveCleanHistory(trace);
+        // What this clean removed, not what it left (no longer what the scan saw, or gone
+        // before it came).
+        if (m_bRecordClean && trace->m_bCleaned) SaveCleanHistory(trace);
         ReportStat(FALSE);
     }
     if (m_pCallBack) m_pCallBack->SetItemCleanResult(m_strName, m_mapStat);

@@ -10,40 +10,36 @@
 #include <memory>
 #include <new>
 
+#include "Common/WyLog.h"
+#include "FinalPath.h"
+#include "NoThrow.h"
+#include "ProtectedFolders.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "WyTraceVocabulary.h"
+#include "TraceAtoms/FileIdentity.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
 #include "TraceMgr/LastCleanTime.h"
 
 namespace {
 
-const DWORD kUnlimitedLevel = 0xFFFFFFFF;       // "level" -1
-const DWORD kUnlimitedDepth = 260;              // how deep an unlimited walk goes below its top
+const DWORD kUnlimitedLevel = 0xFFFFFFFF;       // "level" -1: as deep as the file system goes
 const double kRecentHours = 0.1;                // the window of the recent-file guard
 const long long kFileTimeEpochOffset = 116444736000000000LL;  // 1601 to 1970 in 100 ns units
 
-// File names that are never offered (matched as substrings of the name, case-sensitively).
+// File names that are never offered, matched as substrings of the name without regard to case
+// (the file system finds "Desktop.ini" by either name).
 const wchar_t* const kProtectedNames[] = {L"desktop.ini"};
 
-// The common library's listing functions, with the system's own when it lacks them.
+// The common library's lookup of a named file, with the system's own when it lacks it.
 HANDLE FindFirst(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
     if (auto fn = WyCommonLib::WyFindFirstFileFn()) return fn(pattern, data);
     return ::FindFirstFileW(pattern, data);
 }
-BOOL FindNext(HANDLE find, WIN32_FIND_DATAW* data) {
-    if (auto fn = WyCommonLib::WyFindNextFileFn()) return fn(find, data);
-    return ::FindNextFileW(find, data);
-}
 BOOL FindCloseAny(HANDLE find) {
     if (auto fn = WyCommonLib::WyFindCloseFn()) return fn(find);
     return ::FindClose(find);
-}
-DWORD FileSize32(const wchar_t* path) {
-    if (auto fn = WyCommonLib::WyGetFileSizeExFn()) return fn(path);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    return ::GetFileAttributesExW(path, GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
 }
 
 struct WyFindTraits {
@@ -68,28 +64,40 @@ long long FileTimeToUnixSeconds(const FILETIME& time) {
 
 // Files touched around the clean that has just run are left alone for a while. Both times are
 // UTC seconds since 1970; a local-time reading would shift the window by the zone offset.
-BOOL IsTouchedByLastClean(const WIN32_FIND_DATAW& data) {
+BOOL IsTouchedByLastClean(const FILETIME& lastAccess) {
     if (!(g_dTraceHoursSinceLastClean < kRecentHours)) return FALSE;
-    const long long accessed = FileTimeToUnixSeconds(data.ftLastAccessTime);
+    const long long accessed = FileTimeToUnixSeconds(lastAccess);
     const long long distance = accessed - g_llTraceLastCleanTime;
     const double hours = static_cast<double>(distance < 0 ? -distance : distance) / 3600.0;
     return hours < kRecentHours;
 }
 
+// A character that no Windows name holds. Wine lists a Unix name as it stands, and a name with
+// one may be one that no call can open.
+bool HasCharWindowsRejects(const std::wstring& name) {
+    for (wchar_t c : name)
+        if (c < 0x20 || wcschr(L"\\/:*?\"<>|", c)) return true;
+    return false;
+}
+
+// Whether the listed file opens by its name in the "\\?\" form, as itself.
+bool OpensAsListed(const std::wstring& path, unsigned long long index) {
+    UniqueFile file(WyFinalPath::OpenNoFollow(WyFinalPath::ExtendedForm(path),
+                                              FILE_READ_ATTRIBUTES, OPEN_EXISTING));
+    FileIdentity identity;
+    return file && ReadFileIdentity(file.get(), &identity) && (!index || identity.index == index);
+}
+
 }  // namespace
 
-// Lends the walk's folder entry to IsFileWanted for the length of one OnFileFound call.
+// Lends what the walk listed of a file to IsFileWanted and AddToBatch for the length of one
+// OnFileFound call.
 class CTraceAtomFile::ListedEntryScope {
 public:
-    ListedEntryScope(CTraceAtomFile& atom, const std::wstring& path, const WIN32_FIND_DATAW& entry)
-        : m_atom(atom) {
-        m_atom.m_pListedPath = &path;
-        m_atom.m_pListedEntry = &entry;
+    ListedEntryScope(CTraceAtomFile& atom, const ListedFile& listed) : m_atom(atom) {
+        m_atom.m_pListed = &listed;
     }
-    ~ListedEntryScope() {
-        m_atom.m_pListedPath = nullptr;
-        m_atom.m_pListedEntry = nullptr;
-    }
+    ~ListedEntryScope() { m_atom.m_pListed = nullptr; }
     ListedEntryScope(const ListedEntryScope&) = delete;
     ListedEntryScope& operator=(const ListedEntryScope&) = delete;
 
@@ -97,11 +105,22 @@ private:
     CTraceAtomFile& m_atom;
 };
 
+// One folder of the walk being listed. The walk keeps them on the heap, deepest last, so that
+// it goes as deep as the file system does without running out of stack.
+struct CTraceAtomFile::WalkFrame {
+    CFolderListing listing;
+    std::wstring base;    // the folder as the rule and the listings name it, with its "\"
+    DWORD level;          // levels to list from here down
+    int folderPass = -1;  // the "filepath" judgement, the same for every file of the folder
+    bool inWindows = false;  // in the Windows folder, whose system files are never offered
+};
+
 CTraceAtomFile::CTraceAtomFile()
     : m_nLevel(kUnlimitedLevel),
       m_bKeyFlag(TRUE),
-      m_pListedPath(nullptr),
-      m_pListedEntry(nullptr) {
+      m_dwVolumeSerial(0),
+      m_bVolumeSerialKnown(false),
+      m_pListed(nullptr) {
     m_nType = TRACE_FILE;
     ::InitializeCriticalSection(&m_csSkipList);
 }
@@ -128,7 +147,50 @@ BOOL CTraceAtomFile::Parse(const std::wstring& itemName, const tinyxml2::XMLElem
             m_nLevel = static_cast<DWORD>(value);
         }
     }
+    NoThrow([this] { m_strLoadRefusal = LoadRefusal(); });
     return TRUE;
+}
+
+std::wstring CTraceAtomFile::LoadRefusal() const {
+    if (!m_strFileName.empty()) return std::wstring();  // named files: no folder is walked
+    std::wstring expanded;
+    BOOL keyFlag = TRUE;
+    if (!ExpandTracePath(expanded, FALSE, m_strPath, keyFlag)) return std::wstring();
+    if (!::PathIsDirectoryW(WyFinalPath::ExtendedForm(WithBackslash(expanded)).c_str()))
+        return std::wstring();
+    return RefusalOf(expanded);
+}
+
+std::wstring CTraceAtomFile::RefusalOf(const std::wstring& folder) const {
+    const std::wstring why =
+        WyProtectedFolders::RefusalOf(folder, WyProtectedFolders::PlaceOfFolder(folder));
+    return why.empty() ? why : WyProtectedFolders::RefusalText(folder, m_strPath);
+}
+
+void CTraceAtomFile::OfferRefusal(const std::wstring& refusal) {
+    LogTrace(L"TraceAtoms/TraceAtomFile", __LINE__, L"CTraceAtomFile::WalkPass",
+             L"item %s left out: %s", m_strName.c_str(), refusal.c_str());
+    if (!m_pCallBack) return;
+    CTraceData* trace = new (std::nothrow) CTraceData;
+    if (!trace) return;
+    CTraceDataPtr held(trace);
+    trace->m_nType = m_nType;
+    trace->m_mapString[TraceField::kFilePath] = m_strExpandPath;
+    trace->m_mapString[TraceField::kLeftReason] =
+        std::wstring(TraceLeft::kRefused) + L":" + refusal;
+    trace->m_bCheck = FALSE;
+    AddTrace(trace);
+}
+
+BOOL CTraceAtomFile::IsOfferableNamedFile(const std::wstring& path) const {
+    const std::wstring expected = ExpectedFinalPath(path);
+    const size_t name = NameStart(expected);
+    if (name < 2) return FALSE;
+    const std::wstring place = expected.substr(0, name - 1);
+    if (WyProtectedFolders::IsProductPlace(place)) return FALSE;
+    if (!WyProtectedFolders::IsWindowsPlace(place)) return TRUE;
+    const DWORD attributes = ::GetFileAttributesW(WyFinalPath::ExtendedForm(path).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_SYSTEM);
 }
 
 BOOL CTraceAtomFile::Scan() {
@@ -143,6 +205,7 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
     if (!CheckContinue()) return TRUE;
     ClearTraces();
     m_pBatch.reset();
+    m_bVolumeSerialKnown = false;
     if (!IsOsMatch()) return TRUE;
     try {
         if (!ExpandTracePath(m_strExpandPath, view64, m_strPath, m_bKeyFlag)) return FALSE;
@@ -155,11 +218,18 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
             const std::wstring list = m_strFileName.substr(0, kPathChars - 1);  // longer is cut
             ForEachListName(list, [&](const std::wstring& name) {
                 wchar_t combined[kPathChars] = {};
-                if (::PathCombineW(combined, folder.c_str(), name.c_str())) OnFileFound(combined, 0);
+                if (::PathCombineW(combined, folder.c_str(), name.c_str()) &&
+                    IsOfferableNamedFile(combined))
+                    OnFileFound(combined, 0);
             });
         } else if (::PathIsDirectoryW(m_strExpandPath.c_str())) {
-            WalkFolder(m_strExpandPath, m_nLevel);
-        } else {
+            const std::wstring refusal =
+                m_strLoadRefusal.empty() ? RefusalOf(m_strExpandPath) : m_strLoadRefusal;
+            if (refusal.empty())
+                WalkFolder(m_strExpandPath, m_nLevel);
+            else
+                OfferRefusal(refusal);
+        } else if (IsOfferableNamedFile(m_strExpandPath)) {
             OnFileFound(m_strExpandPath, 0);
         }
         HandOnBatch();
@@ -176,34 +246,69 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
 }
 
 void CTraceAtomFile::WalkFolder(const std::wstring& folder, DWORD level) {
-    if (level == 0 || !CheckContinue()) return;
-    const std::wstring base = WithBackslash(folder);
-    WIN32_FIND_DATAW data;
-    UniqueWyFind find(FindFirst((base + L"*.*").c_str(), &data));
-    if (!find) return;
-    const DWORD nextLevel = level == kUnlimitedLevel ? kUnlimitedDepth : level - 1;
-    int folderPass = -1;  // the "filepath" judgement, the same for every file of the folder
-    do {
-        if (!CheckContinue()) break;
-        const wchar_t* name = data.cFileName;
-        BOOL pass = FALSE;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0) continue;
-            // A junction or folder link leads out of the rule's folder, or back into it.
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-            if (!CheckFilter(L"dirname", name, &pass) || !pass) continue;
-            WalkFolder(base + name, nextLevel);
-        } else {
-            if (!CheckFilter(L"filename", name, &pass) || !pass) continue;
-            if (folderPass < 0) folderPass = CheckFilter(L"filepath", base.c_str(), &pass) && pass;
-            if (!folderPass) continue;
-            const unsigned long long size =
-                (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-            const std::wstring path = base + name;
-            ListedEntryScope listed(*this, path, data);
-            OnFileFound(path, size);
+    std::vector<std::unique_ptr<WalkFrame>> frames;
+    if (level != 0) PushFolder(&frames, folder, level);
+    while (!frames.empty() && CheckContinue()) {
+        WalkFrame& frame = *frames.back();
+        CFolderListing::Entry entry;
+        if (!frame.listing.Next(&entry)) {
+            frames.pop_back();  // a subfolder is walked whole before its parent goes on
+            continue;
         }
-    } while (FindNext(find.get(), &data));
+        const std::wstring name(entry.name, entry.nameChars);
+        if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            OfferListedFile(frame, name, entry);
+            continue;
+        }
+        if (name == L"." || name == L"..") continue;
+        // A junction or folder link leads out of the rule's folder, or back into it.
+        if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+        BOOL pass = FALSE;
+        if (!CheckFilter(L"dirname", name.c_str(), &pass) || !pass) continue;
+        const DWORD next = frame.level == kUnlimitedLevel ? kUnlimitedLevel : frame.level - 1;
+        if (next != 0) PushFolder(&frames, frame.base + name, next);
+    }
+}
+
+void CTraceAtomFile::PushFolder(std::vector<std::unique_ptr<WalkFrame>>* frames,
+                                const std::wstring& folder, DWORD level) {
+    std::unique_ptr<WalkFrame> frame(new WalkFrame);
+    frame->base = WithBackslash(folder);
+    frame->level = level;
+    // Opened in the "\\?\" form: a listed name is opened as the listing gave it.
+    if (!frame->listing.Open(WyFinalPath::ExtendedForm(frame->base))) return;
+    const std::wstring& place = frame->listing.Place();
+    if (WyProtectedFolders::IsProductPlace(place)) return;  // the product's own files
+    frame->inWindows = WyProtectedFolders::IsWindowsPlace(place);
+    frames->push_back(std::move(frame));
+}
+
+void CTraceAtomFile::OfferListedFile(WalkFrame& frame, const std::wstring& name,
+                                     const CFolderListing::Entry& entry) {
+    if (frame.inWindows && (entry.attributes & FILE_ATTRIBUTE_SYSTEM)) return;
+    BOOL pass = FALSE;
+    if (!CheckFilter(L"filename", name.c_str(), &pass) || !pass) return;
+    if (frame.folderPass < 0)
+        frame.folderPass = CheckFilter(L"filepath", frame.base.c_str(), &pass) && pass;
+    if (!frame.folderPass) return;
+    if (!m_bVolumeSerialKnown) VolumeSerialOf(frame.listing.Handle());
+    const std::wstring path = frame.base + name;
+    const bool badName = HasCharWindowsRejects(name) && !OpensAsListed(path, entry.fileIndex);
+    // A document no call can open is no trace of the atoms that read documents; a file is
+    // shown, to be left in place.
+    if (badName && m_nType != TRACE_FILE) return;
+    const ListedFile listed{path, frame.listing.Place(), entry, badName};
+    ListedEntryScope scope(*this, listed);
+    OnFileFound(path, entry.size);
+}
+
+DWORD CTraceAtomFile::VolumeSerialOf(HANDLE anyOnTheVolume) {
+    if (m_bVolumeSerialKnown) return m_dwVolumeSerial;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    m_dwVolumeSerial =
+        ::GetFileInformationByHandle(anyOnTheVolume, &info) ? info.dwVolumeSerialNumber : 0;
+    m_bVolumeSerialKnown = true;
+    return m_dwVolumeSerial;
 }
 
 void CTraceAtomFile::OnFileFound(const std::wstring& path, unsigned long long size) {
@@ -211,16 +316,47 @@ void CTraceAtomFile::OnFileFound(const std::wstring& path, unsigned long long si
     if (IsProgressDue()) SetProgress(path.c_str());
     if (!IsFileWanted(path)) return;
     // Out of memory goes to the walk, which stops the pass.
-    AddToBatch(path, size != 0 ? size : FileSize32(path.c_str()));
+    AddToBatch(path, size);
 }
 
 void CTraceAtomFile::AddToBatch(const std::wstring& path, unsigned long long size) {
-    const size_t name = NameStart(path);
-    if (!m_pBatch || !m_pBatch->HoldsFolderOf(path, name)) {
-        HandOnBatch();  // in the order found: the folder's earlier files first
-        m_pBatch = std::make_shared<CFileTraceBatch>(this, m_nType, path.substr(0, name));
+    std::wstring namedPlace;
+    FoundFile found{size};
+    const std::wstring* place = &namedPlace;
+    if (m_pListed && m_pListed->path == path) {
+        place = &m_pListed->place;
+        found.lastWrite = FileTimeNumber(m_pListed->entry.lastWrite);
+        found.index = m_pListed->entry.fileIndex;
+        found.badName = m_pListed->badName;
+    } else if (!ReadNamedFile(path, &namedPlace, &found)) {
+        return;  // nowhere the clean could check it
     }
-    m_pBatch->Add(path.c_str() + name, path.size() - name, size);
+    const size_t name = NameStart(path);
+    if (!m_pBatch || !m_pBatch->HoldsFolderOf(path, name, *place)) {
+        HandOnBatch();  // in the order found: the folder's earlier files first
+        m_pBatch = std::make_shared<CFileTraceBatch>(this, m_nType, path.substr(0, name), *place,
+                                                     m_dwVolumeSerial);
+    }
+    m_pBatch->Add(path.c_str() + name, path.size() - name, found);
+}
+
+BOOL CTraceAtomFile::ReadNamedFile(const std::wstring& path, std::wstring* place,
+                                   FoundFile* found) {
+    // The rule's folder as the system placed it, and the rest as the rule names it: a link to a
+    // folder below the rule's folder leads out of it, which the clean will see.
+    const std::wstring expected = ExpectedFinalPath(path);
+    const size_t name = NameStart(expected);
+    if (name < 2) return FALSE;
+    *place = expected.substr(0, name - 1);
+    UniqueFile file(WyFinalPath::OpenNoFollow(WyFinalPath::ExtendedForm(path),
+                                              FILE_READ_ATTRIBUTES, OPEN_EXISTING));
+    FileIdentity identity;
+    if (!file || !ReadFileIdentity(file.get(), &identity)) return FALSE;
+    VolumeSerialOf(file.get());
+    found->size = identity.size;
+    found->lastWrite = identity.lastWrite;
+    found->index = identity.index;
+    return TRUE;
 }
 
 void CTraceAtomFile::HandOnBatch() {
@@ -244,15 +380,15 @@ BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
     if (IsPassedOver(path)) return FALSE;
     const wchar_t* name = path.c_str() + NameStart(path);
     for (const wchar_t* protectedName : kProtectedNames) {
-        if (wcsstr(name, protectedName)) return FALSE;
+        if (::StrStrIW(name, protectedName)) return FALSE;
     }
-    if (m_pListedEntry && m_pListedPath && *m_pListedPath == path) {
-        return !IsHeldBack(*m_pListedEntry);  // just listed: it exists
+    if (m_pListed && m_pListed->path == path) {
+        return !IsHeldBack(m_pListed->entry.lastAccess);  // just listed: it exists
     }
     WIN32_FIND_DATAW data;
     UniqueWyFind find(FindFirst(path.c_str(), &data));
     if (!find) return FALSE;
-    return !IsHeldBack(data);
+    return !IsHeldBack(data.ftLastAccessTime);
 }
 
 BOOL CTraceAtomFile::IsPassedOver(const std::wstring& path) {
@@ -261,8 +397,8 @@ BOOL CTraceAtomFile::IsPassedOver(const std::wstring& path) {
     return TRUE;
 }
 
-BOOL CTraceAtomFile::IsHeldBack(const WIN32_FIND_DATAW& entry) {
-    if (m_nType != TRACE_FILE || !IsTouchedByLastClean(entry)) return FALSE;
+BOOL CTraceAtomFile::IsHeldBack(const FILETIME& lastAccess) {
+    if (m_nType != TRACE_FILE || !IsTouchedByLastClean(lastAccess)) return FALSE;
     CountNotOffered(TraceField::kHeldBack);
     return TRUE;
 }

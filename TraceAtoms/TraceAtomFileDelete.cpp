@@ -16,7 +16,9 @@
 #include "Common/SecurityUtils.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "Common/WyLog.h"
 #include "TraceAtoms/CountedTrace.h"
+#include "TraceAtoms/FileIdentity.h"
 #include "TraceMgr/LastCleanTime.h"
 #include "WyTraceVocabulary.h"
 
@@ -31,6 +33,8 @@ const size_t kLongPathChars = 260;              // from here on the "\\?\" form 
 const wchar_t kSkipListName[] = L"\\tracelist.drt";
 const wchar_t kSkipListFolder[] = L"\\HALVORN\\SWEEPKIT";
 const wchar_t kIeHistoryItem[] = L"iehistory";
+const wchar_t kLogSource[] = L"TraceAtoms/TraceAtomFile";
+const wchar_t kReasonChanged[] = L"changed since the scan";
 // Deleting through the handle, and clearing and putting back a read-only file's attributes.
 const DWORD kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 // What a file's basic information takes back; the rest of the bits are the system's.
@@ -157,13 +161,21 @@ void CTraceAtomFile::DropStaleSkipEntries(std::vector<SkipListEntries::Entry>* e
 BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
     if (!trace) return FALSE;
     try {
-        const std::wstring path = trace->m_mapString[TraceField::kFilePath];
-        if (IsProgressDue()) SetProgress(path.c_str());
-        m_bGoneBeforeDelete = FALSE;
-        const BOOL removed = DeleteTraceFile(path);
-        m_bRecordClean = removed && !m_bGoneBeforeDelete;  // the history holds what went now
+        ScannedFile scanned;
+        const BOOL known = ReadScannedFile(*trace, &scanned);
+        if (IsProgressDue()) SetProgress(scanned.path.c_str());
+        const CleanOutcome outcome = known ? DeleteScannedFile(scanned) : CleanOutcome::kChanged;
+        if (outcome == CleanOutcome::kChanged) {
+            LogTrace(kLogSource, __LINE__, L"CTraceAtomFile::CleanTrace",
+                     L"left %s: not the file the scan saw, or not where it saw it",
+                     scanned.path.c_str());
+            MarkLeftInPlace(trace, kReasonChanged);
+            return FALSE;
+        }
+        if (outcome == CleanOutcome::kFailed) AddToSkipList(scanned.path);
+        m_bRecordClean = outcome == CleanOutcome::kDeleted;  // the history holds what went now
         trace->m_bCheck = FALSE;
-        trace->m_bCleaned = TRUE;  // whether or not the file went away
+        trace->m_bCleaned = TRUE;  // gone, or tried and passed over from now on
         SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
         SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kFileSize);
     } catch (const std::bad_alloc&) {
@@ -172,39 +184,82 @@ BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
     return FALSE;
 }
 
+BOOL CTraceAtomFile::ReadScannedFile(CTraceData& trace, ScannedFile* scanned) {
+    const auto& fields = trace.m_mapString;
+    auto text = [&fields](const wchar_t* key) {
+        auto found = fields.find(key);
+        return found == fields.end() ? std::wstring() : found->second;
+    };
+    scanned->path = text(TraceField::kFilePath);
+    scanned->place = text(TraceField::kScanPlace);
+    auto size = trace.m_mapNumber.find(TraceField::kFileSize);
+    scanned->size = size == trace.m_mapNumber.end() ? 0 : size->second;
+    const std::wstring time = text(TraceField::kFileTime);
+    if (!time.empty() && !ParseFileTimeText(time, &scanned->lastWrite)) return FALSE;
+    const std::wstring id = text(TraceField::kFileId);
+    if (!id.empty() && !ParseFileIdText(id, &scanned->index)) return FALSE;
+    // Without the place the scan saw, nothing tells the file from one that took its name.
+    return !scanned->path.empty() && NameStart(scanned->path) > 0 && !scanned->place.empty();
+}
+
 std::wstring CTraceAtomFile::LongPathForm(const std::wstring& path) {
     if (path.size() < kLongPathChars || path.compare(0, 4, L"\\\\?\\") == 0) return path;
     if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
     return L"\\\\?\\" + path;
 }
 
-BOOL CTraceAtomFile::DeleteTraceFile(const std::wstring& path) {
-    if (path.empty()) return FALSE;
-    const std::wstring working = LongPathForm(path);
-    if (IsHistoryIndex(path, working)) WipeHistoryIndex(path, working);  // in case it stays
-    if (DeleteListedFile(path, working)) return TRUE;
-    AddToSkipList(path);
-    return FALSE;
-}
-
-BOOL CTraceAtomFile::DeleteListedFile(const std::wstring& path,
-                                      const std::wstring& working) const {
+CTraceAtomFile::CleanOutcome CTraceAtomFile::DeleteScannedFile(const ScannedFile& scanned) {
+    // The name exactly as the listing gave it: one with a trailing dot or space is itself, not
+    // the neighbour without them that the plain form would name.
+    const std::wstring working = WyFinalPath::ExtendedForm(scanned.path);
+    // A history index is blanked first, in case it stays.
+    if (IsHistoryIndex(scanned.path, working)) WipeHistoryIndex(scanned, working);
     UniqueFile file(WyFinalPath::OpenNoFollow(working, kDeleteAccess, OPEN_EXISTING));
     if (!file) {
         const DWORD error = ::GetLastError();
-        m_bGoneBeforeDelete = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        return m_bGoneBeforeDelete;  // gone
+        const BOOL gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return gone ? CleanOutcome::kGone : CleanOutcome::kFailed;
     }
-    if (!IsListedFileItself(file.get(), path)) return FALSE;  // a link: left where it is
-    if (MarkForDeletion(file.get())) return TRUE;
-    return ::GetLastError() == ERROR_ACCESS_DENIED && DeleteClearingAttributes(file.get());
+    const CleanOutcome judged = JudgeOpenFile(file.get(), scanned);
+    if (judged != CleanOutcome::kDeleted) return judged;
+    if (MarkForDeletion(file.get())) return CleanOutcome::kDeleted;
+    return ::GetLastError() == ERROR_ACCESS_DENIED && DeleteClearingAttributes(file.get())
+               ? CleanOutcome::kDeleted
+               : CleanOutcome::kFailed;
 }
 
-void CTraceAtomFile::WipeHistoryIndex(const std::wstring& path,
+CTraceAtomFile::CleanOutcome CTraceAtomFile::JudgeOpenFile(HANDLE file,
+                                                           const ScannedFile& scanned) const {
+    if (WyFinalPath::IsLinkOrUnknown(file)) return CleanOutcome::kFailed;  // a Windows link
+    FileIdentity now;
+    if (!ReadFileIdentity(file, &now)) return CleanOutcome::kFailed;
+    if (now.size != scanned.size || (scanned.lastWrite && now.lastWrite != scanned.lastWrite) ||
+        (scanned.index && now.index != scanned.index))
+        return CleanOutcome::kChanged;  // another file took the name, or the file was written
+    // The same file, but reached elsewhere than its folder: through a link to a file, which a
+    // listing shows as the file it leads to.
+    return IsAtScannedPlace(WyFinalPath::Of(file), scanned) ? CleanOutcome::kDeleted
+                                                            : CleanOutcome::kFailed;
+}
+
+// Wine renders a name's trailing dots and spaces away in a final path; such a name
+// is taken in that form too once the file index has told the file from the neighbour whose name
+// that form is.
+BOOL CTraceAtomFile::IsAtScannedPlace(const std::wstring& final, const ScannedFile& scanned) {
+    const std::wstring name = scanned.path.substr(NameStart(scanned.path));
+    if (final.empty() || name.empty()) return FALSE;
+    if (WyFinalPath::IsSame(final, scanned.place + L"\\" + name)) return TRUE;
+    const size_t kept = name.find_last_not_of(L". ");
+    if (!scanned.index || kept == std::wstring::npos || kept + 1 == name.size()) return FALSE;
+    return WyFinalPath::IsSame(final, scanned.place + L"\\" + name.substr(0, kept + 1));
+}
+
+void CTraceAtomFile::WipeHistoryIndex(const ScannedFile& scanned,
                                       const std::wstring& working) const {
     // Checked through a handle of its own: the wipe's open would not share with one that deletes.
     UniqueFile file(WyFinalPath::OpenNoFollow(working, FILE_READ_ATTRIBUTES, OPEN_EXISTING));
-    if (file && IsListedFileItself(file.get(), path)) WipeUrlCacheIndex(working.c_str());
+    if (file && JudgeOpenFile(file.get(), scanned) == CleanOutcome::kDeleted)
+        WipeUrlCacheIndex(working.c_str());
 }
 
 BOOL CTraceAtomFile::IsListedFileItself(HANDLE file, const std::wstring& path) const {
@@ -250,13 +305,9 @@ void CTraceAtomFile::AddToSkipList(const std::wstring& path) {
 }
 
 BOOL CTraceAtomFile::Clean(const TraceStatMap& itemTotals) {
-    try {
-        ResolveRuleFolder();
-    } catch (const std::bad_alloc&) {
-        m_strRuleFolder.clear();  // every file is then held to its listed path
-    }
-    // The manager holds the traces this atom found in batches: they are taken back for the
-    // clean and let go after it, so that each stays held once.
+    // Each trace is checked against the place its scan saw, never against where the rule's
+    // folder is now. The manager holds the traces this atom found in batches: they are taken
+    // back for the clean and let go after it, so that each stays held once.
     const size_t own = m_vecTrace.size();
     TakeBackBatchTraces();
     const BOOL cleaned = CTraceAtomBase::Clean(itemTotals);

@@ -10,8 +10,10 @@
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "FinalPath.h"
+#include "Common/WyLog.h"
 #include "TraceAtoms/AccessTimeKeeper.h"
 #include "TraceAtoms/CountedTrace.h"
+#include "TraceAtoms/FileIdentity.h"
 #include "TraceAtoms/TraceText.h"
 #include "WyTraceVocabulary.h"
 
@@ -28,12 +30,23 @@ const wchar_t kTableExists[] =
 // What a clean that could not empty a table says of it.
 const wchar_t kInUse[] = L"in use";
 const wchar_t kNotRemoved[] = L"not removed";
+const wchar_t kMoved[] = L"moved since the scan";
+const wchar_t kChanged[] = L"changed since the scan";
 const int kSqliteBusy = 5;    // SQLITE_BUSY: another connection holds the lock
 const int kSqliteLocked = 6;  // SQLITE_LOCKED
+const wchar_t kLogSource[] = L"TraceAtoms/TraceAtomSqlite";
+// FNV-1a, 64 bits: the hash of a table's row ids.
+const unsigned long long kFnvOffset = 14695981039346656037ULL;
+const unsigned long long kFnvPrime = 1099511628211ULL;
 
 BOOL IsBusyCode(int code) {
     const int primary = code & 0xFF;  // an extended code keeps its primary one in the low byte
     return primary == kSqliteBusy || primary == kSqliteLocked;
+}
+
+std::wstring Text(const CTraceData& trace, const wchar_t* key) {
+    auto found = trace.m_mapString.find(key);
+    return found == trace.m_mapString.end() ? std::wstring() : found->second;
 }
 
 // TRUE when each file SQLite writes beside the database (working: its path as opened) is absent
@@ -63,8 +76,9 @@ void CTraceAtomSqlite::OnFileFound(const std::wstring& path, unsigned long long)
     try {
         if (IsPassedOver(path) || IsLinkedDatabase(path)) return;
         const CAccessTimeKeeper keeper(path);  // reading is no use of the user's
-        if (HasRows(path)) {
-            MakeTrace(path);
+        TableSeen seen;
+        if (HasRows(path, &seen)) {
+            MakeTrace(path, seen);
         } else if (IsHeldByAnother(path)) {
             CountNotOffered(TraceField::kInUse);  // the host says so instead of nothing
         }
@@ -81,23 +95,44 @@ BOOL CTraceAtomSqlite::IsLinkedDatabase(const std::wstring& path) const {
     return WyFinalPath::IsLinkOrUnknown(file.get()) || !IsListedFileItself(file.get(), path);
 }
 
-BOOL CTraceAtomSqlite::HasRows(const std::wstring& path) const {
+BOOL CTraceAtomSqlite::HasRows(const std::wstring& path, TableSeen* seen) const {
     CSqlLiteConnection db;
     db.SetBusyTimeout(kScanBusyMs);
     if (!db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadOnly)) return FALSE;
     if (db.ExecuteScalar(kTableExists, m_strTableName.c_str()) <= 0) return FALSE;
-    CSqlQuery rows;
-    const BOOL found =
-        db.ExecuteQuery(L"SELECT * FROM " + CSqlLiteConnection::QuoteIdentifier(m_strTableName),
-                        rows) &&
-        !rows.Eof();
-    rows.Finalize();  // before the connection closes, or the file stays read-locked
-    return found;
+    seen->place = WyFinalPath::Of(db.FileHandle());
+    long long count = 0;
+    return !seen->place.empty() && ReadRows(db, m_strTableName, &seen->rows, &count) && count > 0;
 }
 
-void CTraceAtomSqlite::MakeTrace(const std::wstring& path) {
-    CTraceData* trace = NewCountedTrace(
-        m_nType, {{TraceField::kFilePath, path}, {TraceField::kTableName, m_strTableName}});
+BOOL CTraceAtomSqlite::ReadRows(CSqlLiteConnection& db, const std::wstring& table,
+                                std::wstring* rows, long long* count) {
+    const std::wstring name = CSqlLiteConnection::QuoteIdentifier(table);
+    CSqlQuery query;
+    if (!db.ExecuteQuery(L"SELECT rowid FROM " + name, query)) {
+        // A table without row ids: its number of rows is what there is to go by.
+        *count = db.ExecuteScalar(L"SELECT count(*) FROM " + name);
+        if (*count < 0) return FALSE;
+        *rows = L"rows:" + std::to_wstring(*count);
+        return TRUE;
+    }
+    unsigned long long hash = kFnvOffset;
+    *count = 0;
+    for (; !query.Eof(); query.NextRow(), ++*count) {
+        unsigned long long id = static_cast<unsigned long long>(query.GetInt64(0));
+        for (int byte = 0; byte < 8; ++byte, id >>= 8) hash = (hash ^ (id & 0xFF)) * kFnvPrime;
+    }
+    const BOOL complete = !query.Failed();
+    query.Finalize();  // before the connection closes, or the file stays read-locked
+    *rows = L"rows:" + std::to_wstring(*count) + L":" + FileTimeText(hash);
+    return complete;
+}
+
+void CTraceAtomSqlite::MakeTrace(const std::wstring& path, const TableSeen& seen) {
+    CTraceData* trace = NewCountedTrace(m_nType, {{TraceField::kFilePath, path},
+                                                  {TraceField::kTableName, m_strTableName},
+                                                  {TraceField::kScanPlace, seen.place},
+                                                  {TraceField::kDataHash, seen.rows}});
     if (trace) AddTrace(trace);
 }
 
@@ -107,10 +142,12 @@ BOOL CTraceAtomSqlite::CleanTrace(CTraceData* trace) {
         const std::wstring path = trace->m_mapString[TraceField::kFilePath];
         if (IsProgressDue()) SetProgress(path.c_str());
         const wchar_t* left = kNotRemoved;
-        if (IsLinkedDatabase(path)) {
+        // A trace made by a scan is checked through SQLite's own handle (EmptyTable); one
+        // without the place a scan saw is judged by the rule's folder.
+        if (Text(*trace, TraceField::kScanPlace).empty() && IsLinkedDatabase(path)) {
             AddToSkipList(path);  // its rows live outside the rule's reach
         } else {
-            left = EmptyTable(path, trace->m_mapString[TraceField::kTableName]);
+            left = EmptyTable(*trace);
         }
         if (left) {
             LeaveInPlace(trace, left);
@@ -123,23 +160,55 @@ BOOL CTraceAtomSqlite::CleanTrace(CTraceData* trace) {
     return FALSE;
 }
 
-const wchar_t* CTraceAtomSqlite::EmptyTable(const std::wstring& path, const std::wstring& table) {
+const wchar_t* CTraceAtomSqlite::EmptyTable(const CTraceData& trace) {
+    const std::wstring path = Text(trace, TraceField::kFilePath);
+    const std::wstring table = Text(trace, TraceField::kTableName);
     if (!AreSideFilesItself(LongPathForm(path))) {
         AddToSkipList(path);  // SQLite would write through the link to a file elsewhere
         return kNotRemoved;
     }
     CSqlLiteConnection db;
-    if (!db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadWrite)) {
+    if (!db.OpenFile(LongPathForm(path), CSqlLiteConnection::kReadWrite, true)) {
         return IsBusyCode(db.LastResult()) ? kInUse : kNotRemoved;  // not listed
     }
     m_dwBusyStart = 0;
     db.SetBusyHandler(WaitWhileBusy, this);
     // The removed rows must not stay readable in the file's free pages.
     db.ExecuteUpdate(L"PRAGMA secure_delete=ON");
-    if (db.ExecuteUpdate(L"DELETE FROM " + CSqlLiteConnection::QuoteIdentifier(table)) != -1)
+    const wchar_t* moved = nullptr;
+    if (BeginOnScannedTable(db, trace, &moved) &&
+        db.ExecuteUpdate(L"DELETE FROM " + CSqlLiteConnection::QuoteIdentifier(table)) != -1 &&
+        db.ExecuteUpdate(L"COMMIT") != -1)
         return nullptr;
+    if (moved) return moved;
+    const int failed = db.LastResult();
+    db.ExecuteUpdate(L"ROLLBACK");
     if (!IsStoppedNow()) AddToSkipList(path);
-    return IsBusyCode(db.LastResult()) ? kInUse : kNotRemoved;
+    return IsBusyCode(failed) ? kInUse : kNotRemoved;
+}
+
+BOOL CTraceAtomSqlite::BeginOnScannedTable(CSqlLiteConnection& db, const CTraceData& trace,
+                                           const wchar_t** moved) {
+    // Where SQLite's own handle places the file: a folder swapped for a link since the scan
+    // leads to another database, whatever its name.
+    const std::wstring place = Text(trace, TraceField::kScanPlace);
+    const std::wstring now = WyFinalPath::Of(db.FileHandle());
+    if (place.empty() || now.empty() || !WyFinalPath::IsSame(now, place)) {
+        *moved = kMoved;
+        return FALSE;
+    }
+    // The rows are read again under the write lock: none can change between the look and the
+    // DELETE.
+    if (db.ExecuteUpdate(L"BEGIN IMMEDIATE") == -1) return FALSE;
+    std::wstring rows;
+    long long count = 0;
+    if (!ReadRows(db, Text(trace, TraceField::kTableName), &rows, &count) ||
+        rows != Text(trace, TraceField::kDataHash)) {
+        db.ExecuteUpdate(L"ROLLBACK");
+        *moved = kChanged;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CTraceAtomSqlite::IsHeldByAnother(const std::wstring& path) const {
@@ -151,6 +220,10 @@ BOOL CTraceAtomSqlite::IsHeldByAnother(const std::wstring& path) const {
 }
 
 void CTraceAtomSqlite::LeaveInPlace(CTraceData* trace, const wchar_t* reason) {
+    if (reason == kMoved || reason == kChanged)
+        LogTrace(kLogSource, __LINE__, L"CTraceAtomSqlite::CleanTrace", L"left %s | %s: %s",
+                 Text(*trace, TraceField::kFilePath).c_str(),
+                 Text(*trace, TraceField::kTableName).c_str(), reason);
     trace->m_mapString[TraceField::kLeftReason] = reason;
     trace->m_bCheck = FALSE;
     trace->m_bCleaned = TRUE;

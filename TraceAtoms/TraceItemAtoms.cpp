@@ -50,7 +50,7 @@ const AtomKind kAtomKinds[] = {
 BOOL LoadAtom(TraceItemAtoms& item, const tinyxml2::XMLElement* element) {
     const char* type = element->Attribute("type");
     std::wstring typeName;
-    if (!type || !*type || !AnsiToWide(type, &typeName)) return FALSE;
+    if (!type || !*type || !Utf8ToWide(type, &typeName)) return FALSE;
     CTraceAtomPtr atom;
     if (!CreateTraceAtom(typeName, &atom)) return FALSE;
     // A text that is not UTF-8 is a broken document, not a broken atom.
@@ -65,10 +65,12 @@ BOOL TraceItemAtoms::LoadAtoms(const tinyxml2::XMLElement* node) {
     if (!node) return FALSE;
     return NoThrow(FALSE, [&]() -> BOOL {
         const char* name = node->Attribute("name");
-        if (!name || !*name || !AnsiToWide(name, &m_strItemName)) return FALSE;
+        // The tree keys the item by this name too: one conversion for both, or a name outside
+        // ASCII would find no atoms.
+        if (!name || !*name || !Utf8ToWide(name, &m_strItemName)) return FALSE;
         const tinyxml2::XMLElement* ext = node->FirstChildElement("ext");
         const char* extText = ext ? ext->GetText() : nullptr;
-        if (extText && *extText && !AnsiToWide(extText, &m_strExt)) return FALSE;
+        if (extText && *extText && !Utf8ToWide(extText, &m_strExt)) return FALSE;
         for (const tinyxml2::XMLElement* atom = node->FirstChildElement("atom"); atom;
              atom = atom->NextSiblingElement("atom")) {
             if (!LoadAtom(*this, atom)) return FALSE;

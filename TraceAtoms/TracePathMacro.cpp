@@ -12,6 +12,7 @@
 
 #include "Common/Basic/CommonDllInclude/WyWin64Helper.h"
 #include "Common/SecurityUtils.h"
+#include "ShellFolderNames.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
 
@@ -28,30 +29,11 @@ struct ExpandBudget {
     int depth = 0;
 };
 
-struct FolderName {
-    const wchar_t* name;
-    int csidl;
-};
-const FolderName kFolders[] = {
-    {L"CSIDL_COOKIES", CSIDL_COOKIES},
-    {L"CSIDL_INTERNET_CACHE", CSIDL_INTERNET_CACHE},
-    {L"CSIDL_HISTORY", CSIDL_HISTORY},
-    {L"CSIDL_COMMON_APPDATA", CSIDL_COMMON_APPDATA},
-    {L"CSIDL_LOCAL_APPDATA", CSIDL_LOCAL_APPDATA},
-};
-
 BOOL Expand(std::wstring& out, BOOL view64, std::wstring path, BOOL& keyFlag, TracePathKind kind,
             ExpandBudget& budget);
 
 BOOL ExpandCsidl(const std::wstring& arg, std::wstring* text) {
-    for (const FolderName& folder : kFolders) {
-        if (arg != folder.name) continue;
-        wchar_t buffer[kBufferChars] = {};
-        if (!::SHGetSpecialFolderPathW(nullptr, buffer, folder.csidl, FALSE)) return FALSE;
-        *text = buffer;
-        return TRUE;
-    }
-    return FALSE;
+    return WyShellFolderNames::PathOf(arg, text);
 }
 
 BOOL ExpandSid(const std::wstring&, std::wstring* text) {

@@ -5,9 +5,9 @@
 
 #include <new>
 
-namespace {
-
-BOOL ToWide(UINT codePage, DWORD flags, const char* text, std::wstring* out) {
+BOOL Utf8ToWide(const char* text, std::wstring* out) {
+    const UINT codePage = CP_UTF8;
+    const DWORD flags = MB_ERR_INVALID_CHARS;
     if (!text || !out) return FALSE;
     if (!*text) {
         out->clear();
@@ -25,16 +25,6 @@ BOOL ToWide(UINT codePage, DWORD flags, const char* text, std::wstring* out) {
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
-}
-
-}  // namespace
-
-BOOL Utf8ToWide(const char* text, std::wstring* out) {
-    return ToWide(CP_UTF8, MB_ERR_INVALID_CHARS, text, out);
-}
-
-BOOL AnsiToWide(const char* text, std::wstring* out) {
-    return ToWide(CP_THREAD_ACP, 0, text, out);
 }
 
 BOOL IsValidUtf8(const char* text) {

@@ -1,5 +1,5 @@
 // TraceText.h: conversion of rule texts to UTF-16, and the split of "|" lists. Rules arrive as
-// UTF-8; item names, "ext" texts and atom types are read in the thread's ANSI code page.
+// UTF-8, and every text of them (names, types, attributes, element texts) is read as UTF-8.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +12,6 @@ class XMLElement;
 
 // FALSE when the text is null, is not valid UTF-8 or no memory can be had; *out is then untouched.
 BOOL Utf8ToWide(const char* text, std::wstring* out);
-// FALSE when the text is null or no memory can be had; *out is then untouched.
-BOOL AnsiToWide(const char* text, std::wstring* out);
 // TRUE when the text is null or valid UTF-8.
 BOOL IsValidUtf8(const char* text);
 // TRUE when every attribute value of the element is valid UTF-8.

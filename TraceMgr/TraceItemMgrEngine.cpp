@@ -1,6 +1,7 @@
 // TraceItemMgrEngine.cpp: the scan and clean passes on the worker thread, the host's controls
 // of a pass (start, pause, resume, stop), and the callback the atoms report through.
 #include <new>
+#include <set>
 
 #include "Common/CleanHistorySink.h"
 #include "CritSecLock.h"
@@ -182,11 +183,14 @@ void CTraceItemMgr::SendEnd(PassMode mode, const std::wstring& name) {
 }
 
 void CTraceItemMgr::RunWorkList(PassMode mode) {
+    // An item named twice runs once (its traces are found, removed and recorded once), though
+    // each naming gets its events.
+    std::set<std::wstring> run;
     for (const std::wstring& name : m_lstWork) {
         if (m_bStop || m_bCancel) break;
         SendBegin(mode, name);
         auto found = m_mapItemAtoms.find(name);
-        if (found != m_mapItemAtoms.end() && found->second) {
+        if (found != m_mapItemAtoms.end() && found->second && run.insert(name).second) {
             if (mode == PassMode::kClean)
                 CleanItem(name, *found->second);
             else

@@ -2,6 +2,7 @@
 #include "TraceMgr/TraceItemStore.h"
 
 #include "CritSecLock.h"
+#include "TraceAtoms/FileTraceBatch.h"
 #include "WyTraceVocabulary.h"
 
 void AddStatTotals(TraceStatMap& into, const TraceStatMap& from) {
@@ -30,6 +31,7 @@ void TraceItemStore::Rebuild(const std::set<std::wstring>& names) {
     CCritSecLock statLock(m_csScanStat);
     m_mapTrace.clear();
     m_mapScanStat.clear();
+    m_mapPlaceBatches.clear();
     for (const auto& name : names) {
         m_mapTrace[name];
         m_mapScanStat[name];
@@ -39,12 +41,14 @@ void TraceItemStore::Rebuild(const std::set<std::wstring>& names) {
 void TraceItemStore::Clear() {
     CCritSecLock traceLock(m_csTrace);
     CCritSecLock statLock(m_csScanStat);
+    m_mapPlaceBatches.clear();
     m_mapTrace.clear();
     m_mapScanStat.clear();
 }
 
 void TraceItemStore::ResetContents() {
     CCritSecLock traceLock(m_csTrace);
+    m_mapPlaceBatches.clear();
     for (auto& entry : m_mapTrace) entry.second.Clear();
     CCritSecLock statLock(m_csScanStat);
     for (auto& entry : m_mapScanStat) entry.second.clear();
@@ -80,7 +84,22 @@ BOOL TraceItemStore::AddTrace(const std::wstring& name, const CTraceDataPtr& tra
 
 BOOL TraceItemStore::AddBatch(const std::wstring& name,
                               const std::shared_ptr<CFileTraceBatch>& batch) {
-    return batch ? AddFound(name, batch) : FALSE;
+    if (!batch) return FALSE;
+    CCritSecLock traceLock(m_csTrace);
+    if (!FindList(name)) return FALSE;
+    DropTwins(batch);
+    return batch->Count() ? AddFound(name, batch) : TRUE;
+}
+
+void TraceItemStore::DropTwins(const std::shared_ptr<CFileTraceBatch>& batch) {
+    if (batch->Place().empty()) return;
+    std::wstring key = batch->Place();
+    ::CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+    std::vector<std::shared_ptr<CFileTraceBatch>>& same = m_mapPlaceBatches[key];
+    // One atom's walk lists a file once: only another atom's batches can hold it too.
+    for (const std::shared_ptr<CFileTraceBatch>& earlier : same)
+        if (earlier->Owner() != batch->Owner()) batch->DropFilesOf(*earlier);
+    same.push_back(batch);
 }
 
 void TraceItemStore::AddToScanTotal(const std::wstring& name, const wchar_t* statistic,

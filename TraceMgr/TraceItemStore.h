@@ -35,7 +35,8 @@ public:
     // Appends the trace to the item's list and adds its counts to the item's scan totals.
     // FALSE when the item has no list (nothing kept) or no totals (the trace stays listed).
     BOOL AddTrace(const std::wstring& name, const CTraceDataPtr& trace);
-    // The same for a folder's file traces at once.
+    // The same for a folder's file traces at once, less the files that another atom's batch of
+    // this scan found in the same place: a file offered twice is one trace.
     BOOL AddBatch(const std::wstring& name, const std::shared_ptr<CFileTraceBatch>& batch);
 
     // Adds count to the item's scan total of the statistic; nothing for an item without totals.
@@ -75,6 +76,12 @@ private:
     BOOL AddFound(const std::wstring& name, const Kept& found);
     // The item's list or null; m_csTrace must be held.
     TraceList* FindList(const std::wstring& name);
+    // Drops from batch what the batches of other atoms found in its place; m_csTrace must be
+    // held.
+    void DropTwins(const std::shared_ptr<CFileTraceBatch>& batch);
+
+    // The scan's batches by the place their files were found in (in upper case); under m_csTrace.
+    std::map<std::wstring, std::vector<std::shared_ptr<CFileTraceBatch>>> m_mapPlaceBatches;
 };
 
 // Adds every count of from into into, name by name (a missing name starts at 0).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "TraceAtoms/CountedTrace.h"
 #include "TraceMgr/TraceItemStore.h"
 #include "WyTraceVocabulary.h"
 
@@ -59,14 +60,15 @@ void TraceList::SetChecked(size_t index, BOOL checked) {
     const Chunk& chunk = ChunkOf(index, &within);
     if (chunk.batch)
         chunk.batch->SetChecked(within, checked);
-    else
+    else if (!checked || !IsNeverRemovable(*chunk.single))  // never selected: nothing to clean
         chunk.single->m_bCheck = checked;
 }
 
 void TraceList::SetVisibleChecked(BOOL checked) {
     for (const Chunk& chunk : m_vecChunk) {
         if (!chunk.batch) {
-            if (!chunk.single->m_bCleaned) chunk.single->m_bCheck = checked;
+            if (!chunk.single->m_bCleaned && (!checked || !IsNeverRemovable(*chunk.single)))
+                chunk.single->m_bCheck = checked;
             continue;
         }
         chunk.batch->SetVisibleChecked(checked);
@@ -89,7 +91,7 @@ int TraceList::CheckState() const {
         int state = 0;
         if (chunk.batch)
             state = chunk.batch->VisibleCheckState();
-        else if (!chunk.single->m_bCleaned)
+        else if (!chunk.single->m_bCleaned && !IsNeverRemovable(*chunk.single))
             state = chunk.single->m_bCheck ? kTraceChecked : kTraceUnchecked;
         common = CombineStates(common, state);
         if (common == kTraceMixed) return kTraceMixed;

@@ -28,6 +28,15 @@ inline std::wstring PlainForm(const std::wstring& path) {
     return plain;
 }
 
+// A full path in the "\\?\" form ("\\?\UNC\" for a share), which the system takes as it stands:
+// no length limit, and a name with a trailing dot or space is that name, not its neighbour
+// without them. A path already in that form is returned as it is.
+inline std::wstring ExtendedForm(const std::wstring& path) {
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
 inline bool IsSame(const std::wstring& one, const std::wstring& other) {
     return ::CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other.c_str(),
                                   static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;

@@ -1,6 +1,10 @@
 // FileScanBench.cpp: the Windows side of the file-scan benchmark (bench/run-file-scan drives it
 // and times the native tools). One command per run:
 //   walk  DIR   a bare FindFirstFileW/FindNextFileW walk of DIR
+//   walk-handle DIR  the same walk listing each folder through a handle of its own
+//               (GetFileInformationByHandleEx, FileIdBothDirectoryInfo: names, sizes, times and
+//               file ids), with the folder's final path asked once a folder, as the engine's
+//               scan lists
 //   scan  DIR   the engine's scan of one item whose file atom covers DIR, with peak memory
 //   clean DIR   the engine's scan (not timed) and then its clean of everything found
 //   delete DIR  a bare walk that deletes every file with DeleteFileW, the clean's floor
@@ -19,6 +23,7 @@
 #include <wchar.h>
 
 #include <string>
+#include <vector>
 
 #include "FinalPath.h"
 #include "ProductRegistry.h"
@@ -110,12 +115,49 @@ int RunDelete(const std::wstring& dir, bool checked) {
     return deleted ? 0 : 1;
 }
 
-int RunWalk(const std::wstring& dir) {
+void WalkByHandle(const std::wstring& folder, unsigned long long* files,
+                  unsigned long long* bytes) {
+    HANDLE dir = CreateFileW(WyFinalPath::ExtendedForm(folder + L"\\").c_str(),
+                             FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                             WyFinalPath::kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return;
+    if (WyFinalPath::Of(dir).empty()) {
+        CloseHandle(dir);
+        return;
+    }
+    std::vector<LONGLONG> buffer(16 * 1024 / sizeof(LONGLONG));  // the engine's listing size
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(dir, kind, buffer.data(),
+                                        static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+        kind = FileIdBothDirectoryInfo;
+        const char* at = reinterpret_cast<const char*>(buffer.data());
+        for (;;) {
+            const FILE_ID_BOTH_DIR_INFO* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+            const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (!(entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                ++*files;
+                *bytes += static_cast<unsigned long long>(entry->EndOfFile.QuadPart);
+            } else if (name != L"." && name != L"..") {
+                WalkByHandle(folder + L"\\" + name, files, bytes);
+            }
+            if (!entry->NextEntryOffset) break;
+            at += entry->NextEntryOffset;
+        }
+    }
+    CloseHandle(dir);
+}
+
+int RunWalk(const std::wstring& dir, bool byHandle) {
     unsigned long long files = 0, bytes = 0;
     const LARGE_INTEGER start = Now();
-    Walk(dir, &files, &bytes);
+    if (byHandle)
+        WalkByHandle(dir, &files, &bytes);
+    else
+        Walk(dir, &files, &bytes);
     const double seconds = Seconds(start, Now());
-    printf("mode=walk files=%llu bytes=%llu seconds=%.4f\n", files, bytes, seconds);
+    printf("mode=%s files=%llu bytes=%llu seconds=%.4f\n", byHandle ? "walk-handle" : "walk",
+           files, bytes, seconds);
     return files ? 0 : 1;
 }
 
@@ -302,7 +344,8 @@ int main() {
         return 2;
     }
     const std::wstring mode = argv[1], dir = argv[2];
-    if (mode == L"walk") return RunWalk(dir);
+    if (mode == L"walk") return RunWalk(dir, false);
+    if (mode == L"walk-handle") return RunWalk(dir, true);
     if (mode == L"scan") return RunEngine(dir, false);
     if (mode == L"clean") return RunEngine(dir, true);
     if (mode == L"delete") return RunDelete(dir, false);

@@ -5,7 +5,8 @@
 #                               server started; WORK (a folder name on the prefix's drive C:) is
 #                               made empty, and at exit removed with the server stopped. Sets
 #                               work to its Unix path.
-#   make_tree DIR N [aged]      N files of 100 bytes, 1,000 to a folder; "aged": accessed two
+#   make_tree DIR N [aged]      N files of 100 bytes, 1,000 to a folder (FILES_PER_FOLDER
+#                               when set); "aged": accessed two
 #                               hours ago, out of the engine's guard for files of the last run
 #   native CMD...               the wall-clock seconds a native command takes
 #   field LINE KEY              the value of KEY in a line of "key=value" fields
@@ -32,11 +33,11 @@ bench_start() {
 }
 
 make_tree() {
-  local dir="$1" left="$2" i=0 count
+  local dir="$1" left="$2" i=0 count per="${FILES_PER_FOLDER:-1000}"
   rm -rf "$dir"
   mkdir -p "$dir"
   while [ "$left" -gt 0 ]; do
-    count=$(( left < 1000 ? left : 1000 ))
+    count=$(( left < per ? left : per ))
     mkdir "$dir/d$(printf %04d "$i")"
     (cd "$dir/d$(printf %04d "$i")" && head -c $(( count * 100 )) /dev/zero | split -b 100 -a 3 - f)
     left=$(( left - count ))

@@ -57,9 +57,11 @@ constexpr wchar_t kFileTime[] = L"filetime";      // file: last-write FILETIME, 
 constexpr wchar_t kFileId[] = L"fileid";          // file: "volume serial:file index", hex
 constexpr wchar_t kDataHash[] = L"datahash";      // registry value: "type:hash of its data", the
                                                   // type in decimal, the data's 64-bit FNV-1a
-                                                  // in 16 hex digits ("1:af63bd4c8601b7df")
-constexpr wchar_t kLeftReason[] = L"leftreason";  // listed but not removable, or left in place
-                                                  // by a clean, and why (no history row)
+                                                  // in 16 hex digits ("1:af63bd4c8601b7df");
+                                                  // SQLite table: "rows:N:hash of its row ids"
+constexpr wchar_t kLeftReason[] = L"leftreason";  // why a clean left it, as the user reads it
+                                                  // ("changed since the scan"), or a word of
+                                                  // TraceLeft for one no clean can remove
 
 // Counts; the first four are the statistics the host shows.
 constexpr wchar_t kFileCount[] = L"filecount";
@@ -77,6 +79,16 @@ constexpr wchar_t kInUse[] = L"inuse";            // a document another program 
 constexpr const wchar_t* kStatNames[] = {kFileCount, kFileSize, kRegCount, kTraceCount};
 
 }  // namespace TraceField
+
+// Words of "leftreason" (which otherwise holds why a clean left a trace, as the user reads it)
+// for traces that no clean can remove: shown, never selected, and never removed, counted or
+// recorded as removed.
+namespace TraceLeft {
+constexpr wchar_t kBadName[] = L"badname";  // a name Windows cannot use: no call reaches it
+// The rule's folder is one a cleaner never walks; the text goes on after a colon with why
+// ("refused:its folder is C:\ (TEMP)"). The trace stands for the atom, not for a file.
+constexpr wchar_t kRefused[] = L"refused";
+}  // namespace TraceLeft
 
 // The name of the tree's root group; the first and last event of every pass carry it.
 constexpr wchar_t kTraceRootName[] = L"root";

@@ -586,6 +586,10 @@ void CMainWindow::AfterScan(bool stopped) {
     unsigned long long heldBack = 0;
     for (ItemResult& item : m_vecResults) {
         item.notes = WyItemNotes::OfTotals(item.totals, m_llHeldBackUntil);
+        for (const TraceEntry& entry : item.traces) {
+            const std::wstring out = WyItemNotes::LeftOut(*entry.trace);
+            if (!out.empty()) item.notes.push_back(out);
+        }
         heldBack += WyTraceFormat::Get(item.totals, TraceField::kHeldBack);
     }
     // The sentence only when something was held back.

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "HostFixture.h"
+#include "support/FolderSwap.h"
+#include "support/UnixShell.h"
 
 using namespace WyHostTest;
 
@@ -67,6 +69,35 @@ TEST(HostPlan, CleansExactlyWhatTheScanFound) {
     EXPECT_EQ(run.exitCode, 1u) << run.output;
     EXPECT_TRUE(Contains(run.output, "not a JSON document")) << run.output;
     EXPECT_TRUE(WyTest::FileExists(fixture.files + L"\\a.tmp"));
+}
+
+// The plan's folder is replaced by a link to a victim's folder of files of the same names before
+// "clean --plan": the fresh scan finds the victim's files in another place than the plan's, so
+// they are not the plan's traces and stay, and so do the plan's own, in the folder put aside.
+TEST(HostPlan, ASwappedFolderIsNotCleanedThroughThePlan) {
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    WyTest::TempDir victims(L"planvictim");
+    for (const std::wstring& name : fixture.names)
+        ASSERT_TRUE(WyTest::WriteFileBytes(victims / name, "victim's own") &&
+                    AgeAccessTime(victims / name));
+    const std::wstring plan = fixture.dir / L"plan.json";
+    WyTest::ProcessResult run = fixture.Run(L"scan --save \"" + plan + L"\"");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    {
+        WyTest::FolderSwap swap(fixture.files, victims.path());
+        ASSERT_TRUE(swap.Swap());
+        run = fixture.Run(L"clean --yes --json --plan \"" + plan + L"\"");
+        EXPECT_TRUE(Contains(run.output, "\"total_removed\":{\"filecount\":0,")) << run.output;
+        EXPECT_TRUE(Contains(run.output, "\"reason\":\"changed since the plan\"")) << run.output;
+    }
+    for (const std::wstring& name : fixture.names) {
+        std::string bytes;
+        EXPECT_TRUE(WyTest::ReadFileBytes(victims / name, &bytes) && bytes == "victim's own")
+            << WyTest::ToUtf8(name);
+    }
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
 }
 
 TEST(HostKeep, GlobsRepeatAndTheKeepListHolds) {
@@ -211,4 +242,35 @@ TEST(HostHonesty, ANameWithATrailingDotIsLookedUpAsItself) {
     EXPECT_EQ(run.exitCode, stays ? 4u : 0u) << run.output;
     EXPECT_EQ(Contains(json, "\"left_in_place\":1"), stays) << json;
     EXPECT_EQ(Contains(json, "\"total_removed\":{\"filecount\":2,"), !stays) << json;
+}
+
+// A name Windows cannot use (made from the Unix side) is listed, never removed or counted as
+// removed, and shown again by the next scan; one that opens in its "\\?\" form goes, and not
+// its neighbour.
+TEST(HostHonesty, ANameWindowsCannotUseIsLeftInPlace) {
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::string folder = WyTest::UnixPathOf(fixture.files);
+    const std::string odd = WyTest::ShellQuote(folder + "/a*b");
+    const std::string dotted = WyTest::ShellQuote(folder + "/plain.tmp.");
+    int status = -1;
+    // Aged as the fixture's files are, out of the guard for files of the previous run.
+    ASSERT_TRUE(WyTest::RunUnixShell("printf odd > " + odd + " && printf dot > " + dotted +
+                                         " && touch -a -d 2001-01-01 " + odd + " " + dotted,
+                                     &status) &&
+                status == 0);
+    WyTest::ProcessResult run = fixture.Run(L"clean --yes --keep files:plain.tmp");
+    EXPECT_EQ(run.exitCode, 4u) << run.output;
+    EXPECT_TRUE(Contains(run.output, "a*b  [left in place: a name Windows cannot use]"))
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "Freed 4.9 KB: 3 files removed, 1 kept, 1 left in place (a "
+                                     "name Windows cannot use)."))
+        << run.output;
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(0)));  // the neighbour of "plain.tmp."
+    run = fixture.Run(L"scan");
+    EXPECT_TRUE(Contains(run.output, "a*b  [left in place: a name Windows cannot use]"))
+        << run.output;
+    ASSERT_TRUE(WyTest::RunUnixShell("[ -e " + odd + " ] && ! [ -e " + dotted + " ] && rm " + odd,
+                                     &status));
+    EXPECT_EQ(status, 0) << "a*b stays, plain.tmp. goes";
 }

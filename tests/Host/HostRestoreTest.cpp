@@ -53,8 +53,8 @@ TEST(HostRestore, CleanThenRestoreWritesBackWhatIsAbsentAndLeavesWhatWasWrittenS
     WyTest::ProcessResult refused = WyTest::RunProcess(Host() + L"restore", L"", "n\n");
     EXPECT_EQ(0u, refused.exitCode) << refused.output;
     EXPECT_NE(std::string::npos,
-              refused.output.find("Write back the 1 registry value absent now (1 other exists again "
-                                  "and stays as it is)? [y/N]"))
+              refused.output.find("Write back the 2 registry values absent now (1 other exists "
+                                  "again and stays as it is)? [y/N]"))
         << refused.output;
     EXPECT_NE(std::string::npos, refused.output.find("nothing restored")) << refused.output;
     EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Count"));

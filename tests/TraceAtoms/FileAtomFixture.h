@@ -24,7 +24,6 @@ namespace WyTest {
 class TestFileAtom : public CTraceAtomFile {
 public:
     using CTraceAtomFile::ClearIEHistory;
-    using CTraceAtomFile::DeleteTraceFile;
     using CTraceAtomFile::LongPathForm;
     using CTraceAtomFile::RunOnHiddenDesktop;
     using CTraceAtomFile::m_nLevel;

@@ -142,15 +142,18 @@ TEST_F(FileAtomTest, AnEmptySkipListIsLeftToTheRunAppendingToIt) {
 }
 
 TEST_F(FileAtomTest, DeletingWhatIsGoneSucceedsAndIsNotListed) {
+    PrivateSkipList skipList;
+    ASSERT_TRUE(skipList.usable());
+    Make(L"gone.txt");
+    Make(L"sub\\gone too.txt");
     TestFileAtom atom;
-    const std::wstring noFile = m_dir / L"never.txt";
-    const std::wstring noFolder = m_dir / L"no folder\\never.txt";
-    EXPECT_TRUE(atom.DeleteTraceFile(noFile));
-    EXPECT_TRUE(atom.DeleteTraceFile(noFolder));
-    EXPECT_FALSE(atom.DeleteTraceFile(L""));
-    const std::string list = ReadSkipList();
-    EXPECT_EQ(list.find(ToUtf8(noFile)), std::string::npos);
-    EXPECT_EQ(list.find(ToUtf8(noFolder)), std::string::npos);
+    ASSERT_EQ(ScanRelative(atom, Attr("path", Root())).size(), 2u);
+    ASSERT_TRUE(RemoveTree(m_dir / L"sub"));
+    ASSERT_TRUE(DeleteFileW((m_dir / L"gone.txt").c_str()));
+    ASSERT_TRUE(atom.Clean(Totals(atom)));
+    for (const CTraceDataPtr& trace : atom.m_vecTrace) EXPECT_TRUE(trace->m_bCleaned);
+    EXPECT_EQ(m_callBack.LastTotals().at(L"filecount"), 0u);
+    EXPECT_EQ(ReadSkipList().find(ToUtf8(m_dir.path())), std::string::npos);
 }
 
 // 20000 bytes of 0xAB at path, held open without delete sharing so that it survives the clean.

@@ -58,6 +58,22 @@ TEST_F(FileAtomTest, LevelLimitsHowDeepTheWalkGoes) {
     EXPECT_EQ(ScanRelative(path), (Names{L"a.txt", L"s1\\b.txt", L"s1\\s2\\c.txt"}));
 }
 
+// No limit is no limit: a file 265 folders down (beyond MAX_PATH) is found and deleted.
+TEST_F(FileAtomTest, UnlimitedLevelWalksAsDeepAsTheFileSystemGoes) {
+    std::wstring relative;
+    for (int depth = 0; depth < 265; ++depth) {
+        relative += L"d";
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + (m_dir / relative)).c_str(), nullptr)) << depth;
+        relative += L"\\";
+    }
+    relative += L"deep.txt";
+    ASSERT_TRUE(WriteFileBytes(L"\\\\?\\" + (m_dir / relative), "deep"));
+    TestFileAtom atom;
+    EXPECT_EQ(ScanRelative(atom, Attr("path", Root()) + "level=\"-1\""), (Names{relative}));
+    ASSERT_TRUE(atom.Clean(Totals(atom)));
+    EXPECT_FALSE(FileExists(L"\\\\?\\" + (m_dir / relative)));
+}
+
 TEST_F(FileAtomTest, FileNameListNamesFilesWithoutListing) {
     Make(L"a.txt");
     Make(L"other.txt");
@@ -69,10 +85,16 @@ TEST_F(FileAtomTest, FileNameListNamesFilesWithoutListing) {
 }
 
 TEST_F(FileAtomTest, DesktopIniIsNeverOffered) {
+    // Whatever the case: the file system finds "desktop.ini" by any of them.
     Make(L"desktop.ini");
     Make(L"old desktop.ini");
+    Make(L"s1\\Desktop.ini");
+    Make(L"s2\\DESKTOP.INI");
+    Make(L"s3\\Old DeskTop.Ini");
     Make(L"top.ini");
     EXPECT_EQ(ScanRelative(Attr("path", Root())), (Names{L"top.ini"}));
+    EXPECT_EQ(ScanRelative(Attr("path", Root()) + "filename=\"s2\\DESKTOP.INI|top.ini\""),
+              (Names{L"top.ini"}));
 }
 
 TEST_F(FileAtomTest, SingleFilePathGivesOneFilledTrace) {

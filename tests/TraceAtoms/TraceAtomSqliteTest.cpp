@@ -1,7 +1,9 @@
 // TraceAtomSqliteTest.cpp: the "sqlite" atom on real databases: table names that are SQL text, the
 // cases that give no trace, a scan that changes and creates nothing, WAL and locked databases,
-// a long path, a refused delete, a stop during the clean's wait, secure deletion and links.
+// a long path, a refused delete, a stop during the clean's wait, secure deletion, links, and a
+// database that is no longer the one the scan saw.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -13,6 +15,7 @@
 #include "Common/DataBaseOpt.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "TraceAtoms/TraceAtomSqlite.h"
+#include "support/FolderSwap.h"
 #include "support/ScopedUnixLink.h"
 #include "support/SqliteTestKit.h"
 #include "support/TestDoubles.h"
@@ -387,6 +390,94 @@ TEST_F(SqliteAtomTest, RuleFolderReachedThroughALinkIsEmptied) {
         atom.Clean(Totals(1));
         EXPECT_EQ(Scalar(file, "SELECT count(*) FROM urls"), 0);
         EXPECT_TRUE(MemorySkipList::Text().empty());
+    }
+}
+
+// Between the scan and the clean the database's folder, or its parent, is replaced by a link to
+// a victim's folder holding a database of the same name and table: neither table loses a row,
+// and the trace says it was left; a table whose rows changed since the scan is left too.
+TEST_F(SqliteAtomTest, ATableNoLongerTheOneTheScanSawIsLeft) {
+    WyTest::TempDir victims(L"sqlvictims");
+    const std::wstring scanned = m_dir / L"app\\db", victim = victims / L"app\\db";
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, scanned.c_str(), nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, victim.c_str(), nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(Exec(victim + L"\\History", FixtureSql("urls", 4, "victim")), SQLITE_OK);
+    const struct {
+        const char* what;
+        std::wstring folder, target;  // swapped for a link to target; none: a row is added
+        const wchar_t* reason;
+    } cases[] = {
+        {"the database's folder", scanned, victim, L"moved since the scan"},
+        {"its parent", m_dir / L"app", victims / L"app", L"moved since the scan"},
+        {"a row added", L"", L"", L"changed since the scan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW((scanned + L"\\History").c_str());
+        ASSERT_EQ(Exec(scanned + L"\\History", FixtureSql("urls", 3, "scanned")), SQLITE_OK);
+        CTraceAtomSqlite atom;
+        ASSERT_TRUE(Scan(atom, L"urls", "", scanned));
+        ASSERT_EQ(atom.m_vecTrace.size(), 1u);
+        const LONG recorded = m_history.records;
+        if (c.folder.empty()) {
+            ASSERT_EQ(Exec(scanned + L"\\History", "INSERT INTO urls VALUES('late', 9);"),
+                      SQLITE_OK);
+            atom.Clean(Totals(1));
+        } else {
+            WyTest::FolderSwap swap(c.folder, c.target);
+            ASSERT_TRUE(swap.Swap());
+            atom.Clean(Totals(1));
+        }
+        EXPECT_EQ(Scalar(victim + L"\\History", "SELECT count(*) FROM urls"), 4);
+        EXPECT_EQ(Scalar(scanned + L"\\History", "SELECT count(*) FROM urls"),
+                  c.folder.empty() ? 4 : 3);
+        const CTraceDataPtr& trace = atom.m_vecTrace[0];
+        EXPECT_EQ(trace->m_mapString[L"leftreason"], c.reason);
+        EXPECT_EQ(m_callBack.LastTotals().at(L"tracecount"), 1u) << "not counted as removed";
+        EXPECT_EQ(m_history.records, recorded);
+        EXPECT_TRUE(MemorySkipList::Text().empty());
+    }
+}
+
+// Rounds of a scan at rest and a clean of five databases while their folder is swapped for a
+// link and back every 2 ms: the victim's tables never lose a row, neither to a DELETE nor to a
+// journal of ours that SQLite would have written beside the victim's database and rolled back
+// into it.
+TEST_F(SqliteAtomTest, ACleanRacingASwapperNeverEmptiesTheVictimsTables) {
+    WyTest::TempDir victims(L"sqlvictims");
+    const std::wstring scanned = m_dir / L"race", victim = victims / L"race";
+    const int kRounds = 6, kDatabases = 5;
+    ASSERT_TRUE(CreateDirectoryW(scanned.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(victim.c_str(), nullptr));
+    for (int i = 0; i < kDatabases; ++i)
+        ASSERT_EQ(Exec(victim + L"\\db" + std::to_wstring(i), FixtureSql("urls", 4, "victim")),
+                  SQLITE_OK);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < kDatabases; ++i) {
+            const std::wstring file = scanned + L"\\db" + std::to_wstring(i);
+            DeleteFileW(file.c_str());
+            ASSERT_EQ(Exec(file, FixtureSql("urls", 3, "scanned")), SQLITE_OK);
+        }
+        MemorySkipList::Text().clear();  // a database the swap made fail is listed: not next round
+        CTraceAtomSqlite atom;
+        ASSERT_TRUE(Scan(atom, L"urls", "", scanned));
+        ASSERT_EQ(atom.m_vecTrace.size(), static_cast<size_t>(kDatabases));
+        WyTest::FolderSwap swap(scanned, victim);
+        ASSERT_TRUE(swap.StartSwapping(50));
+        atom.Clean(Totals(kDatabases));
+        ASSERT_TRUE(swap.WaitSwapping());
+        for (int i = 0; i < kDatabases; ++i)
+            EXPECT_EQ(Scalar(victim + L"\\db" + std::to_wstring(i), "SELECT count(*) FROM urls"),
+                      4)
+                << i;
+        for (const CTraceDataPtr& trace : atom.m_vecTrace) {
+            const long long rows =
+                Scalar(trace->m_mapString[L"filepath"], "SELECT count(*) FROM urls");
+            if (trace->m_mapString.count(L"leftreason")) {
+                EXPECT_EQ(rows, 3);  // left as it was
+            }
+        }
     }
 }
 

@@ -16,7 +16,37 @@ namespace {
 struct ListedFile {
     std::wstring path;
     unsigned long long size;
+    std::wstring place, fileTime, fileId;  // what the scan saw of it, as its trace gives it
 };
+
+std::wstring Hex(unsigned long long value, int digits) {
+    std::wstring text(digits, L'0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[i] = L"0123456789ABCDEF"[value & 15];
+    return text;
+}
+
+// Where the system places the folder, and which file the path names, asked file by file.
+void ReadScanFacts(const std::wstring& folder, ListedFile* file) {
+    HANDLE dir = ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = ::CreateFileW(file->path.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    wchar_t place[MAX_PATH] = {};
+    BY_HANDLE_FILE_INFORMATION info = {};
+    ASSERT_GT(::GetFinalPathNameByHandleW(dir, place, MAX_PATH, 0), 4u);
+    ASSERT_TRUE(::GetFileInformationByHandle(handle, &info));
+    ::CloseHandle(dir);
+    ::CloseHandle(handle);
+    file->place = place + 4;  // without "\\?\"
+    const FILETIME& time = info.ftLastWriteTime;
+    file->fileTime = Hex(static_cast<unsigned long long>(time.dwHighDateTime) << 32 |
+                             time.dwLowDateTime,
+                         16);
+    file->fileId = Hex(info.dwVolumeSerialNumber, 8) + L":" +
+                   Hex(static_cast<unsigned long long>(info.nFileIndexHigh) << 32 |
+                           info.nFileIndexLow,
+                       16);
+}
 
 // The files under folder in the order a plain walk lists them, subfolders where they come.
 void ListFiles(const std::wstring& folder, std::vector<ListedFile>* out) {
@@ -29,8 +59,12 @@ void ListFiles(const std::wstring& folder, std::vector<ListedFile>* out) {
             if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L".."))
                 ListFiles(path, out);
         } else {
-            out->push_back({path, (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
-                                      data.nFileSizeLow});
+            ListedFile file;
+            file.path = path;
+            file.size =
+                static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+            ReadScanFacts(folder, &file);
+            out->push_back(file);
         }
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
@@ -89,13 +123,15 @@ protected:
         EXPECT_TRUE(m_mgr->GetTraceData(L"ident", index, &trace)) << index;
         return trace;
     }
-    // The record is exactly what a file trace holds, and nothing more.
+    // The record is exactly what a file trace holds, and nothing more: where the file is, and
+    // what the scan saw of it.
     void ExpectFileTrace(const CTraceDataPtr& trace, const ListedFile& file, BOOL checked) {
         ASSERT_TRUE(trace);
         EXPECT_EQ(trace->m_nType, 1);
         const std::map<std::wstring, std::wstring> fields = {
-            {L"filepath", file.path}, {L"dirpath", DirOf(file.path)},
-            {L"filename", NameOf(file.path)}};
+            {L"filepath", file.path},      {L"dirpath", DirOf(file.path)},
+            {L"filename", NameOf(file.path)}, {L"scanplace", file.place},
+            {L"filetime", file.fileTime},  {L"fileid", file.fileId}};
         EXPECT_EQ(trace->m_mapString, fields);
         const TraceStatMap counts = {{L"filecount", 1}, {L"filesize", file.size}};
         EXPECT_EQ(trace->m_mapNumber, counts);

@@ -14,7 +14,7 @@ namespace {
 std::shared_ptr<CFileTraceBatch> Batch(const void* owner,
                                        std::initializer_list<const wchar_t*> names) {
     auto batch = std::make_shared<CFileTraceBatch>(owner, 1, L"C:\\d\\");
-    for (const wchar_t* name : names) batch->Add(name, wcslen(name), 1);
+    for (const wchar_t* name : names) batch->Add(name, wcslen(name), FoundFile{1});
     batch->Seal();
     return batch;
 }

@@ -25,17 +25,16 @@ std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-bool RunUnixShell(const std::string& script, int* status, DWORD timeoutMs) {
-    TempDir dir(L"sh");
-    const std::wstring scriptFile = dir / L"run.sh";
-    const std::wstring marker = dir / L"status";
-    const std::string unixMarker = UnixPathOf(marker);
+bool UnixShellRun::Start(const std::string& script) {
+    const std::wstring scriptFile = m_dir / L"run.sh";
+    const std::string unixMarker = UnixPathOf(m_dir / L"status");
     const std::string unixScript = UnixPathOf(scriptFile);
     if (unixMarker.empty() || unixScript.empty()) return false;
     const std::string body = "(\n" + script + "\n)\necho $? > " + ShellQuote(unixMarker) +
                              ".tmp && mv " + ShellQuote(unixMarker) + ".tmp " +
                              ShellQuote(unixMarker) + "\n";
     if (!WriteFileBytes(scriptFile, body)) return false;
+    DeleteFileW((m_dir / L"status").c_str());  // a run before this one's
 
     std::wstring command = L"/bin/sh \"" + FromUtf8(unixScript) + L"\"";
     STARTUPINFOW startup = {};
@@ -47,6 +46,11 @@ bool RunUnixShell(const std::string& script, int* status, DWORD timeoutMs) {
     }
     if (info.hThread) CloseHandle(info.hThread);
     if (info.hProcess) CloseHandle(info.hProcess);
+    return true;
+}
+
+bool UnixShellRun::Wait(int* status, DWORD timeoutMs) {
+    const std::wstring marker = m_dir / L"status";
     const DWORD start = GetTickCount();
     while (!FileExists(marker)) {
         if (GetTickCount() - start > timeoutMs) return false;
@@ -56,6 +60,11 @@ bool RunUnixShell(const std::string& script, int* status, DWORD timeoutMs) {
     if (!ReadFileBytes(marker, &text)) return false;
     *status = atoi(text.c_str());
     return true;
+}
+
+bool RunUnixShell(const std::string& script, int* status, DWORD timeoutMs) {
+    UnixShellRun run;
+    return run.Start(script) && run.Wait(status, timeoutMs);
 }
 
 }  // namespace WyTest
