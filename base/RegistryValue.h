@@ -231,7 +231,8 @@ public:
         const LONG rc = detail::ReadGrowing(&m_buffer, [&](void* at, ULONG bytes, ULONG* needed) {
             return native.enumerateValue(m_key, index, detail::kFullInformation, at, bytes, needed);
         });
-        if (rc == ERROR_SUCCESS) m_info = reinterpret_cast<const detail::FullInfo*>(m_buffer.data());
+        if (rc == ERROR_SUCCESS)
+            m_info = reinterpret_cast<const detail::FullInfo*>(m_buffer.data());
         return rc;
     }
 

@@ -142,7 +142,8 @@ bool Prepare(const std::wstring& subKey, Scanned* scanned) {
     std::string path = "HKEY_CURRENT_USER\\";
     for (wchar_t c : subKey) path += static_cast<char>(c);
     tinyxml2::XMLDocument doc;
-    if (doc.Parse(("<atom type=\"reg\" path=\"" + path + "\"/>").c_str()) != tinyxml2::XML_SUCCESS ||
+    const std::string xml = "<atom type=\"reg\" path=\"" + path + "\"/>";
+    if (doc.Parse(xml.c_str()) != tinyxml2::XML_SUCCESS ||
         !scanned->atom.Parse(L"benchreg", doc.FirstChildElement("atom")))
         return false;
     scanned->atom.m_pCallBack = &scanned->callBack;

@@ -207,7 +207,8 @@ TEST_F(RegistryHandleTest, AListedNameHoldingANulIsDeletedAsItself) {
     wchar_t name[64];
     for (DWORD index = 0;; ++index) {
         DWORD chars = 64;
-        ASSERT_EQ(ERROR_SUCCESS, m_handle.EnumValue(index, name, &chars, nullptr, nullptr, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  m_handle.EnumValue(index, name, &chars, nullptr, nullptr, nullptr));
         if (chars != hidden.size()) continue;
         EXPECT_EQ(ERROR_SUCCESS, m_handle.DeleteValue(name, chars));
         break;
