@@ -29,12 +29,12 @@ public:
     static std::wstring TypeText(DWORD type);                // "REG_SZ", ..., "type 99"
     static const wchar_t* ViewText(DWORD view);              // "64-bit" or "default"
     static const wchar_t* ResultText(DWORD result);          // "restored", "left: ...", "failed"
-    static std::wstring NameText(const std::wstring& name);  // "(default)" for the unnamed
+    // "(default)" for the unnamed; control characters as \xHH.
+    static std::wstring NameText(const std::wstring& name);
 
 private:
     CCommonLibrary m_library;
     decltype(WyRegBackupList)* m_list;
     decltype(WyRegBackupRestore)* m_restore;
     decltype(WyRegBackupPath)* m_where;
-    decltype(WyIsValueExist)* m_exists;
 };

@@ -36,6 +36,24 @@ const PassEvents& EventsOf(PassMode mode) {
     return mode == PassMode::kClean ? kCleanEvents : kScanEvents;
 }
 
+// Tells the register module of a registry value about to be removed, by the name's counted
+// length where the module takes one. A module that takes only a text is told of a name only
+// when the text names it: one holding a NUL would name another value, whose backup would be
+// wrong.
+void NotifyRegValue(IWyRegisterModule* module, const std::wstring& path,
+                    const std::wstring& value, DWORD view) {
+    IWyRegisterModule2* counted = nullptr;
+    if (SUCCEEDED(module->QueryInterface(IID_IWyRegisterModule2,
+                                         reinterpret_cast<void**>(&counted))) &&
+        counted) {
+        counted->NotifyRegValueCleanCounted(path.c_str(), value.data(),
+                                            static_cast<DWORD>(value.size()), view);
+        counted->Release();
+    } else if (value.find(L'\0') == std::wstring::npos) {
+        module->NotifyRegValueClean(path.c_str(), value.c_str(), view);
+    }
+}
+
 RunTimingRecord StartRecord(RunKind kind) {
     RunTimingRecord record = {};
     record.kind = kind;
@@ -375,7 +393,7 @@ void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trac
         auto native = trace->m_mapNumber.find(TraceField::kX64Native);
         const DWORD view =
             native != trace->m_mapNumber.end() && native->second == 1 ? KEY_WOW64_64KEY : 0;
-        m_pRegister->NotifyRegValueClean(path->second.c_str(), value->second.c_str(), view);
+        NotifyRegValue(m_pRegister, path->second, value->second, view);
     });
 }
 
