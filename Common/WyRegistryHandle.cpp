@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "RegistryLink.h"
+#include "RegistryValue.h"
 
 namespace WyRegisterUtils {
 
@@ -228,6 +229,10 @@ LONG CWyRegistryHandle::RecurseDeleteKey(const wchar_t* subKey) {
 }
 
 LONG CWyRegistryHandle::DeleteValue(const wchar_t* name) { return RegDeleteValueW(m_hKey, name); }
+
+LONG CWyRegistryHandle::DeleteValue(const wchar_t* name, DWORD chars) {
+    return WyRegistryValue::Delete(m_hKey, name, chars);
+}
 
 LONG CWyRegistryHandle::QueryInfoKey(wchar_t* className, DWORD* classChars, DWORD* subKeys,
                                      DWORD* maxSubKeyChars, DWORD* maxClassChars, DWORD* values,

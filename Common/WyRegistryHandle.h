@@ -60,6 +60,9 @@ public:
                               DWORD* securityBytes, FILETIME* lastWrite) = 0;
     virtual HKEY GetHandle() = 0;
     virtual ~IWyRegistryHandle() {}
+    // Deletes the value whose name has exactly chars characters, a NUL among them too, as
+    // EnumValue gives a name and its length (the other forms end a name at its first NUL).
+    virtual LONG DeleteValue(const wchar_t* name, DWORD chars) = 0;
 };
 
 class CWyRegistryHandle : public IWyRegistryHandle {
@@ -114,6 +117,7 @@ public:
                       DWORD* maxValueNameChars, DWORD* maxValueBytes, DWORD* securityBytes,
                       FILETIME* lastWrite) override;
     HKEY GetHandle() override;
+    LONG DeleteValue(const wchar_t* name, DWORD chars) override;
 
 private:
     // What a text query accepts and how its text must end.

@@ -129,6 +129,9 @@ BOOL CTraceAotomIEHistoryUrl::ScanTypedUrls() {
         EnumRegValueNames(key.get(), &names);
         for (const std::wstring& name : names) {
             if (!CheckContinue()) return FALSE;
+            // The library's value calls end a name at its first NUL, so such a name would be
+            // read and removed as another value's.
+            if (name.find(L'\0') != std::wstring::npos) continue;
             std::wstring text;
             if (getValue(kTypedUrlsKey, name.c_str(), &text, m_bTypedUrlsX64) && !text.empty())
                 AddAddressTrace(TraceField::kValueName, name, text);

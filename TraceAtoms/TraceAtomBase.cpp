@@ -11,6 +11,7 @@
 #include "NoThrow.h"
 #include "TraceAtoms/CleanHistoryRow.h"
 #include "TraceAtoms/CountedTrace.h"
+#include "TraceAtoms/ItemExclusions.h"
 #include "TraceAtoms/TraceFilter.h"
 #include "TraceAtoms/TraceText.h"
 
@@ -96,9 +97,14 @@ void CTraceAtomBase::KeepTraces(const std::set<const CTraceData*>& listed) {
 BOOL CTraceAtomBase::AddTrace(CTraceData* trace) {
     if (!trace) return FALSE;
     CTraceDataPtr held(trace);
+    if (IsExcluded(*trace)) return TRUE;  // never offered, and no failure either
     if (!NoThrow([&] { m_vecTrace.push_back(held); })) return FALSE;
     if (!m_pCallBack) return TRUE;
     return m_pCallBack->AddTraceData(m_strName, held);
+}
+
+bool CTraceAtomBase::IsExcluded(const CTraceData& trace) const {
+    return m_pExclusions && NoThrow(true, [&] { return m_pExclusions->ExcludesTrace(trace); });
 }
 
 void CTraceAtomBase::ReportStat(BOOL force) {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace tinyxml2 {
 class XMLElement;
 }
 struct TraceFilter;
+class CItemExclusions;
 
 enum TraceAtomType {
     TRACE_FILE = 1,
@@ -51,6 +53,8 @@ public:
     // Drops the traces that are not in listed (the ones the manager still shows the host).
     void KeepTraces(const std::set<const CTraceData*>& listed);
     BOOL AddTrace(CTraceData* trace);
+    // TRUE when the item's exclusions cover the trace (or could not tell).
+    bool IsExcluded(const CTraceData& trace) const;
     void ReportStat(BOOL force);
     BOOL IsProgressDue();
     void SetProgress(const wchar_t* text);
@@ -72,6 +76,9 @@ public:
     std::wstring m_strOs;                 // "all", "xp" or "vista"
     DWORD m_dwProgressTick;               // GetTickCount of the last SetProgress
     TraceStatMap m_mapStat;               // running totals while cleaning
+    // The item's <exclude> rules, shared by its atoms; null when it has none. AddTrace never
+    // keeps a trace they cover.
+    std::shared_ptr<const CItemExclusions> m_pExclusions;
     // Whether the trace CleanTrace has just handled belongs in the clean history: TRUE before
     // each call; an atom sets FALSE when this clean did not remove it (gone already, perhaps
     // removed by another run, or left in place), so the history holds only what it removed.

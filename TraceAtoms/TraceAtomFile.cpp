@@ -18,8 +18,10 @@
 #include "Common/WyCommonlib/WyCommon.h"
 #include "WyTraceVocabulary.h"
 #include "TraceAtoms/FileIdentity.h"
+#include "TraceAtoms/ItemExclusions.h"
 #include "TraceAtoms/TracePathMacro.h"
 #include "TraceAtoms/TraceText.h"
+#include "TraceAtoms/WildcardFolders.h"
 #include "TraceMgr/LastCleanTime.h"
 
 namespace {
@@ -120,7 +122,9 @@ CTraceAtomFile::CTraceAtomFile()
       m_bKeyFlag(TRUE),
       m_dwVolumeSerial(0),
       m_bVolumeSerialKnown(false),
-      m_pListed(nullptr) {
+      m_pListed(nullptr),
+      m_nRemoveFolder(FolderRemoval::kNone),
+      m_bRuleNamesFile(false) {
     m_nType = TRACE_FILE;
     ::InitializeCriticalSection(&m_csSkipList);
 }
@@ -148,7 +152,7 @@ BOOL CTraceAtomFile::Parse(const std::wstring& itemName, const tinyxml2::XMLElem
         }
     }
     NoThrow([this] { m_strLoadRefusal = LoadRefusal(); });
-    return TRUE;
+    return ParseWalkOptions(atom);
 }
 
 std::wstring CTraceAtomFile::LoadRefusal() const {
@@ -209,28 +213,14 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
     if (!IsOsMatch()) return TRUE;
     try {
         if (!ExpandTracePath(m_strExpandPath, view64, m_strPath, m_bKeyFlag)) return FALSE;
-        if (!::PathFileExistsW(m_strExpandPath.c_str()) || m_nLevel == 0) return TRUE;
-        ResolveRuleFolder();  // a scan that judges links judges them as the clean will
-        LoadSkipList();
-
-        if (!m_strFileName.empty()) {
-            const std::wstring folder = WithBackslash(m_strExpandPath);
-            const std::wstring list = m_strFileName.substr(0, kPathChars - 1);  // longer is cut
-            ForEachListName(list, [&](const std::wstring& name) {
-                wchar_t combined[kPathChars] = {};
-                if (::PathCombineW(combined, folder.c_str(), name.c_str()) &&
-                    IsOfferableNamedFile(combined))
-                    OnFileFound(combined, 0);
-            });
-        } else if (::PathIsDirectoryW(m_strExpandPath.c_str())) {
-            const std::wstring refusal =
-                m_strLoadRefusal.empty() ? RefusalOf(m_strExpandPath) : m_strLoadRefusal;
-            if (refusal.empty())
-                WalkFolder(m_strExpandPath, m_nLevel);
-            else
-                OfferRefusal(refusal);
-        } else if (IsOfferableNamedFile(m_strExpandPath)) {
-            OnFileFound(m_strExpandPath, 0);
+        if (m_nLevel == 0) return TRUE;
+        if (CWildcardFolders::HasWildcard(m_strExpandPath)) {
+            WalkWildcardPath();
+        } else {
+            if (!::PathFileExistsW(m_strExpandPath.c_str())) return TRUE;
+            ResolveRuleFolder();  // a scan that judges links judges them as the clean will
+            LoadSkipList();
+            WalkRulePath(m_strExpandPath);
         }
         HandOnBatch();
     } catch (const std::bad_alloc&) {
@@ -243,6 +233,31 @@ BOOL CTraceAtomFile::WalkPass(BOOL view64) {
         }
     }
     return TRUE;
+}
+
+void CTraceAtomFile::WalkRulePath(const std::wstring& path) {
+    m_bRuleNamesFile = false;
+    if (!m_strFileName.empty()) {
+        const std::wstring folder = WithBackslash(path);
+        const std::wstring list = m_strFileName.substr(0, kPathChars - 1);  // longer is cut
+        ForEachListName(list, [&](const std::wstring& name) {
+            wchar_t combined[kPathChars] = {};
+            if (::PathCombineW(combined, folder.c_str(), name.c_str()) &&
+                IsOfferableNamedFile(combined))
+                OnFileFound(combined, 0);
+        });
+    } else if (::PathIsDirectoryW(path.c_str())) {
+        // Every folder walked is judged, each folder a wildcard matched too.
+        const bool named = path == m_strExpandPath && !m_strLoadRefusal.empty();
+        const std::wstring refusal = named ? m_strLoadRefusal : RefusalOf(path);
+        if (refusal.empty())
+            WalkFolder(path, m_nLevel);
+        else
+            OfferRefusal(refusal);
+    } else {
+        m_bRuleNamesFile = true;
+        if (IsOfferableNamedFile(path)) OnFileFound(path, 0);
+    }
 }
 
 void CTraceAtomFile::WalkFolder(const std::wstring& folder, DWORD level) {
@@ -286,6 +301,7 @@ void CTraceAtomFile::PushFolder(std::vector<std::unique_ptr<WalkFrame>>* frames,
 void CTraceAtomFile::OfferListedFile(WalkFrame& frame, const std::wstring& name,
                                      const CFolderListing::Entry& entry) {
     if (frame.inWindows && (entry.attributes & FILE_ATTRIBUTE_SYSTEM)) return;
+    if (!m_patterns.Matches(name)) return;
     BOOL pass = FALSE;
     if (!CheckFilter(L"filename", name.c_str(), &pass) || !pass) return;
     if (frame.folderPass < 0)
@@ -377,6 +393,8 @@ void CTraceAtomFile::TakeBackBatchTraces() {
 }
 
 BOOL CTraceAtomFile::IsFileWanted(const std::wstring& path) {
+    // Never offered, and so not counted as passed over either.
+    if (m_pExclusions && m_pExclusions->ExcludesFile(path)) return FALSE;
     if (IsPassedOver(path)) return FALSE;
     const wchar_t* name = path.c_str() + NameStart(path);
     for (const wchar_t* protectedName : kProtectedNames) {

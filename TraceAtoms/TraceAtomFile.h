@@ -1,7 +1,8 @@
 // TraceAtomFile.h: CTraceAtomFile, the "file" atom: finds files under a rule path (one trace a
 // file) and deletes them. Its walk is also the scan of the INI, SQLite and XML atoms, which
 // override OnFileFound and CleanTrace. The walk is in TraceAtomFile.cpp, the deletion and the
-// skip list in TraceAtomFileDelete.cpp, the history clearing in TraceAtomFileHistory.cpp.
+// skip list in TraceAtomFileDelete.cpp, the history clearing in TraceAtomFileHistory.cpp, the
+// wildcard folders, name patterns and removal of emptied folders in TraceAtomFileWildcard.cpp.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "TraceAtoms/EmptiedFolders.h"
 #include "TraceAtoms/FileTraceBatch.h"
 #include "TraceAtoms/FolderListing.h"
+#include "TraceAtoms/NamePatterns.h"
 #include "TraceAtoms/SkipListEntries.h"
 #include "TraceAtoms/TraceAtomBase.h"
 
@@ -33,6 +36,9 @@ public:
     virtual void OnFileFound(const std::wstring& path, unsigned long long size);
 
 protected:
+    // What "removefolder" asks of the folders a clean empties.
+    enum class FolderRemoval { kNone, kEmptied, kSelf };
+
     // What the walk knew of the listed file it is offering (see ListedEntryScope).
     struct ListedFile {
         const std::wstring& path;
@@ -58,6 +64,8 @@ protected:
     struct WalkFrame;
 
     BOOL WalkPass(BOOL view64);
+    // One expanded rule path without wildcards: its "filename" list, its folder or its file.
+    void WalkRulePath(const std::wstring& path);
     void WalkFolder(const std::wstring& folder, DWORD level);
     // Lists the folder into a new frame on top of the walk's stack; nothing when it cannot be
     // listed or its place cannot be had.
@@ -121,6 +129,19 @@ protected:
     BOOL ClearIEHistory();
     void RunOnHiddenDesktop();
 
+    // TraceAtomFileWildcard.cpp
+    // Reads "pattern" and "removefolder"; FALSE for a value that makes the atom unusable.
+    BOOL ParseWalkOptions(const tinyxml2::XMLElement* atom);
+    // The expanded path holds wildcard folder segments: every folder it stands for is walked.
+    void WalkWildcardPath();
+    // The folder that "removefolder" never goes above for a file of folder; empty when none.
+    std::wstring RemovalTopOf(const std::wstring& folder) const;
+    // A selected file the clean removed (or found gone): its folder, which the scan saw at place,
+    // may now be empty.
+    void NoteRemovedFile(const std::wstring& path, const std::wstring& place);
+    // After the clean: the emptied folders that "removefolder" asks for go.
+    void RemoveEmptiedFolders();
+
     // Paths of 260 or more code units get the "\\?\" prefix ("\\?\UNC\" for a share), which
     // lifts the MAX_PATH limit.
     static std::wstring LongPathForm(const std::wstring& path);
@@ -150,4 +171,8 @@ protected:
     // knows its place. Null otherwise.
     const ListedFile* m_pListed;
     std::shared_ptr<CFileTraceBatch> m_pBatch;  // the folder being walked, until handed on
+    CNamePatterns m_patterns;         // "pattern": the names of the files a walk offers
+    FolderRemoval m_nRemoveFolder;    // "removefolder"
+    bool m_bRuleNamesFile;            // the last scan's rule path named a file, not a folder
+    CEmptiedFolders m_emptied;        // folders the clean removed files from
 };

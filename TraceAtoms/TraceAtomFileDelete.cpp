@@ -19,6 +19,7 @@
 #include "Common/WyLog.h"
 #include "TraceAtoms/CountedTrace.h"
 #include "TraceAtoms/FileIdentity.h"
+#include "TraceAtoms/WildcardFolders.h"
 #include "TraceMgr/LastCleanTime.h"
 #include "WyTraceVocabulary.h"
 
@@ -174,6 +175,8 @@ BOOL CTraceAtomFile::CleanTrace(CTraceData* trace) {
         }
         if (outcome == CleanOutcome::kFailed) AddToSkipList(scanned.path);
         m_bRecordClean = outcome == CleanOutcome::kDeleted;  // the history holds what went now
+        if (outcome == CleanOutcome::kDeleted || outcome == CleanOutcome::kGone)
+            NoteRemovedFile(scanned.path, scanned.place);
         trace->m_bCheck = FALSE;
         trace->m_bCleaned = TRUE;  // gone, or tried and passed over from now on
         SubtractCount(&m_mapStat, trace->m_mapNumber, TraceField::kFileCount);
@@ -280,7 +283,8 @@ std::wstring CTraceAtomFile::ExpectedFinalPath(const std::wstring& path) const {
 void CTraceAtomFile::ResolveRuleFolder() {
     m_strRuleFolder.clear();
     m_strRuleFolderFinal.clear();
-    std::wstring folder = m_strExpandPath;
+    // Below a wildcard every match is judged against the fixed part, which it lies in.
+    std::wstring folder = CWildcardFolders::FixedPart(m_strExpandPath);
     if (folder.empty()) return;
     if (!::PathIsDirectoryW(LongPathForm(folder).c_str())) folder.resize(NameStart(folder));
     if (folder.empty()) return;
@@ -310,9 +314,11 @@ BOOL CTraceAtomFile::Clean(const TraceStatMap& itemTotals) {
     // back for the clean and let go after it, so that each stays held once.
     const size_t own = m_vecTrace.size();
     TakeBackBatchTraces();
+    m_emptied.Clear();
     const BOOL cleaned = CTraceAtomBase::Clean(itemTotals);
     m_vecTrace.erase(m_vecTrace.begin() + own, m_vecTrace.end());
     if (!cleaned) return FALSE;
+    RemoveEmptiedFolders();
     if (m_strName == kIeHistoryItem) ClearIEHistory();
     return TRUE;
 }

@@ -59,6 +59,19 @@ BOOL LoadAtom(TraceItemAtoms& item, const tinyxml2::XMLElement* element) {
     return TRUE;
 }
 
+// The item's <detect> and <exclude> children; its atoms share the exclusions.
+void LoadItemChecks(TraceItemAtoms& item, const tinyxml2::XMLElement* node) {
+    for (const tinyxml2::XMLElement* detect = node->FirstChildElement("detect"); detect;
+         detect = detect->NextSiblingElement("detect"))
+        item.m_detection.Add(detect);  // one that cannot be read is no place to look
+    const tinyxml2::XMLElement* exclude = node->FirstChildElement("exclude");
+    if (!exclude) return;
+    item.m_pExclusions = std::make_shared<CItemExclusions>();
+    for (; exclude; exclude = exclude->NextSiblingElement("exclude"))
+        item.m_pExclusions->Add(exclude);  // a broken one makes the item offer nothing
+    for (CTraceAtomPtr& atom : item.m_vecAtom) atom->m_pExclusions = item.m_pExclusions;
+}
+
 }  // namespace
 
 BOOL TraceItemAtoms::LoadAtoms(const tinyxml2::XMLElement* node) {
@@ -75,6 +88,7 @@ BOOL TraceItemAtoms::LoadAtoms(const tinyxml2::XMLElement* node) {
              atom = atom->NextSiblingElement("atom")) {
             if (!LoadAtom(*this, atom)) return FALSE;
         }
+        LoadItemChecks(*this, node);
         return TRUE;
     });
 }
@@ -91,6 +105,14 @@ void TraceItemAtoms::ClearTraces() {
 void TraceItemAtoms::KeepTraces(const std::set<const CTraceData*>& listed) {
     for (CTraceAtomPtr& atom : m_vecAtom)
         if (atom) atom->KeepTraces(listed);
+}
+
+BOOL TraceItemAtoms::BeginScan() {
+    return NoThrow(FALSE, [this]() -> BOOL {
+        if (!m_detection.IsPresent()) return FALSE;
+        if (m_pExclusions) m_pExclusions->Prepare();
+        return TRUE;
+    });
 }
 
 BOOL CreateTraceAtom(const std::wstring& typeName, CTraceAtomPtr* holder) {

@@ -15,6 +15,7 @@
 #include "ShellFolderNames.h"
 #include "UniqueHandle.h"
 #include "Common/WyCommonlib/WyCommon.h"
+#include "TraceAtoms/KnownFolderNames.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ BOOL Expand(std::wstring& out, BOOL view64, std::wstring path, BOOL& keyFlag, Tr
 
 BOOL ExpandCsidl(const std::wstring& arg, std::wstring* text) {
     return WyShellFolderNames::PathOf(arg, text);
+}
+
+BOOL ExpandKnownFolder(const std::wstring& arg, std::wstring* text) {
+    return CKnownFolderNames::Resolve(arg, text);
 }
 
 BOOL ExpandSid(const std::wstring&, std::wstring* text) {
@@ -117,7 +122,7 @@ BOOL ExpandIni(const std::wstring& arg, ExpandBudget& budget, std::wstring* text
     return TRUE;
 }
 
-enum MacroKind { MACRO_CSIDL, MACRO_SID, MACRO_REG, MACRO_INI };
+enum MacroKind { MACRO_CSIDL, MACRO_SID, MACRO_REG, MACRO_INI, MACRO_FOLDER };
 struct MacroTag {
     const wchar_t* tag;
     MacroKind kind;
@@ -127,6 +132,7 @@ const MacroTag kTags[] = {
     {L"(sid)", MACRO_SID},
     {L"(reg)", MACRO_REG},
     {L"(ini)", MACRO_INI},
+    {L"(folder)", MACRO_FOLDER},
 };
 
 // The replacement for the macro whose tag starts body (the text between "<?" and ">").
@@ -141,6 +147,7 @@ BOOL ExpandMacro(const std::wstring& body, BOOL view64, BOOL& keyFlag, ExpandBud
         case MACRO_SID: return ExpandSid(arg, text);
         case MACRO_REG: return ExpandReg(arg, view64, keyFlag, text);
         case MACRO_INI: return ExpandIni(arg, budget, text);
+        case MACRO_FOLDER: return ExpandKnownFolder(arg, text);
         }
     }
     return FALSE;  // no known tag behind "<?"

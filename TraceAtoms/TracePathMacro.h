@@ -1,5 +1,6 @@
-// TracePathMacro.h: expansion of rule paths: the "<?(csidl)...>", "<?(sid)>", "<?(reg)...>" and
-// "<?(ini)...>" macros, then environment references, "." / ".." segments and "/" separators.
+// TracePathMacro.h: expansion of rule paths: the "<?(csidl)...>", "<?(folder)...>", "<?(sid)>",
+// "<?(reg)...>" and "<?(ini)...>" macros, then environment references, "." / ".." segments and
+// "/" separators.
 #pragma once
 
 #include <windows.h>

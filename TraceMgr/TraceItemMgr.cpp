@@ -65,11 +65,14 @@ LONG CTraceItemMgr::LiveCount() {
 HRESULT STDMETHODCALLTYPE CTraceItemMgr::QueryInterface(REFIID riid, void** ppv) {
     return NoThrow<HRESULT>(E_NOINTERFACE, [&]() -> HRESULT {
         if (!ppv) return E_POINTER;
-        if (std::memcmp(&riid, &IID_ITraceItemMgr, sizeof(IID)) != 0) {
+        if (std::memcmp(&riid, &IID_ITraceItemMgr, sizeof(IID)) == 0) {
+            *ppv = static_cast<ITraceItemMgr*>(this);
+        } else if (std::memcmp(&riid, &IID_ITraceItemPresence, sizeof(IID)) == 0) {
+            *ppv = static_cast<ITraceItemPresence*>(this);
+        } else {
             *ppv = nullptr;
             return E_NOINTERFACE;
         }
-        *ppv = static_cast<ITraceItemMgr*>(this);
         AddRef();
         return S_OK;
     });

@@ -27,7 +27,10 @@ class TraceItemAtoms;
 struct DataReportRow;
 struct RunTimingRecord;
 
-class CTraceItemMgr : public ITraceMgrCallBack, public ITraceItemMgr, public CBThread {
+class CTraceItemMgr : public ITraceMgrCallBack,
+                      public ITraceItemMgr,
+                      public ITraceItemPresence,
+                      public CBThread {
 public:
     // What the worker runs; also the data report's mode of a pass's rows.
     enum class PassMode { kNone = 0, kScan = 1, kClean = 2 };
@@ -70,6 +73,9 @@ public:
                                               TraceStatMap* out) override;
     BOOL STDMETHODCALLTYPE GetTotalResult(TraceStatMap* out) override;
     void STDMETHODCALLTYPE SetReportSource(unsigned short source) override;
+
+    // ITraceItemPresence
+    BOOL STDMETHODCALLTYPE IsItemPresent(const std::wstring& name, BOOL* present) override;
 
     // ITraceMgrCallBack
     void STDMETHODCALLTYPE WaitIfPaused() override;

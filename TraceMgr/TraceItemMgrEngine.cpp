@@ -7,6 +7,7 @@
 #include "CritSecLock.h"
 #include "Common/TraceReportSink.h"
 #include "Common/WyLog.h"
+#include "TraceAtoms/KnownFolderNames.h"
 #include "TraceAtoms/TraceItemAtoms.h"
 #include "TraceMgr/LastCleanTime.h"
 #include "TraceMgr/TraceItemMgr.h"
@@ -33,6 +34,24 @@ const PassEvents kCleanEvents = {&ITraceHostCallBack::OnCleanBegin,
 
 const PassEvents& EventsOf(PassMode mode) {
     return mode == PassMode::kClean ? kCleanEvents : kScanEvents;
+}
+
+// Tells the register module of a registry value about to be removed, by the name's counted
+// length where the module takes one. A module that takes only a text is told of a name only
+// when the text names it: one holding a NUL would name another value, whose backup would be
+// wrong.
+void NotifyRegValue(IWyRegisterModule* module, const std::wstring& path,
+                    const std::wstring& value, DWORD view) {
+    IWyRegisterModule2* counted = nullptr;
+    if (SUCCEEDED(module->QueryInterface(IID_IWyRegisterModule2,
+                                         reinterpret_cast<void**>(&counted))) &&
+        counted) {
+        counted->NotifyRegValueCleanCounted(path.c_str(), value.data(),
+                                            static_cast<DWORD>(value.size()), view);
+        counted->Release();
+    } else if (value.find(L'\0') == std::wstring::npos) {
+        module->NotifyRegValueClean(path.c_str(), value.c_str(), view);
+    }
 }
 
 RunTimingRecord StartRecord(RunKind kind) {
@@ -204,6 +223,12 @@ void CTraceItemMgr::ScanItem(const std::wstring& name, TraceItemAtoms& item) {
     m_pCurItem = &item;
     LogTrace(kLogSource, __LINE__, L"CTraceItemMgr::ScanImp", L"scan item %s", name.c_str());
     item.SetCallBack(AsCallBack());
+    // An item whose program is not on this machine offers nothing, and says so in its totals.
+    if (!item.BeginScan()) {
+        m_store.SetScanCount(name, TraceField::kAbsent, 1);
+        m_pCurItem = nullptr;
+        return;
+    }
     // No stop check between atoms: each atom checks IsStopped itself.
     for (const CTraceAtomPtr& atom : item.m_vecAtom) {
         if (!atom) break;
@@ -243,6 +268,7 @@ void CTraceItemMgr::ScanImp() {
     NoThrow([] { TraceReports::Sink().BeginPass(); });
     RunTimingRecord record = StartRecord(kRunScan);
     RunPassBody([&] {
+        CKnownFolderNames::Forget();  // this scan sees the user's folders as they are now
         ResetTraces();
         UpdateLastCleanTime();
         SendBegin(PassMode::kScan, kTraceRootName);
@@ -367,7 +393,7 @@ void STDMETHODCALLTYPE CTraceItemMgr::OnCleanTraceData(const CTraceDataPtr& trac
         auto native = trace->m_mapNumber.find(TraceField::kX64Native);
         const DWORD view =
             native != trace->m_mapNumber.end() && native->second == 1 ? KEY_WOW64_64KEY : 0;
-        m_pRegister->NotifyRegValueClean(path->second.c_str(), value->second.c_str(), view);
+        NotifyRegValue(m_pRegister, path->second, value->second, view);
     });
 }
 

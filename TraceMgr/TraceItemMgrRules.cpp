@@ -123,6 +123,16 @@ void CTraceItemMgr::GetItemNames(std::set<std::wstring>* out) {
     if (!NoThrow([&] { *out = m_setItemName; })) out->clear();
 }
 
+BOOL CTraceItemMgr::IsItemPresent(const std::wstring& name, BOOL* present) {
+    return NoThrow(FALSE, [&]() -> BOOL {
+        if (!present || IsPassRunning()) return FALSE;
+        auto found = m_mapItemAtoms.find(name);
+        if (found == m_mapItemAtoms.end() || !found->second) return FALSE;
+        *present = found->second->m_detection.IsPresent() ? TRUE : FALSE;
+        return TRUE;
+    });
+}
+
 BOOL CTraceItemMgr::IsRulesFileExist(BOOL* exists) {
     return NoThrow(FALSE, [&]() -> BOOL {
         std::wstring path;

@@ -127,6 +127,13 @@ BOOL TraceItemStore::CopyScanTotals(const std::wstring& name, TraceStatMap* out)
     return TRUE;
 }
 
+void TraceItemStore::SetScanCount(const std::wstring& name, const wchar_t* stat,
+                                  unsigned long long count) {
+    CCritSecLock statLock(m_csScanStat);
+    auto found = m_mapScanStat.find(name);
+    if (found != m_mapScanStat.end()) found->second[stat] = count;
+}
+
 void TraceItemStore::ReplaceScanTotals(const std::map<std::wstring, TraceStatMap>& totals) {
     CCritSecLock statLock(m_csScanStat);
     m_mapScanStat = totals;

@@ -48,6 +48,8 @@ public:
     BOOL SumVisibleTraces(const std::wstring& name, TraceStatMap* out);
     // Copy of the item's scan totals; FALSE (and *out untouched) when it has none.
     BOOL CopyScanTotals(const std::wstring& name, TraceStatMap* out);
+    // Sets one count of the item's scan totals (an item without totals gets none).
+    void SetScanCount(const std::wstring& name, const wchar_t* stat, unsigned long long count);
     // Replaces all scan totals.
     void ReplaceScanTotals(const std::map<std::wstring, TraceStatMap>& totals);
 

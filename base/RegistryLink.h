@@ -48,11 +48,14 @@ inline UniqueKey OpenKeyItself(HKEY parent, const wchar_t* name, REGSAM access,
     return UniqueKey();
 }
 
-// parent\path opened name by name, each key as itself with access; null when a name is empty,
-// a key could not be opened or one of them is a link key (then *isLink is set).
+// parent\path opened name by name, each key as itself: the last with access, the keys on the
+// way only to be checked (KEY_QUERY_VALUE, in access's view), so that a key whose values the
+// caller may not change still leads to one below it. Null when a name is empty, a key could
+// not be opened or one of them is a link key (then *isLink is set).
 inline UniqueKey OpenPathItself(HKEY parent, const std::wstring& path, REGSAM access,
                                 bool* isLink = nullptr) {
     if (isLink) *isLink = false;
+    const REGSAM onTheWay = KEY_QUERY_VALUE | (access & (KEY_WOW64_64KEY | KEY_WOW64_32KEY));
     UniqueKey key;
     HKEY at = parent;
     for (size_t start = 0; start <= path.size();) {
@@ -62,8 +65,47 @@ inline UniqueKey OpenPathItself(HKEY parent, const std::wstring& path, REGSAM ac
             ::SetLastError(ERROR_INVALID_PARAMETER);
             return UniqueKey();
         }
-        key = OpenKeyItself(at, path.substr(start, end - start).c_str(), access, isLink);
+        key = OpenKeyItself(at, path.substr(start, end - start).c_str(),
+                            end == path.size() ? access : onTheWay, isLink);
         if (!key) return key;
+        at = key.get();
+        start = end + 1;
+    }
+    return key;
+}
+
+// parent\path opened or created name by name, each key as itself: the last with access, the
+// keys on the way to be checked and to have a key made below them. Whoever writes a value back
+// where it was must not be led elsewhere by a link key on the way. Null when a name is empty,
+// a key could not be opened or created, or one of them is a link key (then *isLink is set);
+// the thread's last error tells why.
+inline UniqueKey CreatePathItself(HKEY parent, const std::wstring& path, REGSAM access,
+                                  bool* isLink = nullptr) {
+    if (isLink) *isLink = false;
+    const REGSAM onTheWay = KEY_QUERY_VALUE | KEY_CREATE_SUB_KEY |
+                            (access & (KEY_WOW64_64KEY | KEY_WOW64_32KEY));
+    UniqueKey key;
+    HKEY at = parent;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos) end = path.size();
+        LONG rc = ERROR_INVALID_PARAMETER;  // an empty name would open the key above again
+        UniqueKey next;
+        if (end != start) {
+            rc = ::RegCreateKeyExW(at, path.substr(start, end - start).c_str(), 0, nullptr,
+                                   REG_OPTION_OPEN_LINK,
+                                   (end == path.size() ? access : onTheWay) | KEY_QUERY_VALUE,
+                                   nullptr, next.put(), nullptr);
+        }
+        key = std::move(next);  // the key above is closed only now
+        if (rc == ERROR_SUCCESS && IsLinkKey(key.get())) {
+            if (isLink) *isLink = true;
+            rc = ERROR_ACCESS_DENIED;
+        }
+        if (rc != ERROR_SUCCESS) {
+            ::SetLastError(static_cast<DWORD>(rc));
+            return UniqueKey();
+        }
         at = key.get();
         start = end + 1;
     }

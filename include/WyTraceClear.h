@@ -147,5 +147,19 @@ public:
     virtual void STDMETHODCALLTYPE SetReportSource(unsigned short source) = 0;            // 27
 };
 
+// {6A1C3E52-9B7D-4F0E-8C2A-5D4B7E913F60}
+static const IID IID_ITraceItemPresence = {
+    0x6A1C3E52, 0x9B7D, 0x4F0E, {0x8C, 0x2A, 0x5D, 0x4B, 0x7E, 0x91, 0x3F, 0x60}};
+
+// Asked of the manager with QueryInterface: whether an item's program is on this machine now,
+// as the item's detect places say (a scan judges the same way and marks an absent item's totals
+// "absent"). Runs on the host's thread, like ITraceItemMgr, and not while a pass runs.
+class ITraceItemPresence : public IUnknown {
+public:
+    // TRUE with *present set: TRUE when the item has no detect places or one of them is there.
+    // FALSE for a name the rules do not have, or while a pass runs.
+    virtual BOOL STDMETHODCALLTYPE IsItemPresent(const std::wstring& name, BOOL* present) = 0;  // 3
+};
+
 extern "C" HRESULT __stdcall NvGetModule(REFIID riid, void** ppv);
 typedef HRESULT(__stdcall* PFN_NvGetModule)(REFIID riid, void** ppv);

@@ -3,7 +3,7 @@
 // the statistic names. Hosts read traces by these keys, so they are part of what a trace means.
 //
 //   file            "filepath", "dirpath", "filename"                      "filecount", "filesize"
-//   registry        "regpath", "regvalue"                                  "regcount", "x64native"
+//   registry        "regpath", "regvalue" (whole: it may hold a NUL)       "regcount", "x64native"
 //   INI             "filepath", "appname", "keyname", "initype", "string"  "tracecount"
 //   SQLite table    "filepath", "tablename"                                "tracecount"
 //   XML             "filepath", "nodepath", "attribute", "value"           "tracecount"
@@ -51,9 +51,13 @@ constexpr wchar_t kRecord[] = L"record";      // the browser's own id of a downl
 // What a scan saw of a trace, so that a clean (or a plan made from the scan) can tell that the
 // trace is still the one the user chose; a clean leaves a trace whose place or identity moved.
 constexpr wchar_t kScanPlace[] = L"scanplace";    // final path of its folder, document or key
+                                                  // (a key: its name as the kernel gives it,
+                                                  // "\REGISTRY\USER\S-1-5-...\Software\...")
 constexpr wchar_t kFileTime[] = L"filetime";      // file: last-write FILETIME, 16 hex digits
 constexpr wchar_t kFileId[] = L"fileid";          // file: "volume serial:file index", hex
-constexpr wchar_t kDataHash[] = L"datahash";      // registry value: "type:hash of its data";
+constexpr wchar_t kDataHash[] = L"datahash";      // registry value: "type:hash of its data", the
+                                                  // type in decimal, the data's 64-bit FNV-1a
+                                                  // in 16 hex digits ("1:af63bd4c8601b7df");
                                                   // SQLite table: "rows:N:hash of its row ids"
 constexpr wchar_t kLeftReason[] = L"leftreason";  // why a clean left it, as the user reads it
                                                   // ("changed since the scan"), or a word of
@@ -70,6 +74,7 @@ constexpr wchar_t kX64Native[] = L"x64native";  // travels with the counts; read
 constexpr wchar_t kHeldBack[] = L"heldback";      // used around the previous run: not yet
 constexpr wchar_t kPassedOver[] = L"passedover";  // on the skip list: an earlier clean failed
 constexpr wchar_t kInUse[] = L"inuse";            // a document another program holds
+constexpr wchar_t kAbsent[] = L"absent";          // 1: none of the item's detect places is there
 
 // The four statistics of an item's totals, in the order hosts show them.
 constexpr const wchar_t* kStatNames[] = {kFileCount, kFileSize, kRegCount, kTraceCount};

@@ -1,4 +1,5 @@
 // CmdList.cpp: "wytrace list": the groups and items of the rules, as the engine built them.
+#include <set>
 #include <string>
 
 #include "ConsoleScan.h"
@@ -7,10 +8,12 @@
 #include "HostOutput.h"
 #include "HostRules.h"
 #include "HostJson.h"
+#include "ItemPresence.h"
 
 namespace {
 
-std::wstring NodeLine(const WyHostRules::TreeEntry& entry, const std::map<std::wstring, int>& atoms) {
+std::wstring NodeLine(const WyHostRules::TreeEntry& entry, const std::map<std::wstring, int>& atoms,
+                      bool present) {
     const TraceNode& node = *entry.node;
     std::wstring line(entry.depth * 2, L' ');
     line += node.m_bGroup ? L"[group] " : L"[item]  ";
@@ -21,16 +24,52 @@ std::wstring NodeLine(const WyHostRules::TreeEntry& entry, const std::map<std::w
         auto count = atoms.find(node.m_strName);
         if (count != atoms.end())
             line += L"  atoms: " + std::to_wstring(count->second);
+        if (!present) line += L"  [absent: its program is not on this machine, not offered]";
     }
     return line;
 }
 
-void WriteJson(const std::wstring& path, const TraceNode& root,
-               const std::map<std::wstring, int>& atoms) {
+std::wstring OwnPath(const WyHostRules::TreeEntry& entry) {
+    return entry.groupPath.empty() ? entry.node->m_strName
+                                   : entry.groupPath + L"/" + entry.node->m_strName;
+}
+
+// Every node, less the absent items (and the groups left with no item) unless all of them are
+// asked for.
+std::vector<WyHostRules::TreeEntry> Shown(const TraceNode& root, const CItemPresence& presence,
+                                          bool all, std::vector<bool>* present, size_t* absent) {
+    const std::vector<WyHostRules::TreeEntry> tree = WyHostRules::Walk(root);
+    std::vector<bool> there(tree.size(), true);
+    std::set<std::wstring> groupsShown;  // paths of the groups that hold a shown item
+    *absent = 0;
+    for (size_t i = 0; i < tree.size(); ++i) {
+        if (tree[i].node->m_bGroup) continue;
+        there[i] = presence.IsPresent(tree[i].node->m_strName);
+        if (!there[i]) ++*absent;
+        if (!there[i] && !all) continue;
+        const std::wstring& path = tree[i].groupPath;
+        for (size_t slash = path.find(L'/'); slash != std::wstring::npos;
+             slash = path.find(L'/', slash + 1))
+            groupsShown.insert(path.substr(0, slash));
+        if (!path.empty()) groupsShown.insert(path);
+    }
+    std::vector<WyHostRules::TreeEntry> shown;
+    for (size_t i = 0; i < tree.size(); ++i) {
+        const bool group = tree[i].node->m_bGroup;
+        if (!all && (group ? !groupsShown.count(OwnPath(tree[i])) && *absent : !there[i])) continue;
+        shown.push_back(tree[i]);
+        present->push_back(there[i]);
+    }
+    return shown;
+}
+
+void WriteJson(const std::wstring& path, const std::vector<WyHostRules::TreeEntry>& entries,
+               const std::vector<bool>& present, const std::map<std::wstring, int>& atoms) {
     WyHostJson::Value json;
     json["rules"] = path;
     json["nodes"] = WyHostJson::Value::array();
-    for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(root)) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const WyHostRules::TreeEntry& entry = entries[i];
         const TraceNode& node = *entry.node;
         WyHostJson::Value one;
         one["name"] = node.m_strName;
@@ -42,6 +81,7 @@ void WriteJson(const std::wstring& path, const TraceNode& root,
             one["recommended"] = node.m_bRecommend != FALSE;
             auto count = atoms.find(node.m_strName);
             one["atoms"] = count == atoms.end() ? 0 : count->second;
+            one["present"] = present[i] ? true : false;
         }
         json["nodes"].push_back(std::move(one));
     }
@@ -60,19 +100,35 @@ int RunList(const CHostArgs& args) {
     if (!root) return kExitFailed;
 
     const std::map<std::wstring, int> atoms = WyHostRules::CountItemAtoms(path);
+    const CItemPresence presence(engine.Mgr());
+    std::vector<bool> present;
+    size_t absent = 0;
+    const std::vector<WyHostRules::TreeEntry> entries =
+        Shown(*root, presence, args.m_bAll, &present, &absent);
     if (args.m_bJson) {
-        WriteJson(path, *root, atoms);
+        WriteJson(path, entries, present, atoms);
         return kExitOk;
     }
     CHostOutput& out = CHostOutput::Out();
     out.Line(L"rules: " + path);
     size_t items = 0;
-    for (const WyHostRules::TreeEntry& entry : WyHostRules::Walk(*root)) {
-        out.Line(NodeLine(entry, atoms));
+    std::wstring text;  // one write for thousands of lines
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const WyHostRules::TreeEntry& entry = entries[i];
+        text += NodeLine(entry, atoms, present[i]) + L"\n";
         if (!entry.node->m_strTips.empty())
-            out.Line(std::wstring(entry.depth * 2 + 8, L' ') + L"tips: " + entry.node->m_strTips);
+            text +=
+                std::wstring(entry.depth * 2 + 8, L' ') + L"tips: " + entry.node->m_strTips + L"\n";
         if (!entry.node->m_bGroup) ++items;
     }
-    out.Line(std::to_wstring(items) + L" items");
+    out.Write(text);
+    std::wstring summary = std::to_wstring(items) + L" items";
+    if (absent && !args.m_bAll)
+        summary +=
+            L"; " + std::to_wstring(absent) +
+            L" more not offered, their programs are not on this machine (list --all shows them)";
+    else if (absent)
+        summary += L", " + std::to_wstring(absent) + L" of them absent";
+    out.Line(summary);
     return kExitOk;
 }

@@ -24,6 +24,8 @@ void WriteJson(const ScanOutcome& scan, const std::wstring& plan) {
     for (const std::wstring& notice : scan.notices) json["notices"].push_back(notice);
     json["left_out"] = WyHostJson::Value::array();
     for (const std::wstring& name : scan.leftOut) json["left_out"].push_back(name);
+    json["absent"] = WyHostJson::Value::array();
+    for (const std::wstring& name : scan.absent) json["absent"].push_back(name);
     if (!scan.olderThan.empty()) json["older_than"] = scan.olderThan;
     if (!plan.empty()) json["plan"] = plan;
     json["items"] = WyTraceResults::ItemsJson(scan.results);

@@ -96,6 +96,8 @@ void PrintNotices(const ScanOutcome& scan) {
     CHostOutput& out = CHostOutput::Out();
     const std::wstring held = WyScanFlow::HeldBackSentence(scan);
     if (!held.empty()) out.Line(held);
+    const std::wstring absent = WyScanFlow::AbsentSentence(scan);
+    if (!absent.empty()) out.Line(absent);
     const std::wstring leftOut = WyScanFlow::LeftOutSentence(scan);
     if (!leftOut.empty()) out.Line(leftOut);
 }

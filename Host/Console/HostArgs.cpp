@@ -19,6 +19,7 @@ const OptionRule kOptions[] = {
     {L"--quiet", kOptDetails, false}, {L"--clear", kOptClear, false},
     {L"--limit", kOptLimit, true},   {L"--show-reports", kOptShowReports, false},
     {L"--no-wait", kOptNoWait, false}, {L"--older-than", kOptOlderThan, true},
+    {L"--out", kOptOut, true},
 };
 
 }  // namespace
@@ -76,6 +77,7 @@ bool CHostArgs::Parse(int argc, wchar_t** argv, int first, unsigned allowed,
                 }
                 m_strOlderThan = value;
             }
+            else if (option == L"--out") m_strOut = value;
             else if (option == L"--keep") {
                 CKeepPattern keep;
                 std::wstring why;

@@ -23,6 +23,7 @@ enum HostOption : unsigned {
     kOptShowReports = 1u << 11,  // --show-reports
     kOptNoWait = 1u << 12,       // --no-wait
     kOptOlderThan = 1u << 13,    // --older-than AGE
+    kOptOut = 1u << 14,          // --out FILE
 };
 
 class CHostArgs {
@@ -53,5 +54,6 @@ public:
     bool m_bNoWait = false;                  // scan/clean --no-wait: another run holds the lock
     std::wstring m_strOlderThan;             // scan/clean --older-than AGE, as given ("7d")
     long long m_llOlderThanSeconds = 0;      // the same in seconds; 0 when not given
+    std::wstring m_strOut;                   // import --out RULES
     std::vector<std::wstring> m_vecItems;    // operands; for scan and clean, empty: the default
 };

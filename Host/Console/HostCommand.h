@@ -34,6 +34,7 @@ int RunRestore(const CHostArgs& args);
 int RunKeep(const CHostArgs& args);
 int RunSkipped(const CHostArgs& args);
 int RunCheckRules(const CHostArgs& args);
+int RunImport(const CHostArgs& args);
 
 const HostCommand* HostCommands(size_t* count);
 const HostCommand* FindCommand(const wchar_t* name);

@@ -33,8 +33,10 @@ const wchar_t kHowCleansDecide[] =
 const HostCommand kCommands[] = {
     {L"info", RunInfo, kOptJson, L"[--json]",
      L"where the engine, WyCommon.dll and WyLogEx.dll are, and whether the engine answers"},
-    {L"list", RunList, kOptRules | kOptJson, L"[--rules FILE] [--json]",
-     L"the groups and items of the rules"},
+    {L"list", RunList, kOptRules | kOptJson | kOptAll, L"[--rules FILE] [--all] [--json]",
+     L"the groups and items of the rules",
+     L"Items whose program is not on this machine (none of their detect places is there) are\n"
+     L"not offered; --all lists them too, marked absent."},
     {L"scan", RunScan,
      kOptRules | kOptJson | kOptItems | kOptAll | kOptDetails | kOptSave | kOptShowReports |
          kOptNoWait | kOptOlderThan,
@@ -78,6 +80,13 @@ const HostCommand kCommands[] = {
      L"check a rules document and name each problem with its line",
      L"Errors make the engine refuse the document (exit 1); warnings are atoms or filters the\n"
      L"engine leaves out or that find nothing (exit 0). The format: docs/rules.md."},
+    {L"import", RunImport, kOptItems | kOptJson | kOptOut,
+     L"winapp2|cleanerml FILE|FOLDER [--out RULES] [--json]",
+     L"turn a winapp2.ini file or CleanerML cleaners into a rules document",
+     L"Every entry (winapp2.ini) or option (CleanerML) becomes an item named after it, grouped\n"
+     L"by its section or cleaner; entries with a warning or not on by default are not\n"
+     L"recommended. The report says which were imported whole, in part (which key and why)\n"
+     L"and not at all (why). Scan with the result: wytrace scan --rules RULES. See docs/rules.md."},
     {L"history", RunHistory, kOptJson | kOptLimit, L"[--json] [--limit N]",
      L"the newest rows of the clean history (default 50)"},
     {L"restore", RunRestore, kOptJson | kOptYes, L"[--yes] [--json]",
@@ -105,6 +114,7 @@ const OptionHelp kOptionHelp[] = {
     {kOptOlderThan, L"--older-than AGE  only files changed longer ago than AGE (7d, 12h)"},
     {kOptNoWait, L"--no-wait      end at once (exit 1) while another scan or clean runs"},
     {kOptShowReports, L"--show-reports send no usage report; show each one offered, decoded"},
+    {kOptOut, L"--out RULES    the rules document to write (default: NAME-rules.xml here)"},
 };
 
 void PrintLines(CHostOutput& out, const std::wstring& text, const wchar_t* indent) {

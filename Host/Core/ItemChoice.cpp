@@ -2,6 +2,7 @@
 #include "ItemChoice.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "Wildcard.h"
@@ -111,16 +112,17 @@ bool Select(const TraceNode& root, const std::vector<std::wstring>& names, bool 
 
 bool SelectExact(const TraceNode& root, const std::vector<std::wstring>& names, Choice* out,
                  std::wstring* error) {
-    const std::vector<WyHostRules::TreeEntry> items = WyHostRules::Items(root);
+    // By name, so that a plan of thousands of items is chosen in one pass over the tree.
+    std::map<std::wstring, WyHostRules::TreeEntry> items;
+    for (const WyHostRules::TreeEntry& entry : WyHostRules::Items(root))
+        items.emplace(entry.node->m_strName, entry);
     for (const std::wstring& name : names) {
-        auto found = std::find_if(items.begin(), items.end(), [&](const WyHostRules::TreeEntry& e) {
-            return e.node->m_strName == name;
-        });
+        auto found = items.find(name);
         if (found == items.end()) {
             *error = DidYouMean(root, name);
             return false;
         }
-        out->items.push_back(*found);
+        out->items.push_back(found->second);
     }
     return true;
 }

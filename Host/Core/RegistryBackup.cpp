@@ -1,6 +1,8 @@
 // RegistryBackup.cpp: CRegistryBackup.
 #include "RegistryBackup.h"
 
+#include "RegistryValue.h"
+#include "RegistryValueLookup.h"
 #include "TraceFormat.h"
 
 namespace {
@@ -22,8 +24,7 @@ const TypeName kTypeNames[] = {
 CRegistryBackup::CRegistryBackup()
     : m_list(m_library.Get<decltype(WyRegBackupList)>("WyRegBackupList")),
       m_restore(m_library.Get<decltype(WyRegBackupRestore)>("WyRegBackupRestore")),
-      m_where(m_library.Get<decltype(WyRegBackupPath)>("WyRegBackupPath")),
-      m_exists(m_library.Get<decltype(WyIsValueExist)>("WyIsValueExist")) {}
+      m_where(m_library.Get<decltype(WyRegBackupPath)>("WyRegBackupPath")) {}
 
 bool CRegistryBackup::Path(std::wstring* path) const {
     return m_where && m_where(path);
@@ -39,10 +40,13 @@ DWORD CRegistryBackup::Restore(const WyRegBackupEntry& entry, DWORD* error) cons
 }
 
 size_t CRegistryBackup::AbsentCount(const std::vector<WyRegBackupEntry>& entries) const {
+    // Looked for as the restore writes: by the counted name, never through a link key.
     size_t absent = 0;
     for (const WyRegBackupEntry& entry : entries) {
-        BOOL view64 = (entry.dwView & KEY_WOW64_64KEY) ? TRUE : FALSE;
-        if (!m_exists || !m_exists(entry.strPath.c_str(), entry.strName.c_str(), &view64)) ++absent;
+        if (WyRegistryValueLookup::Look(entry.strPath, entry.strName,
+                                        entry.dwView & KEY_WOW64_64KEY) !=
+            WyRegistryValueLookup::Found::kThere)
+            ++absent;
     }
     return absent;
 }
@@ -66,7 +70,8 @@ const wchar_t* CRegistryBackup::ResultText(DWORD result) {
 }
 
 std::wstring CRegistryBackup::NameText(const std::wstring& name) {
-    return name.empty() ? L"(default)" : name;
+    // Control characters escaped: a name holding a NUL is shown whole, never as another's.
+    return name.empty() ? L"(default)" : WyRegistryValue::VisibleName(name);
 }
 
 std::wstring CRegistryBackup::ValueText(const WyRegBackupEntry& entry) {

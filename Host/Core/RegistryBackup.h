@@ -29,7 +29,8 @@ public:
     static std::wstring TypeText(DWORD type);                // "REG_SZ", ..., "type 99"
     static const wchar_t* ViewText(DWORD view);              // "64-bit" or "default"
     static const wchar_t* ResultText(DWORD result);          // "restored", "left: ...", "failed"
-    static std::wstring NameText(const std::wstring& name);  // "(default)" for the unnamed
+    // "(default)" for the unnamed; control characters as \xHH.
+    static std::wstring NameText(const std::wstring& name);
     // "HKEY_CURRENT_USER\Software\X : Typed"
     static std::wstring ValueText(const WyRegBackupEntry& entry);
     // What became of one value: "  KEY : NAME: restored" ("failed (error 5)").
@@ -42,5 +43,4 @@ private:
     decltype(WyRegBackupList)* m_list;
     decltype(WyRegBackupRestore)* m_restore;
     decltype(WyRegBackupPath)* m_where;
-    decltype(WyIsValueExist)* m_exists;
 };

@@ -12,9 +12,11 @@
 #include <set>
 
 #include "HostFiles.h"
+#include "KnownFolders.h"
 #include "Utf8Text.h"
 #include "ProtectedFolders.h"
 #include "ShellFolderNames.h"
+#include "RuleFeatureChecks.h"
 
 namespace WyRulesChecker {
 
@@ -30,14 +32,15 @@ const char* const kFilterAttributes[] = {"name", "column", "relation", "value", 
 struct AtomRule {
     const char* type;
     size_t required;
-    const char* attributes[8];
+    const char* attributes[10];
 };
 const AtomRule kAtomRules[] = {
-    {"file", 1, {"path", "filename", "level"}},
+    {"file", 1, {"path", "filename", "level", "pattern", "removefolder"}},
     {"reg", 1, {"path", "valuename"}},
-    {"ini", 1, {"path", "filename", "level", "initype"}},
-    {"sqlite", 2, {"path", "tablename", "filename", "level"}},
-    {"xml", 3, {"path", "nodepath", "attribute", "filename", "level", "encoding", "clean"}},
+    {"ini", 1, {"path", "filename", "level", "initype", "pattern"}},
+    {"sqlite", 2, {"path", "tablename", "filename", "level", "pattern"}},
+    {"xml", 3, {"path", "nodepath", "attribute", "filename", "level", "encoding", "clean",
+                "pattern"}},
     {"clipbrd", 0, {}},
     {"ieautocomplete", 0, {}},
     {"iehistoryurl", 0, {}},
@@ -58,9 +61,11 @@ bool ExpandForCheck(std::wstring path, std::wstring* out) {
         const std::wstring body =
             close == std::wstring::npos ? std::wstring() : path.substr(open + 2, close - open - 2);
         std::wstring folder;
-        if (body.compare(0, 7, L"(csidl)") != 0 ||
-            !WyShellFolderNames::PathOf(body.substr(7), &folder))
-            return false;
+        const bool csidl = body.compare(0, 7, L"(csidl)") == 0 &&
+                           WyShellFolderNames::PathOf(body.substr(7), &folder);
+        const bool known = body.compare(0, 8, L"(folder)") == 0 &&
+                           WyKnownFolders::Lookup(body.substr(8), &folder);
+        if (!csidl && !known) return false;
         path = path.substr(0, open) + folder + path.substr(close + 1);
     }
     wchar_t expanded[MAX_PATH + 1] = {};
@@ -80,7 +85,7 @@ const char* const kOsValues[] = {"all", "xp", "vista"};
 const char* const kFilterColumns[] = {"filename", "dirname", "filepath", "regpath", "regkey",
                                       "regvalue", "appname", "keyname"};
 // The macro tags of paths, and the special folders of "<?(csidl)NAME>".
-const char* const kMacroTags[] = {"(csidl)", "(sid)", "(reg)", "(ini)"};
+const char* const kMacroTags[] = {"(csidl)", "(sid)", "(reg)", "(ini)", "(folder)"};
 const char* const kSpecialFolders[] = {"CSIDL_COOKIES", "CSIDL_INTERNET_CACHE", "CSIDL_HISTORY",
                                        "CSIDL_COMMON_APPDATA", "CSIDL_LOCAL_APPDATA"};
 
@@ -265,6 +270,7 @@ private:
         for (const XMLElement* atom = node->FirstChildElement("atom"); atom;
              atom = atom->NextSiblingElement("atom"))
             Atom(atom);
+        WyRuleFeatureChecks::CheckItemChecks(node, &problems);
     }
 
     // "process": the image names of the programs that hold the item's traces while they run.
@@ -312,6 +318,7 @@ private:
                                L": the engine leaves this atom out");
         }
         AtomValues(atom, shown);
+        WyRuleFeatureChecks::CheckAtomOptions(atom, shown, &problems);
         if (In(kWalkingTypes, type)) FolderRefusal(atom, shown);
     }
 

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "AbsentItems.h"
 #include "ItemNotes.h"
 #include "KeepList.h"
 #include "OlderThan.h"
@@ -57,6 +58,7 @@ bool Prepare(const TraceNode& root, ScanOutcome* out, std::wstring* error) {
 void Conclude(ITraceItemMgr* mgr, bool stopped, bool notRecommended, ScanOutcome* out) {
     out->stopped = stopped;
     out->results = WyTraceResults::Collect(mgr, out->items);
+    out->absent = WyAbsentItems::SetAside(&out->results, &out->items);
     ApplyKeeps(mgr, out->keeps, &out->results);
     AddNotes(out, notRecommended);
 }
@@ -97,9 +99,14 @@ std::wstring HeldBackSentence(const ScanOutcome& scan) {
 
 std::wstring LeftOutSentence(const ScanOutcome& scan) {
     if (scan.leftOut.empty()) return std::wstring();
-    std::wstring names;
-    for (const std::wstring& name : scan.leftOut) names += (names.empty() ? L"" : L", ") + name;
-    return L"Not recommended, left out: " + names + L" (name them or add --all).";
+    return L"Not recommended, left out: " + WyAbsentItems::ShortList(scan.leftOut) +
+           L" (name them or add --all).";
+}
+
+std::wstring AbsentSentence(const ScanOutcome& scan) {
+    if (scan.absent.empty()) return std::wstring();
+    return L"Not offered, their programs are not on this machine: " +
+           WyAbsentItems::ShortList(scan.absent) + L" (wytrace list --all shows them).";
 }
 
 }  // namespace WyScanFlow

@@ -18,6 +18,7 @@ struct ScanOutcome {
     std::vector<WyHostRules::TreeEntry> items;  // the items of the run
     std::vector<ItemResult> results;             // one per item
     std::vector<std::wstring> leftOut;           // not recommended, not taken
+    std::vector<std::wstring> absent;            // their programs are not on this machine
     std::vector<CKeepPattern> keeps;             // the keep list's rules, read before the scan
     long long heldBackUntil = 0;                 // WyRecentGuard::HeldBackUntil before the scan
     std::vector<std::wstring> notices;           // said before the scan: keep list, programs
@@ -33,8 +34,9 @@ namespace WyScanFlow {
 // with *error ("cannot read the keep list ...") when the list is there but cannot be read: a
 // scan must not go on as if the user had kept nothing.
 bool Prepare(const TraceNode& root, ScanOutcome* out, std::wstring* error);
-// After the pass: out->results collected, the keep list's rules applied, each item's notes
-// (with notRecommended, the note of an item that is not recommended but was taken).
+// After the pass: out->results collected, the items whose programs are absent set aside (in
+// out->absent), the keep list's rules applied, each item's notes (with notRecommended, the
+// note of an item that is not recommended but was taken).
 void Conclude(ITraceItemMgr* mgr, bool stopped, bool notRecommended, ScanOutcome* out);
 
 // Names of the entries, for AddScanItem.
@@ -53,5 +55,8 @@ std::wstring HeldBackSentence(const ScanOutcome& scan);
 // "Not recommended, left out: a, b (name them or add --all)." for the items a group or a
 // wildcard brought that are not recommended; empty when there are none.
 std::wstring LeftOutSentence(const ScanOutcome& scan);
+// "Not offered, their programs are not on this machine: a, b (wytrace list --all shows
+// them)."; empty when no item was absent.
+std::wstring AbsentSentence(const ScanOutcome& scan);
 
 }  // namespace WyScanFlow

@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "RegistryValue.h"
 #include "WyTraceVocabulary.h"
 
 namespace WyTraceFormat {
@@ -32,6 +33,13 @@ struct FixedText {
     const wchar_t* text;
 };
 const FixedText kFixedText[] = {{6, L"clipboard holds data"}, {7, L"saved form entries"}};
+
+// A registry value's name as a line can show it: the key's unnamed value, which an empty name
+// would hide, by a word; control characters (a NUL, a line break) escaped, so that a name is
+// never shown as another ("Plain\0Hidden" as "Plain").
+std::wstring RegValueText(const std::wstring& name) {
+    return name.empty() ? L"(default)" : WyRegistryValue::VisibleName(name);
+}
 
 // A browser address, with where it was found: its typed value or its history entry.
 std::wstring DescribeAddress(const CTraceData& trace) {
@@ -108,9 +116,8 @@ std::wstring Describe(const CTraceData& trace) {
         for (const wchar_t* field : rule.fields) {
             if (!field) break;
             std::wstring value = Field(trace, field);
-            // A key's unnamed value, which an empty name would hide.
-            if (value.empty() && trace.m_nType == 2 && wcscmp(field, TraceField::kRegValue) == 0)
-                value = L"(default)";
+            if (trace.m_nType == 2 && wcscmp(field, TraceField::kRegValue) == 0)
+                value = RegValueText(value);
             if (value.empty()) continue;
             if (!text.empty()) text += rule.joint;
             text += value;

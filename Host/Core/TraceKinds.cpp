@@ -7,6 +7,7 @@
 #include "CommonLibrary.h"
 #include "HostFiles.h"
 #include "HostSqlite.h"
+#include "RegistryValueLookup.h"
 #include "TraceFormat.h"
 #include "UniqueHandle.h"
 #include "WyCommonApi.h"
@@ -34,31 +35,23 @@ DiskCheck CheckFile(const CTraceData& trace) {
     return check;
 }
 
-typedef decltype(WyIsValueExist) IsValueExistFn;
-
-// The library's check for a registry value, resolved once; null when it is missing.
-IsValueExistFn* ValueExistsCall() {
-    static const CCommonLibrary library;
-    static IsValueExistFn* const exists = library.Get<IsValueExistFn>("WyIsValueExist");
-    return exists;
-}
-
-// A registry value is asked for in the view it was found in, through the same library call the
-// engine's registry atom uses.
+// A registry value is looked for as the engine's registry atom removes it (in its view, by
+// its counted name, never through a link key).
 DiskCheck CheckRegValue(const CTraceData& trace) {
     DiskCheck check;
     const std::wstring path = WyTraceFormat::Field(trace, TraceField::kRegPath);
     auto value = trace.m_mapString.find(TraceField::kRegValue);
     if (path.empty() || value == trace.m_mapString.end()) return check;
-    IsValueExistFn* const exists = ValueExistsCall();
-    if (!exists) return check;
     auto native = trace.m_mapNumber.find(TraceField::kX64Native);
-    BOOL view64 = native != trace.m_mapNumber.end() && native->second == 1;
-    if (exists(path.c_str(), value->second.c_str(), &view64)) {
-        check.presence = Presence::kStillThere;
-        check.reason = L"not removed";
-    } else {
-        check.presence = Presence::kGone;
+    const REGSAM view =
+        native != trace.m_mapNumber.end() && native->second == 1 ? KEY_WOW64_64KEY : 0;
+    switch (WyRegistryValueLookup::Look(path, value->second, view)) {
+        case WyRegistryValueLookup::Found::kThere:
+            check.presence = Presence::kStillThere;
+            check.reason = L"not removed";
+            break;
+        case WyRegistryValueLookup::Found::kGone: check.presence = Presence::kGone; break;
+        default: break;
     }
     return check;
 }

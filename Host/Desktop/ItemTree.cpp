@@ -3,13 +3,7 @@
 
 #include <windowsx.h>
 
-namespace {
-
-std::wstring TitleOf(const TraceNode& node) {
-    return node.m_strTitle.empty() ? node.m_strName : node.m_strTitle;
-}
-
-}  // namespace
+#include "TraceResults.h"
 
 bool CItemTree::Create(HWND parent, UINT id, HINSTANCE instance) {
     m_hWnd = ::CreateWindowExW(
@@ -39,7 +33,7 @@ void CItemTree::Fill(const std::vector<WyHostRules::TreeEntry>& entries,
         const HTREEITEM parent = parents.empty() ? TVI_ROOT : parents.back();
         const bool group = entry.node->m_bGroup != FALSE;
         const bool on = !group && ticked.count(entry.node->m_strName) != 0;
-        std::wstring title = TitleOf(*entry.node);
+        std::wstring title = WyTraceResults::Title(*entry.node);
         TVINSERTSTRUCTW insert = {};
         insert.hParent = parent;
         insert.hInsertAfter = TVI_LAST;
@@ -99,7 +93,7 @@ void CItemTree::SetTicked(const std::wstring& item, bool ticked) {
 void CItemTree::SetLabel(const std::wstring& item, const std::wstring& counts) {
     auto found = m_mapItems.find(item);
     if (found == m_mapItems.end()) return;
-    std::wstring text = counts.empty() ? TitleOf(*m_vecNodes[found->second].node) : counts;
+    std::wstring text = counts.empty() ? WyTraceResults::Title(*m_vecNodes[found->second].node) : counts;
     TVITEMW change = {};
     change.mask = TVIF_TEXT;
     change.hItem = m_vecNodes[found->second].handle;

@@ -707,6 +707,9 @@ void CMainWindow::ShowCounts() {
         m_tree.SetLabel(item.node->m_strName, WyResultWords::ItemLabel(item));
         RefreshItemBox(item.node->m_strName);
     }
+    for (const WyHostRules::TreeEntry& entry : EntriesOf(m_scan.absent))
+        m_tree.SetLabel(entry.node->m_strName,
+                        WyDesktopText::Format(IDS_ITEM_ABSENT, {WyTraceResults::Title(*entry.node)}));
 }
 
 // A ticked item's box: ticked when every trace that may be is, partly when some are.

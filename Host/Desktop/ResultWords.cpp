@@ -1,6 +1,7 @@
 // ResultWords.cpp: WyResultWords.
 #include "ResultWords.h"
 
+#include "AbsentItems.h"
 #include "DesktopText.h"
 #include "Resource.h"
 #include "TraceFormat.h"
@@ -83,6 +84,9 @@ std::wstring AfterScan(const ScanOutcome& scan) {
     std::wstring text = Notices(scan);
     const std::wstring held = WyScanFlow::HeldBackSentence(scan);
     if (!held.empty()) text += held + L"\r\n";
+    if (!scan.absent.empty())
+        text += WyDesktopText::Format(IDS_ABSENT_ITEMS, {WyAbsentItems::ShortList(scan.absent)}) +
+                L"\r\n";
     return text + FoundSummary(scan.results, scan.stopped) + L"\r\n" +
            ItemLines(scan.results, IDS_ITEM_FOUND, IDS_ITEM_FOUND_NOTED);
 }

@@ -11,7 +11,9 @@
 
 #include "FinalPath.h"
 #include "PathUtils.h"
+#include "RegistryLink.h"
 #include "RegistryPath.h"
+#include "RegistryValue.h"
 
 namespace {
 
@@ -117,8 +119,10 @@ bool CRegBackupFile::Start() {
     PutDword(&header, kVersion);
     DWORD written = 0;
     if (WriteFile(m_file.get(), header.data(), kHeaderBytes, &written, nullptr) &&
-        written == kHeaderBytes)
+        written == kHeaderBytes) {
+        m_dwFlushed = GetTickCount();
         return true;
+    }
     m_file.Close();
     return false;
 }
@@ -127,9 +131,21 @@ bool CRegBackupFile::Append(const WyRegBackupEntry& entry) {
     if (!m_file) return false;
     const std::string record = Encode(entry);
     DWORD written = 0;
-    return WriteFile(m_file.get(), record.data(), static_cast<DWORD>(record.size()), &written,
-                     nullptr) &&
-           written == record.size() && FlushFileBuffers(m_file.get());
+    if (!WriteFile(m_file.get(), record.data(), static_cast<DWORD>(record.size()), &written,
+                   nullptr) ||
+        written != record.size())
+        return false;
+    // One flush a record would cost more than the removal it backs up.
+    if (GetTickCount() - m_dwFlushed < kFlushMs) return true;
+    m_dwFlushed = GetTickCount();
+    return FlushFileBuffers(m_file.get()) != FALSE;
+}
+
+void CRegBackupFile::Finish() {
+    if (m_file) FlushFileBuffers(m_file.get());
+    m_file.Close();
+    m_readKey.Close();
+    m_strReadPath.clear();
 }
 
 bool CRegBackupFile::ReadAll(std::vector<WyRegBackupEntry>* entries) {
@@ -155,17 +171,36 @@ bool CRegBackupFile::ReadAll(std::vector<WyRegBackupEntry>* entries) {
     return true;
 }
 
-bool CRegBackupFile::ReadValue(const wchar_t* path, const wchar_t* name, DWORD view,
+namespace {
+
+// The key of a backed-up value's path, opened (or, with create, created) from its root name by
+// name, each key as itself: a link key on the way would lead to another key's values.
+UniqueKey OpenValueKey(const std::wstring& path, REGSAM access, bool create) {
+    HKEY root = nullptr;
+    std::wstring subKey;
+    // A bare root is never read or written here: no clean removes a value there.
+    if (!WyRegistryPath::Split(path.c_str(), &root, &subKey) || subKey.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return UniqueKey();
+    }
+    return create ? WyRegistryLink::CreatePathItself(root, subKey, access)
+                  : WyRegistryLink::OpenPathItself(root, subKey, access);
+}
+
+}  // namespace
+
+bool CRegBackupFile::ReadValue(const std::wstring& path, const std::wstring& name, DWORD view,
                                WyRegBackupEntry* entry) {
-    HKEY key = nullptr;
-    if (WyRegistryPath::OpenKey(path, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
-    UniqueKey owned(key);
-    DWORD type = REG_NONE, bytes = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return false;
-    entry->vecData.resize(bytes);
-    if (RegQueryValueExW(key, name, nullptr, &type, entry->vecData.data(), &bytes) != ERROR_SUCCESS)
+    if (!m_readKey || m_strReadPath != path || m_dwReadView != view) {
+        m_strReadPath.clear();
+        m_readKey = OpenValueKey(path, KEY_QUERY_VALUE | view, false);
+        if (!m_readKey) return false;
+        m_strReadPath = path;
+        m_dwReadView = view;
+    }
+    DWORD type = REG_NONE;
+    if (WyRegistryValue::Query(m_readKey.get(), name, &type, &entry->vecData) != ERROR_SUCCESS)
         return false;
-    entry->vecData.resize(bytes);
     entry->strPath = path;
     entry->strName = name;
     entry->dwView = view;
@@ -174,23 +209,15 @@ bool CRegBackupFile::ReadValue(const wchar_t* path, const wchar_t* name, DWORD v
 }
 
 DWORD CRegBackupFile::Restore(const WyRegBackupEntry& entry, DWORD* error) {
-    HKEY root = nullptr;
-    std::wstring subKey;
-    DWORD rc = ERROR_INVALID_PARAMETER;
-    // A bare root is never written to: no clean removes a value there.
-    if (WyRegistryPath::Split(entry.strPath.c_str(), &root, &subKey) && !subKey.empty()) {
-        HKEY key = nullptr;
-        rc = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0,
-                             KEY_QUERY_VALUE | KEY_SET_VALUE | (entry.dwView & KEY_WOW64_64KEY),
-                             nullptr, &key, nullptr);
-        if (rc == ERROR_SUCCESS) {
-            UniqueKey owned(key);
-            if (RegQueryValueExW(key, entry.strName.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-                ERROR_SUCCESS)
-                return kWyRegPresentNow;
-            rc = RegSetValueExW(key, entry.strName.c_str(), 0, entry.dwType, entry.vecData.data(),
-                                static_cast<DWORD>(entry.vecData.size()));
-        }
+    const UniqueKey key = OpenValueKey(
+        entry.strPath, KEY_QUERY_VALUE | KEY_SET_VALUE | (entry.dwView & KEY_WOW64_64KEY), true);
+    DWORD rc = key ? ERROR_SUCCESS : GetLastError();
+    if (key) {
+        if (WyRegistryValue::Exists(key.get(), entry.strName) == ERROR_SUCCESS)
+            return kWyRegPresentNow;
+        rc = static_cast<DWORD>(WyRegistryValue::Set(key.get(), entry.strName, entry.dwType,
+                                                     entry.vecData.data(),
+                                                     static_cast<DWORD>(entry.vecData.size())));
     }
     if (error) *error = rc;
     return rc == ERROR_SUCCESS ? kWyRegRestored : kWyRegRestoreFailed;

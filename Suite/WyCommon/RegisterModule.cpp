@@ -1,6 +1,7 @@
 // RegisterModule.cpp: the process-wide register module (see RegisterModule.h).
 #include "RegisterModule.h"
 
+#include <cwchar>
 #include <new>
 
 #include "BuildInfo.h"
@@ -23,8 +24,9 @@ CRegisterModule::CRegisterModule() : m_dwCleanPrepared(0) {
 
 HRESULT STDMETHODCALLTYPE CRegisterModule::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IWyRegisterModule) || IsEqualIID(riid, IID_IUnknown)) {
-        *ppv = static_cast<IWyRegisterModule*>(this);
+    if (IsEqualIID(riid, IID_IWyRegisterModule2) || IsEqualIID(riid, IID_IWyRegisterModule) ||
+        IsEqualIID(riid, IID_IUnknown)) {
+        *ppv = static_cast<IWyRegisterModule2*>(this);
         AddRef();
         return S_OK;
     }
@@ -57,19 +59,30 @@ BOOL STDMETHODCALLTYPE CRegisterModule::GetSkipListPath(std::wstring* path) {
 
 void STDMETHODCALLTYPE CRegisterModule::NotifyRegValueClean(const wchar_t* regPath,
                                                             const wchar_t* regValue, DWORD flags) {
-    if (!regPath) return;
+    NotifyRegValueCleanCounted(regPath, regValue,
+                               regValue ? static_cast<DWORD>(wcslen(regValue)) : 0, flags);
+}
+
+void STDMETHODCALLTYPE CRegisterModule::NotifyRegValueCleanCounted(const wchar_t* regPath,
+                                                                   const wchar_t* regValue,
+                                                                   DWORD valueChars,
+                                                                   DWORD flags) {
+    if (!regPath || (!regValue && valueChars)) return;
     try {
+        const std::wstring path(regPath);
+        const std::wstring value = regValue ? std::wstring(regValue, valueChars) : std::wstring();
         CCritSecLock lock(m_csRecords);
-        m_vecNotified.emplace_back(regPath, regValue ? regValue : L"");
-        BackUpValue(regPath, regValue ? regValue : L"", flags & KEY_WOW64_64KEY);
+        m_vecNotified.emplace_back(path, value);
+        BackUpValue(path, value, flags & KEY_WOW64_64KEY);
     } catch (...) {
         // Out of memory: the announcement is dropped, the clean goes on.
     }
 }
 
-void CRegisterModule::BackUpValue(const wchar_t* regPath, const wchar_t* regValue, DWORD view) {
+void CRegisterModule::BackUpValue(const std::wstring& regPath, const std::wstring& regValue,
+                                  DWORD view) {
     WyRegBackupEntry entry;
-    if (!CRegBackupFile::ReadValue(regPath, regValue, view, &entry)) return;  // nothing to lose
+    if (!m_backup.ReadValue(regPath, regValue, view, &entry)) return;  // nothing to lose
     // The first value of a clean replaces the previous backup; a clean that removes none keeps it.
     if (!m_backup.IsStarted() && !m_backup.Start()) return;
     m_backup.Append(entry);

@@ -19,7 +19,7 @@
 #include "IWyRegisterModule.h"
 #include "RegBackupFile.h"
 
-class CRegisterModule : public CComRefCount<IWyRegisterModule> {
+class CRegisterModule : public CComRefCount<IWyRegisterModule2> {
 public:
     // The one object. It is never destroyed: a holder may release it during process exit,
     // after this library's static objects are gone.
@@ -35,8 +35,12 @@ public:
     BOOL STDMETHODCALLTYPE IsDebugMode() override;
     // Full path of the skip list "tracelist.drt".
     BOOL STDMETHODCALLTYPE GetSkipListPath(std::wstring* path) override;
+    // regValue ends at its first NUL here; NotifyRegValueCleanCounted takes any name.
     void STDMETHODCALLTYPE NotifyRegValueClean(const wchar_t* regPath, const wchar_t* regValue,
                                                DWORD flags) override;
+    void STDMETHODCALLTYPE NotifyRegValueCleanCounted(const wchar_t* regPath,
+                                                      const wchar_t* regValue, DWORD valueChars,
+                                                      DWORD flags) override;
     DWORD STDMETHODCALLTYPE GetNotifiedRegValueCount() override;
     BOOL STDMETHODCALLTYPE GetNotifiedRegValue(DWORD index, std::wstring* regPath,
                                                std::wstring* regValue) override;
@@ -56,7 +60,7 @@ private:
     // TRUE when the existing file full is where the system places it inside folder, or missing.
     static bool IsPlacedInside(const std::wstring& full, const std::wstring& folder);
     // Keeps the value's type and data in the backup of this clean before the engine removes it.
-    void BackUpValue(const wchar_t* regPath, const wchar_t* regValue, DWORD view);
+    void BackUpValue(const std::wstring& regPath, const std::wstring& regValue, DWORD view);
 
     CRITICAL_SECTION m_csRecords;  // guards the two records below
     std::vector<std::pair<std::wstring, std::wstring>> m_vecNotified;  // (key path, value)

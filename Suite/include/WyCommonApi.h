@@ -18,7 +18,7 @@ class IWyWin64Helper;
 // One registry value as the last registry clean found it just before removing it.
 struct WyRegBackupEntry {
     std::wstring strPath;       // "ROOT\sub\key"
-    std::wstring strName;       // empty: the key's default value
+    std::wstring strName;       // empty: the key's default value; whole by its length (a NUL too)
     DWORD dwView;               // KEY_WOW64_64KEY when it lived in the 64-bit view, else 0
     DWORD dwType;               // REG_SZ, REG_DWORD, ...
     std::vector<BYTE> vecData;  // the value's bytes as stored
@@ -64,7 +64,8 @@ BOOL WINAPI WyRegSmartGetValue(const wchar_t* keyPath, const wchar_t* valueName,
 // Names of the direct sub-keys of an open key; the list is emptied first.
 BOOL WINAPI WyRegEnumSubKeys(HKEY key, std::list<std::wstring>* names);
 // The view flag, when given, picks the 64-bit view if non-zero; it is only read. None of these
-// creates a key.
+// creates a key. A value name ends at its first NUL here: a name holding one is reached only by
+// its counted length (base/RegistryValue.h).
 BOOL WINAPI WyIsKeyExist(const wchar_t* keyPath, BOOL* win64);
 BOOL WINAPI WyIsValueExist(const wchar_t* keyPath, const wchar_t* valueName, BOOL* win64);
 // Deletes exactly the named value (empty name: the default value); gone already is success.
@@ -110,7 +111,8 @@ BOOL WINAPI DestroyWin64Helper(WyWin64Helper::IWyWin64Helper* helper);
 // when there is no backup; FALSE when it cannot be read.
 BOOL WINAPI WyRegBackupList(std::vector<WyRegBackupEntry>* entries);
 // Writes one entry back in its view, creating missing keys, unless a value of that name exists
-// now. Returns a WyRegRestoreResult; *error (may be null) gets the Win32 error of a failure.
+// now; a link key on its key's path fails it (ERROR_ACCESS_DENIED). Returns a
+// WyRegRestoreResult; *error (may be null) gets the Win32 error of a failure.
 DWORD WINAPI WyRegBackupRestore(const WyRegBackupEntry* entry, DWORD* error);
 // Full path of the backup file (it may not exist).
 BOOL WINAPI WyRegBackupPath(std::wstring* path);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Common/WyRegistryHandle.h"
+#include "RegistryValue.h"
 #include "support/RegistryTestKit.h"
 
 namespace {
@@ -193,4 +194,25 @@ TEST_F(RegistryHandleTest, DeletionsTakeOnlyWhatTheyName) {
     EXPECT_TRUE(RegTest::ValueExists(HKEY_LOCAL_MACHINE, sub, L"V2", KEY_WOW64_32KEY));
     EXPECT_TRUE(RegTest::ValueExists(HKEY_LOCAL_MACHINE, sub + L"\\Sub", L"V", KEY_WOW64_32KEY));
     EXPECT_EQ(ERROR_SUCCESS, m_handle.Close());
+}
+
+// A name as EnumValue lists it, with its length, is deleted as itself: "Plain\0Hidden" goes and
+// "Plain" stays.
+TEST_F(RegistryHandleTest, AListedNameHoldingANulIsDeletedAsItself) {
+    const std::wstring hidden(L"Plain\0Hidden", 12);
+    const BYTE data[] = {1, 0, 0, 0};
+    ASSERT_EQ(ERROR_SUCCESS, WyRegistryValue::Set(m_key.key(), hidden, REG_DWORD, data, 4));
+    Raw(L"Plain", REG_DWORD, data, 4);
+    ASSERT_EQ(ERROR_SUCCESS, m_handle.Open(HKEY_CURRENT_USER, m_key.subKey().c_str()));
+    wchar_t name[64];
+    for (DWORD index = 0;; ++index) {
+        DWORD chars = 64;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  m_handle.EnumValue(index, name, &chars, nullptr, nullptr, nullptr));
+        if (chars != hidden.size()) continue;
+        EXPECT_EQ(ERROR_SUCCESS, m_handle.DeleteValue(name, chars));
+        break;
+    }
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, WyRegistryValue::Exists(m_key.key(), hidden));
+    EXPECT_EQ(REG_DWORD, TypeOf(L"Plain"));
 }

@@ -1,7 +1,8 @@
 // RegBackupFileTest.cpp: the backup of the last registry clean kept by the register module, and
 // restoring it: every value type in both views, values written since left alone, missing keys
-// created again, a cut-short backup giving its whole records, and a clean without registry
-// values keeping the previous backup. The user's application data folder and HKCU are private
+// created again, a cut-short backup giving its whole records, a clean without registry values
+// keeping the previous backup, names holding a NUL or of the longest length kept whole, and no
+// value read or written through a link key. The user's application data folder and HKCU are private
 // to this process, so no other test's clean can touch the backup.
 #include <gtest/gtest.h>
 
@@ -10,11 +11,13 @@
 
 #include "Common/WyCommonlib/WyCommon.h"
 #include "IWyRegisterModule.h"
+#include "RegistryValue.h"
 #include "TraceMgr/TraceItemMgr.h"
 #include "WyTraceVocabulary.h"
 #include "support/ManagerHolder.h"
 #include "support/RegistryTestKit.h"
 #include "support/PredefKeyOverride.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -229,6 +232,99 @@ TEST_F(RegBackupTest, TheManagerPassesEachValuesViewToTheBackup) {
     EXPECT_EQ(0u, entries[1].dwView);
     EXPECT_EQ(std::wstring(L"redirected"),
               reinterpret_cast<const wchar_t*>(entries[1].vecData.data()));
+}
+
+}  // namespace
+
+namespace {
+
+std::wstring TextOf(const std::vector<BYTE>& data) {
+    return std::wstring(reinterpret_cast<const wchar_t*>(data.data()),
+                        data.size() / sizeof(wchar_t));
+}
+
+// The kernel's name of an open key: HKCU is this test's private key, not the user's.
+std::wstring KernelName(HKEY key) {
+    std::wstring name;
+    WyRegistryValue::KernelName(key, &name);
+    return name;
+}
+
+bool SetCounted(HKEY key, const std::wstring& name, const std::wstring& text) {
+    return WyRegistryValue::Set(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                                static_cast<DWORD>(text.size() * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
+}
+
+// The engine hands the module each name whole; the backup keeps it whole, and a restore writes
+// it back as itself: never as "Plain", which the user removed meanwhile and which stays gone.
+TEST_F(RegBackupTest, ANameHoldingANulOrOfTheLongestLengthComesBackAsItself) {
+    WyTest::ScratchKey key(L"backupnames");
+    const std::wstring names[] = {std::wstring(L"Plain\0Hidden", 12), std::wstring(16383, L'M')};
+    ASSERT_TRUE(SetCounted(key.key(), L"Plain", L"plain"));
+    for (const std::wstring& name : names) ASSERT_TRUE(SetCounted(key.key(), name, L"odd"));
+    ManagerHolder<> mgr;
+    m_module->OnCleanPrepared();
+    for (const std::wstring& name : names) {
+        CTraceDataPtr trace(new CTraceData);
+        trace->m_nType = 2;
+        trace->m_mapString[TraceField::kRegPath] = key.fullPath();
+        trace->m_mapString[TraceField::kRegValue] = name;
+        mgr.callBack()->OnCleanTraceData(trace);
+        ASSERT_EQ(ERROR_SUCCESS, WyRegistryValue::Delete(key.key(), name));
+    }
+    mgr.Release();
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(key.key(), L"Plain"));
+
+    const std::vector<WyRegBackupEntry> entries = List();
+    ASSERT_EQ(2u, entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_TRUE(names[i] == entries[i].strName) << entries[i].strName.size();
+        EXPECT_EQ(L"odd", TextOf(entries[i].vecData));
+        EXPECT_EQ(kWyRegRestored, WyCommonLib::WyRegBackupRestoreFn()(&entries[i], nullptr));
+        EXPECT_EQ(ERROR_SUCCESS, WyRegistryValue::Exists(key.key(), names[i])) << i;
+    }
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, WyRegistryValue::Exists(key.key(), L"Plain"));
+}
+
+// A link key on a value's path leads to another key: the backup reads nothing through it, and a
+// restore writes nothing through one put there since.
+TEST_F(RegBackupTest, NoValueIsBackedUpOrRestoredThroughALinkKey) {
+    WyTest::ScratchKey key(L"backuplinkpath");
+    WyTest::ScratchKey victim(L"backupvictim");
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, victim.subKey() + L"\\Sub", L"Mru", L"v"));
+    const std::wstring link = key.subKey() + L"\\Link";
+    ASSERT_TRUE(
+        RegTest::CreateLinkKey(HKEY_CURRENT_USER, link, KernelName(victim.key())));
+    const std::wstring throughLink = L"HKEY_CURRENT_USER\\" + link + L"\\Sub";
+    m_module->OnCleanPrepared();
+    m_module->NotifyRegValueClean(throughLink.c_str(), L"Mru", 0);
+    EXPECT_TRUE(List().empty());
+
+    WyRegBackupEntry entry{throughLink, L"Gone", 0, REG_SZ, {'x', 0, 0, 0}};
+    DWORD error = 0;
+    EXPECT_EQ(kWyRegRestoreFailed, WyCommonLib::WyRegBackupRestoreFn()(&entry, &error));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), error);
+    EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, victim.subKey() + L"\\Sub", L"Gone"));
+    EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, link));
+
+    // The key read for one value and swapped for a link before the next value of its path.
+    const std::wstring swapped = key.subKey() + L"\\Swapped";
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, swapped, L"First", L"f"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, victim.subKey() + L"\\Sub", L"Second", L"v"));
+    const std::wstring path = L"HKEY_CURRENT_USER\\" + swapped;
+    m_module->NotifyRegValueClean(path.c_str(), L"First", 0);
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, swapped.c_str()));
+    HKEY sub = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (victim.subKey() + L"\\Sub").c_str(),
+                                           0, KEY_QUERY_VALUE, &sub));
+    const UniqueKey owned(sub);
+    ASSERT_TRUE(RegTest::CreateLinkKey(HKEY_CURRENT_USER, swapped, KernelName(sub)));
+    m_module->NotifyRegValueClean(path.c_str(), L"Second", 0);
+    const std::vector<WyRegBackupEntry> entries = List();
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(L"First", entries[0].strName);
+    EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, swapped));
 }
 
 }  // namespace

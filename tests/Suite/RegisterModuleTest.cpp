@@ -94,6 +94,18 @@ TEST_F(RegisterModuleTest, EngineSlotsSitAtTheirPositions) {
     EXPECT_EQ(path + L"|" + value, L"HKCU\\Software\\Slot|value");
     m_module->OnCleanPrepared();
 
+    // Slot 15 of the counted interface takes the name with its length, a NUL among it too.
+    typedef void(STDMETHODCALLTYPE * CountedFn)(void*, const wchar_t*, const wchar_t*, DWORD,
+                                                DWORD);
+    void* counted = nullptr;
+    ASSERT_EQ(S_OK, m_module->QueryInterface(IID_IWyRegisterModule2, &counted));
+    EXPECT_EQ(counted, m_module);
+    WyTest::MethodAt<CountedFn>(counted, 15)(counted, L"HKCU\\Software\\Slot", L"a\0b", 3, 0);
+    ASSERT_TRUE(m_module->GetNotifiedRegValue(0, &path, &value));
+    EXPECT_TRUE(value == std::wstring(L"a\0b", 3));
+    m_module->Release();
+    m_module->OnCleanPrepared();
+
     const ULONG count = m_module->AddRef();
     EXPECT_EQ(WyTest::MethodAt<ReleaseFn>(m_module, 2)(m_module), count - 1);
 }

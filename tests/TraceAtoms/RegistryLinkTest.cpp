@@ -1,15 +1,19 @@
-// RegistryLinkTest.cpp: what the registry clean must not reach: a sub-key that became a link
-// key between the scan and the clean (also below a key the clean cannot open), values whose
-// names lie beside the one the rule names, and
-// the backup of the last registry clean when its file is a Unix link to a file elsewhere.
+// RegistryLinkTest.cpp: what the registry clean must not reach: a link key at the rule's key or
+// on a parent of it, made before the scan or swapped in before the clean; a sub-key that became
+// a link key between the scan and the clean (also below a key the clean cannot open); a value
+// whose key or data changed since the scan; values whose names lie beside the one the rule
+// names; and the backup of the last registry clean when its file is a Unix link to a file
+// elsewhere.
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
 #include <string>
+#include <vector>
 
 #include "Common/Basic/CommonDllInclude/WyWin64Helper.h"
 #include "Common/WyCommonlib/WyCommon.h"
 #include "IWyRegisterModule.h"
+#include "RegistryValue.h"
 #include "TraceAtoms/TraceAtomReg.h"
 #include "WyTraceVocabulary.h"
 #include "support/TestDoubles.h"
@@ -36,6 +40,12 @@ protected:
         for (const CTraceDataPtr& trace : atom.m_vecTrace) trace->m_bCheck = TRUE;
         totals[TraceField::kRegCount] = atom.m_vecTrace.size();
         atom.Clean(totals);
+        m_traces = atom.m_vecTrace;
+    }
+    // What the clean said of the trace it left, empty when it did not leave it.
+    static std::wstring LeftReason(const CTraceDataPtr& trace) {
+        auto found = trace->m_mapString.find(TraceField::kLeftReason);
+        return found == trace->m_mapString.end() ? std::wstring() : found->second;
     }
     static std::string Attr(const char* name, const std::wstring& value) {
         return std::string(name) + "=\"" + WyTest::ToUtf8(value) + "\" ";
@@ -45,6 +55,7 @@ protected:
     WyTest::ScratchKey m_victim{L"regvictim"};
     WyTest::RecordingCallBack m_callBack;
     size_t m_nFound = 0;
+    std::vector<CTraceDataPtr> m_traces;  // the atom's traces after the clean
 };
 
 struct SwapToLink {
@@ -71,6 +82,124 @@ TEST_F(RegistryLinkTest, ASubKeyThatBecameALinkAfterTheScanKeepsItsTargetsValue)
     EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, m_victim.subKey(), L"Mru"));
     EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, m_rule.subKey(), L"Top"));
     EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, swap.sub));
+}
+
+// The rule's key App\Recent, or its parent App, is a link key to the victim's key of the same
+// name, whose value has the name and data of the rule's own: only where the key is tells them
+// apart. Made before the scan the rule offers nothing and the log says so; swapped in before
+// the clean the scanned trace is left, and says why.
+TEST_F(RegistryLinkTest, ALinkKeyAtOrAboveTheRulesKeyKeepsTheVictimsValue) {
+    const struct {
+        const char* label;
+        bool atParent;
+        bool atPrompt;
+    } cases[] = {
+        {"rule key, before the scan", false, false},
+        {"rule key, at the prompt", false, true},
+        {"parent, before the scan", true, false},
+        {"parent, at the prompt", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WyTest::ScratchKey rule(L"linkrule");
+        WyTest::ScratchKey victim(L"linkvictim");
+        const std::wstring linked = c.atParent ? L"\\App" : L"\\App\\Recent";
+        const std::wstring ruleKey = rule.fullPath() + L"\\App\\Recent";
+        ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, victim.subKey() + L"\\App\\Recent",
+                                       L"Mru", L"same"));
+        SwapToLink swap = {rule.subKey() + linked,
+                           RegTest::KernelPathOfUserKey(victim.subKey() + linked), false};
+        if (c.atPrompt) {
+            ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, rule.subKey() + L"\\App\\Recent",
+                                           L"Mru", L"same"));
+        } else {
+            ASSERT_TRUE(RegTest::CreateKey(HKEY_CURRENT_USER, rule.subKey()));
+            ASSERT_TRUE(RegTest::CreateLinkKey(HKEY_CURRENT_USER, swap.sub, swap.target));
+            ASSERT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER,
+                                             rule.subKey() + L"\\App\\Recent", L"Mru"));
+        }
+        WyTest::RecordingLog log;
+        m_traces.clear();
+        ScanAndClean(Attr("path", ruleKey), c.atPrompt ? &ReplaceByLink : nullptr, &swap);
+
+        EXPECT_TRUE(RegTest::ValueExists(HKEY_CURRENT_USER, victim.subKey() + L"\\App\\Recent",
+                                         L"Mru"));
+        if (c.atPrompt) {
+            EXPECT_TRUE(swap.swapped);
+            ASSERT_EQ(1u, m_traces.size());
+            EXPECT_EQ(L"a link key on its key's path", LeftReason(m_traces[0]));
+            EXPECT_EQ(1u, m_callBack.LastTotals()[TraceField::kRegCount]);  // not counted gone
+        } else {
+            EXPECT_EQ(0u, m_nFound);
+            EXPECT_TRUE(log.Has({ruleKey, L"link key"}));
+        }
+        EXPECT_TRUE(RegTest::DeleteLinkKey(HKEY_CURRENT_USER, swap.sub));
+    }
+}
+
+// Each trace carries the key the scan read and its value's type and data; the clean removes a
+// value only while both are as the scan saw them, and records only what it removed.
+TEST_F(RegistryLinkTest, AValueWhoseKeyOrDataChangedSinceTheScanIsLeft) {
+    typedef void (*Change)(HKEY key, CTraceData* trace);
+    const struct {
+        const char* label;
+        Change change;
+        const wchar_t* left;  // null: removed
+    } cases[] = {
+        {"untouched", [](HKEY, CTraceData*) {}, nullptr},
+        {"written again as it was",
+         [](HKEY key, CTraceData*) {
+             RegSetValueExW(key, L"Mru", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
+         },
+         nullptr},
+        {"new data",
+         [](HKEY key, CTraceData*) {
+             RegSetValueExW(key, L"Mru", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"y"), 4);
+         },
+         L"changed since the scan"},
+        {"the same bytes as another type",
+         [](HKEY key, CTraceData*) {
+             RegSetValueExW(key, L"Mru", 0, REG_BINARY, reinterpret_cast<const BYTE*>(L"x"), 4);
+         },
+         L"changed since the scan"},
+        {"another key's record",
+         [](HKEY, CTraceData* trace) {
+             trace->m_mapString[TraceField::kScanPlace] += L"Elsewhere";
+         },
+         L"its key is no longer the one the scan read"},
+        {"no record of its data",
+         [](HKEY, CTraceData* trace) { trace->m_mapString.erase(TraceField::kDataHash); },
+         L"no record of what the scan read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WyTest::ScratchKey key(L"changed");
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key.key(), L"Mru", 0, REG_SZ,
+                                                reinterpret_cast<const BYTE*>(L"x"), 4));
+        WyTest::RecordingHistory history;
+        CTraceAtomReg atom;
+        tinyxml2::XMLDocument doc;
+        ASSERT_EQ(tinyxml2::XML_SUCCESS,
+                  doc.Parse(("<atom type=\"reg\" " + Attr("path", key.fullPath()) + "/>").c_str()));
+        ASSERT_TRUE(atom.Parse(L"regitem", doc.FirstChildElement("atom")));
+        atom.m_pCallBack = &m_callBack;
+        atom.Scan();
+        ASSERT_EQ(1u, atom.m_vecTrace.size());
+        CTraceData* trace = atom.m_vecTrace[0].get();
+        EXPECT_EQ(L"1:", trace->m_mapString[TraceField::kDataHash].substr(0, 2));
+        std::wstring place;
+        ASSERT_EQ(ERROR_SUCCESS, WyRegistryValue::KernelName(key.key(), &place));
+        EXPECT_EQ(place, trace->m_mapString[TraceField::kScanPlace]);
+        c.change(key.key(), trace);
+        atom.Clean(TraceStatMap{{TraceField::kRegCount, 1}});
+
+        EXPECT_TRUE(trace->m_bCleaned);
+        EXPECT_EQ(c.left == nullptr,
+                  !RegTest::ValueExists(HKEY_CURRENT_USER, key.subKey(), L"Mru"));
+        EXPECT_EQ(c.left ? c.left : L"", LeftReason(atom.m_vecTrace[0]));
+        EXPECT_EQ(c.left ? 1u : 0u, m_callBack.LastTotals()[TraceField::kRegCount]);
+        EXPECT_EQ(c.left ? 0u : 1u, history.m_vecRows.size());
+    }
 }
 
 struct LockAndLink {

@@ -1,12 +1,18 @@
 // TraceAtomRegTest.cpp: the "reg" atom on scratch keys: named values and key walks in both views,
-// filters, unreadable and link sub-keys, the default value, and cleaning.
+// filters, unreadable and link sub-keys, the default value, value names by their counted length,
+// and cleaning.
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
+#include <winternl.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
 
+#include "RegistryLink.h"
+#include "RegistryValue.h"
 #include "TraceAtoms/TraceAtomReg.h"
 #include "TraceAtoms/TraceFilter.h"
 #include "WyTraceVocabulary.h"
@@ -282,6 +288,101 @@ TEST_F(RegAtomTest, TotalsNeverWrapBelowZero) {
     atom.Clean(TraceStatMap{{TraceField::kRegCount, 0}});
     EXPECT_EQ(0u, m_callBack.m_vecReports.back().second[TraceField::kRegCount]);
     EXPECT_FALSE(RegTest::ValueExists(HKEY_CURRENT_USER, m_key.subKey(), L"V"));
+}
+
+bool SetCounted(HKEY key, const std::wstring& name, const wchar_t* text) {
+    return WyRegistryValue::Set(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
+}
+
+bool HasCounted(HKEY key, const std::wstring& name) {
+    return WyRegistryValue::Exists(key, name) == ERROR_SUCCESS;
+}
+
+// Names are listed and removed as themselves, whatever they hold and up to the registry's
+// longest: a name with a NUL is never taken for the name it begins with, nor a long name for
+// the one a character shorter. The user chose only the odd names; their neighbours stay.
+TEST_F(RegAtomTest, ValueNamesAreListedAndRemovedWholeByTheirLength) {
+    const std::wstring hidden(L"Plain\0Hidden", 12);
+    const std::wstring longest(16383, L'M');
+    const std::wstring odd[] = {hidden, std::wstring(L"\0", 1), std::wstring(260, L'L'), longest};
+    const std::wstring beside[] = {L"Plain", L"", longest.substr(1)};
+    for (const std::wstring& name : odd) ASSERT_TRUE(SetCounted(m_key.key(), name, L"odd"));
+    for (const std::wstring& name : beside) ASSERT_TRUE(SetCounted(m_key.key(), name, L"kept"));
+    TestRegAtom atom;
+    Scan(atom, Attr("path", m_key.fullPath()));
+    FoundSet expected;
+    for (const std::wstring& name : odd) expected.emplace(m_key.fullPath(), name, 0);
+    for (const std::wstring& name : beside) expected.emplace(m_key.fullPath(), name, 0);
+    ASSERT_EQ(Traces(atom), expected);
+
+    for (const CTraceDataPtr& trace : atom.m_vecTrace) {
+        const std::wstring& name = trace->m_mapString[TraceField::kRegValue];
+        trace->m_bCheck = std::find(std::begin(odd), std::end(odd), name) != std::end(odd);
+    }
+    CleanAll(atom);
+    for (const std::wstring& name : odd)
+        EXPECT_FALSE(HasCounted(m_key.key(), name)) << name.size();
+    for (const std::wstring& name : beside)
+        EXPECT_TRUE(HasCounted(m_key.key(), name)) << ToUtf8(name);
+}
+
+// A rule may name a value longer than 259 characters; the one a character shorter stays.
+TEST_F(RegAtomTest, ARuleNamingALongValueFindsAndRemovesOnlyIt) {
+    const std::wstring named(300, L'N');
+    ASSERT_TRUE(SetCounted(m_key.key(), named, L"x"));
+    ASSERT_TRUE(SetCounted(m_key.key(), named.substr(1), L"kept"));
+    TestRegAtom atom;
+    Scan(atom, Attr("path", m_key.fullPath()) + Attr("valuename", named));
+    ASSERT_EQ(Traces(atom), (FoundSet{Found(m_key.fullPath(), named, 0)}));
+    CleanAll(atom);
+    EXPECT_FALSE(HasCounted(m_key.key(), named));
+    EXPECT_TRUE(HasCounted(m_key.key(), named.substr(1)));
+}
+
+// A filter judges a name holding a NUL by all of it, as the host shows it ("Plain\x00Hidden"),
+// never by the part before the NUL.
+TEST_F(RegAtomTest, FiltersJudgeANameHoldingANulByAllOfIt) {
+    const std::wstring hidden(L"Plain\0Hidden", 12);
+    ASSERT_TRUE(SetCounted(m_key.key(), hidden, L"odd"));
+    ASSERT_TRUE(SetCounted(m_key.key(), L"Plain", L"kept"));
+    const std::wstring only = WyTest::UniqueName(L"onlyplain");
+    const std::wstring ends = WyTest::UniqueName(L"endshidden");
+    LoadFilterXml("<filters>" + FilterXml(only, "regvalue", "is", L"Plain", "include") +
+                  FilterXml(ends, "regvalue", "end with", L"\\x00Hidden", "include") +
+                  "</filters>");
+    TestRegAtom plain;
+    Scan(plain, Attr("path", m_key.fullPath()) + Attr("filter", only));
+    EXPECT_EQ(Traces(plain), (FoundSet{Found(m_key.fullPath(), L"Plain", 0)}));
+    TestRegAtom odd;
+    Scan(odd, Attr("path", m_key.fullPath()) + Attr("filter", ends));
+    EXPECT_EQ(Traces(odd), (FoundSet{Found(m_key.fullPath(), hidden, 0)}));
+}
+
+// A sub-key whose name holds a NUL ("A\0B") cannot be opened by its name without opening "A":
+// it is passed over, its sibling "A" is walked once, and the siblings after it still are.
+TEST_F(RegAtomTest, ASubKeyWhoseNameHoldsANulIsPassedOver) {
+    typedef LONG(NTAPI * NtCreateKeyFn)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, ULONG,
+                                        UNICODE_STRING*, ULONG, ULONG*);
+    auto ntCreateKey = reinterpret_cast<NtCreateKeyFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateKey")));
+    ASSERT_NE(nullptr, ntCreateKey);
+    std::wstring oddName(L"A\0B", 3);
+    UNICODE_STRING name = {6, 6, &oddName[0]};
+    OBJECT_ATTRIBUTES attributes = {sizeof(attributes), m_key.key(), &name, 0, nullptr, nullptr};
+    HANDLE made = nullptr;
+    ASSERT_EQ(0, ntCreateKey(&made, KEY_ALL_ACCESS, &attributes, 0, nullptr, 0, nullptr));
+    // Deleted through this handle at the end: the scratch key's removal cannot name it.
+    const UniqueKey odd(static_cast<HKEY>(made));
+    ASSERT_TRUE(SetCounted(odd.get(), L"Odd", L"odd"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_key.subKey() + L"\\A", L"V", L"a"));
+    ASSERT_TRUE(RegTest::SetString(HKEY_CURRENT_USER, m_key.subKey() + L"\\Z", L"W", L"z"));
+    TestRegAtom atom;
+    Scan(atom, Attr("path", m_key.fullPath()));
+    EXPECT_EQ(Traces(atom), (FoundSet{Found(m_key.fullPath() + L"\\A", L"V", 0),
+                                      Found(m_key.fullPath() + L"\\Z", L"W", 0)}));
+    EXPECT_EQ(ERROR_SUCCESS, WyRegistryLink::DeleteOpenKey(odd.get()));
 }
 
 }  // namespace

@@ -198,3 +198,74 @@ TEST_F(PathMacroTest, ReplacementBudgetStopsAfterSixtyFour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Restores an environment variable of the process on the way out.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const wchar_t* value) : m_name(name) {
+        wchar_t old[MAX_PATH + 1] = {};
+        m_bHad = GetEnvironmentVariableW(name, old, MAX_PATH + 1) > 0;
+        m_old = old;
+        SetEnvironmentVariableW(name, value);
+    }
+    ~ScopedVariable() { SetEnvironmentVariableW(m_name, m_bHad ? m_old.c_str() : nullptr); }
+
+private:
+    const wchar_t* m_name;
+    std::wstring m_old;
+    bool m_bHad = false;
+};
+
+std::wstring Expanded(const std::wstring& path, bool* ok) {
+    std::wstring out;
+    BOOL keyFlag = TRUE;
+    *ok = ExpandTracePath(out, FALSE, path, keyFlag) != FALSE;
+    return out;
+}
+
+// "(folder)" names the user's and the system's folders as the shell knows them, whatever the
+// environment says; the 64-bit program folder is the one the system records for its 64-bit view.
+TEST(KnownFolderMacro, ResolvesFoldersAsTheShellKnowsThem) {
+    // Variables a process can set must change nothing.
+    ScopedVariable local(L"LOCALAPPDATA", L"C:\\");
+    ScopedVariable profile(L"USERPROFILE", L"C:\\");
+    ScopedVariable systemDrive(L"SystemDrive", L"D:");
+    struct Case {
+        const wchar_t* macro;
+        std::wstring expected;
+    } const cases[] = {
+        {L"<?(folder)LocalAppData>\\App", SpecialFolder(CSIDL_LOCAL_APPDATA) + L"\\App"},
+        {L"<?(folder)AppData>\\App", SpecialFolder(CSIDL_APPDATA) + L"\\App"},
+        {L"<?(folder)UserProfile>\\x", SpecialFolder(CSIDL_PROFILE) + L"\\x"},
+        {L"<?(folder)CommonAppData>\\x", SpecialFolder(CSIDL_COMMON_APPDATA) + L"\\x"},
+        {L"<?(folder)WinDir>\\Temp", SpecialFolder(CSIDL_WINDOWS) + L"\\Temp"},
+        {L"<?(folder)SystemDrive>\\x", SpecialFolder(CSIDL_WINDOWS).substr(0, 2) + L"\\x"},
+        {L"<?(folder)Documents>\\x", SpecialFolder(CSIDL_PERSONAL) + L"\\x"},
+        {L"<?(folder)ProgramFiles>\\x", SpecialFolder(CSIDL_PROGRAM_FILES) + L"\\x"},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        EXPECT_EQ(Expanded(c.macro, &ok), c.expected) << WyTest::ToUtf8(c.macro);
+        EXPECT_TRUE(ok) << WyTest::ToUtf8(c.macro);
+    }
+
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    bool ok = false;
+    const std::wstring native = Expanded(L"<?(folder)ProgramFiles64>", &ok);
+    EXPECT_EQ(ok, wow64 != FALSE);
+    if (wow64) {
+        EXPECT_FALSE(WyTest::ToUtf8(native).empty());
+        EXPECT_NE(native, SpecialFolder(CSIDL_PROGRAM_FILES));  // not the 32-bit folder again
+    }
+    // Names are exact, and an unknown one fails the path rather than leave a part out.
+    for (const wchar_t* bad : {L"<?(folder)localappdata>\\x", L"<?(folder)Temp>\\x",
+                               L"<?(folder)>\\x"}) {
+        Expanded(bad, &ok);
+        EXPECT_FALSE(ok) << WyTest::ToUtf8(bad);
+    }
+}
+
+}  // namespace

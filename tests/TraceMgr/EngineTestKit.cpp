@@ -66,21 +66,24 @@ LastCleanLock::LastCleanLock()
 
 LastCleanLock::~LastCleanLock() { ::ReleaseMutex(m_mutex.get()); }
 
-std::vector<std::wstring> MakeFiles(const std::wstring& folder, int count, size_t size) {
+bool MakeAgedFile(const std::wstring& path, const std::string& bytes) {
     // 2001-01-01, years away from any last-clean time a test run can store.
     SYSTEMTIME old = {2001, 1, 1, 1, 0, 0, 0, 0};
     FILETIME oldTime = {};
     ::SystemTimeToFileTime(&old, &oldTime);
+    if (!WyTest::WriteFileBytes(path, bytes)) return false;
+    UniqueFile file(::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    return file && ::SetFileTime(file.get(), &oldTime, &oldTime, &oldTime);
+}
 
+std::vector<std::wstring> MakeFiles(const std::wstring& folder, int count, size_t size) {
     std::vector<std::wstring> paths;
     for (int i = 0; i < count; ++i) {
         wchar_t name[32];
         swprintf(name, 32, L"\\f%03d.dat", i);
         std::wstring path = folder + name;
-        WyTest::WriteFileBytes(path, std::string(size, 'x'));
-        UniqueFile file(::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
-        if (file) ::SetFileTime(file.get(), &oldTime, &oldTime, &oldTime);
+        MakeAgedFile(path, std::string(size, 'x'));
         paths.push_back(path);
     }
     return paths;

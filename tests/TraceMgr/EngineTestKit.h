@@ -112,6 +112,8 @@ private:
 // far in the past, so the file atom's rule for files touched around the last clean never skips
 // them. Returns the paths.
 std::vector<std::wstring> MakeFiles(const std::wstring& folder, int count, size_t size);
+// One such file (and its folders) with the given bytes.
+bool MakeAgedFile(const std::wstring& path, const std::string& bytes);
 int CountExisting(const std::vector<std::wstring>& paths);
 
 }  // namespace EngineTest

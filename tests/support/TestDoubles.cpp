@@ -1,7 +1,11 @@
 // TestDoubles.cpp: the recorders of the test-double kit (see TestDoubles.h).
 #include "support/TestDoubles.h"
 
+#include <cstdarg>
+#include <cwchar>
 #include <new>
+
+#include "Common/LogExHolder.h"
 
 namespace WyTest {
 
@@ -90,5 +94,53 @@ BOOL RecordingHistory::AddCleanRecord(const std::string& type, const std::wstrin
 }
 
 void RecordingHistory::CommitAndClose() { ::InterlockedIncrement(&commits); }
+
+RecordingLog::RecordingLog() {
+    LogExHolder* holder = GetLogHolder();
+    m_previous = holder->m_pLog;
+    m_bPreviousBroken = holder->m_bBroken;
+    holder->m_pLog = this;
+    holder->m_bBroken = FALSE;
+}
+
+RecordingLog::~RecordingLog() {
+    LogExHolder* holder = GetLogHolder();
+    holder->m_pLog = m_previous;
+    holder->m_bBroken = m_bPreviousBroken;
+}
+
+HRESULT STDMETHODCALLTYPE RecordingLog::QueryInterface(REFIID, void** ppv) {
+    if (ppv) *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+void STDMETHODCALLTYPE RecordingLog::Write(const LogExRecord* record) {
+    if (!record || !record->formatW) return;
+    wchar_t text[2048] = {};
+    if (record->args) {
+        va_list copy;
+        va_copy(copy, *record->args);
+        _vsnwprintf(text, 2047, record->formatW, copy);
+        va_end(copy);
+    } else {
+        wcsncpy(text, record->formatW, 2047);
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_lines.push_back(text);
+}
+
+std::vector<std::wstring> RecordingLog::Lines() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lines;
+}
+
+bool RecordingLog::Has(std::initializer_list<std::wstring> texts) {
+    for (const std::wstring& line : Lines()) {
+        bool all = true;
+        for (const std::wstring& text : texts) all = all && line.find(text) != std::wstring::npos;
+        if (all) return true;
+    }
+    return false;
+}
 
 }  // namespace WyTest

@@ -7,12 +7,14 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Common/CleanHistorySink.h"
+#include "IWyLogEx.h"
 #include "Common/TraceReportSink.h"
 #include "TraceAtoms/TraceAtomBase.h"
 #include "TraceMgr/TraceItemMgr.h"
@@ -164,6 +166,36 @@ public:
 private:
     ICleanHistorySink* m_previous;
     std::mutex m_lock;
+};
+
+// Installed as the process's log library for its lifetime: every level is wanted, and each
+// line the engine writes is kept as its formatted text.
+class RecordingLog : public IWyLogEx {
+public:
+    RecordingLog();
+    ~RecordingLog();
+    RecordingLog(const RecordingLog&) = delete;
+    RecordingLog& operator=(const RecordingLog&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    BOOL STDMETHODCALLTYPE Init(const wchar_t*, const wchar_t*) override { return TRUE; }
+    void STDMETHODCALLTYPE UnInit() override {}
+    void STDMETHODCALLTYPE SetLevel(DWORD) override {}
+    DWORD STDMETHODCALLTYPE GetLevel() override { return WYLOG_DEBUG; }
+    BOOL STDMETHODCALLTYPE IsLevelEnabled(DWORD) override { return TRUE; }
+    void STDMETHODCALLTYPE Write(const LogExRecord* record) override;
+
+    std::vector<std::wstring> Lines();
+    // Whether any line holds all of the texts.
+    bool Has(std::initializer_list<std::wstring> texts);
+
+private:
+    IWyLogEx* m_previous;
+    BOOL m_bPreviousBroken;
+    std::mutex m_lock;
+    std::vector<std::wstring> m_lines;
 };
 
 }  // namespace WyTest

@@ -41,7 +41,9 @@ struct Case {
 
 const Case kCases[] = {
     {"valid", 0, "", "0 errors, 0 warnings; the engine loads it.", true},
-    {"notutf8", 6, "<node name=\"a\" type=\"item\" recommend=\"true\"><title>\xE9t\xE9</title><iconurl>i</iconurl>",
+    {"notutf8", 6,
+     "<node name=\"a\" type=\"item\" "
+     "recommend=\"true\"><title>\xE9t\xE9</title><iconurl>i</iconurl>",
      ":6: error: not UTF-8", false},
     {"xmlerror", 8, "</nod>",
      ": error: not well-formed XML: an end tag does not match the element it closes", false},
@@ -50,17 +52,22 @@ const Case kCases[] = {
      ":6: error: node \"a\" has no <iconurl> text", false},
     {"notype", 5, "<node name=\"g\"><title>G</title><iconurl>i</iconurl>",
      ":5: error: node \"g\" has no type", false},
-    {"recommend", 6, "<node name=\"a\" type=\"item\" recommend=\"TRUE\"><title>A</title><iconurl>i</iconurl>",
+    {"recommend", 6,
+     "<node name=\"a\" type=\"item\" recommend=\"TRUE\"><title>A</title><iconurl>i</iconurl>",
      ":6: error: node \"a\": recommend must be \"true\" or \"false\", not \"TRUE\"", false},
-    {"atomtype", 7, "<atom type=\"fil\" path=\"x\"/>", ":7: error: unknown atom type \"fil\"", false},
-    {"duplicate", 8, "</node><node name=\"a\" type=\"item\" recommend=\"true\"><title>A</title><iconurl>i</iconurl></node>",
+    {"atomtype", 7, "<atom type=\"fil\" path=\"x\"/>", ":7: error: unknown atom type \"fil\"",
+     false},
+    {"duplicate", 8,
+     "</node><node name=\"a\" type=\"item\" "
+     "recommend=\"true\"><title>A</title><iconurl>i</iconurl></node>",
      ":8: error: duplicate item \"a\"", false},
     {"attribute", 7, "<atom type=\"file\" path=\"x\" pth=\"y\"/>",
      ":7: warning: atom \"file\": unknown attribute \"pth\", not read", true},
     {"filter", 7, "<atom type=\"file\" path=\"x\" filter=\"f|nosuch\"/>",
      ":7: warning: atom \"file\": filter \"nosuch\" is not declared in <filters>", true},
     {"level", 7, "<atom type=\"file\" path=\"x\" level=\"deep\"/>",
-     ":7: warning: atom \"file\": level \"deep\" is not a number: the engine leaves this atom out", true},
+     ":7: warning: atom \"file\": level \"deep\" is not a number: the engine leaves this atom out",
+     true},
     {"nopath", 7, "<atom type=\"file\" level=\"1\"/>",
      ":7: warning: atom \"file\" without path: the engine leaves this atom out", true},
     // Every problem is named, not only the first of a node.
@@ -69,22 +76,49 @@ const Case kCases[] = {
     {"atomintree", 4, "<tree><atom type=\"file\" path=\"x\"/>",
      ":4: warning: an <atom> outside an item (in <tree>): the engine leaves it out", true},
     {"iteminitem", 7,
-     "<atom type=\"file\" path=\"x\"/><node name=\"b\" type=\"item\" recommend=\"true\"><title>B</title>"
+     "<atom type=\"file\" path=\"x\"/><node name=\"b\" type=\"item\" "
+     "recommend=\"true\"><title>B</title>"
      "<iconurl>i</iconurl></node>",
-     ":7: warning: a <node> inside item \"a\": an item holds atoms, and the engine leaves it out", true},
+     ":7: warning: a <node> inside item \"a\": an item holds atoms, and the engine leaves it out",
+     true},
     {"atominatom", 7, "<atom type=\"file\" path=\"x\"><atom type=\"file\" path=\"y\"/></atom>",
      ":7: warning: an <atom> inside an <atom>: the engine leaves it out", true},
     {"secondtree", 10, "</tree><tree></tree>",
      ":10: warning: a second <tree>: the engine reads only the first", true},
     {"column", 3,
-     "<filters><filter name=\"f\" column=\"filname\" relation=\"is\" value=\"x\" action=\"exclude\"/></filters>",
-     ":3: warning: filter \"f\": unknown column \"filname\": no atom asks it, so it judges nothing", true},
+     "<filters><filter name=\"f\" column=\"filname\" relation=\"is\" value=\"x\" "
+     "action=\"exclude\"/></filters>",
+     ":3: warning: filter \"f\": unknown column \"filname\": no atom asks it, so it judges nothing",
+     true},
     {"csidl", 7, "<atom type=\"file\" path=\"&lt;?(csidl)CSIDL_NOPE&gt;\"/>",
-     ":7: warning: atom \"file\": unknown special folder \"CSIDL_NOPE\": the atom finds nothing", true},
+     ":7: warning: atom \"file\": unknown special folder \"CSIDL_NOPE\": the atom finds nothing",
+     true},
     {"process", 6,
-     "<node name=\"a\" type=\"item\" recommend=\"true\" process=\"chrome.exe|chrome\"><title>A</title>"
+     "<node name=\"a\" type=\"item\" recommend=\"true\" "
+     "process=\"chrome.exe|chrome\"><title>A</title>"
      "<iconurl>i</iconurl>",
-     ":6: warning: node \"a\": process \"chrome\" is no program's image name (such as chrome.exe)", true},
+     ":6: warning: node \"a\": process \"chrome\" is no program's image name (such as chrome.exe)",
+     true},
+    {"walkoptions", 7,
+     "<atom type=\"file\" path=\"%TEMP%\\wy-none\\*\\Cache\" pattern=\"*.log;LOCK\" "
+     "removefolder=\"emptied\"/>",
+     "0 errors, 0 warnings", true},
+    {"pattern", 7, "<atom type=\"file\" path=\"x\" pattern=\" ; \"/>",
+     ":7: warning: atom \"file\": pattern \" ; \" names no file: the engine leaves this atom out",
+     true},
+    {"removefolder", 7, "<atom type=\"file\" path=\"x\" removefolder=\"all\"/>",
+     ":7: warning: atom \"file\": removefolder \"all\" is none of no, emptied, self", true},
+    {"foldername", 7, "<atom type=\"file\" path=\"&lt;?(folder)LocalAppdata&gt;\\x\"/>",
+     ":7: warning: atom \"file\": no folder is named \"LocalAppdata\"", true},
+    {"knownrefused", 7, "<atom type=\"file\" path=\"&lt;?(folder)WinDir&gt;\"/>",
+     ":7: warning: atom \"file\": its folder is ", true, ": the engine never walks it"},
+    {"detect", 7,
+     "<detect type=\"registry\" path=\"HKCU\\x\"/><detect type=\"file\" "
+     "path=\"&lt;?(folder)AppData&gt;\\x\"/>",
+     ":7: warning: <detect> type \"registry\" is neither file nor reg: the engine ignores it",
+     true},
+    {"exclude", 7, "<exclude type=\"folder\"/>",
+     ":7: warning: <exclude> without path: the item offers nothing", true},
 };
 
 std::string Document(const Case& c) {
