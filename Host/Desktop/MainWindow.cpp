@@ -283,11 +283,13 @@ void CMainWindow::Layout() {
     const int paneBottom = rowTop - gap;
 
     const int treeW = std::max(m_scale.Px(kMinTreeWidth), width * 34 / 100);
+    // Every control paints itself anew where it lands: pixels copied along from where it stood
+    // (or from what stood there) would stay where it draws nothing of its own.
     HDWP moves = ::BeginDeferWindowPos(10);
     auto place = [&moves](HWND hwnd, int x, int y, int w, int h) {
         if (moves)
             moves = ::DeferWindowPos(moves, hwnd, nullptr, x, y, std::max(w, 0), std::max(h, 0),
-                                     SWP_NOZORDER | SWP_NOACTIVATE);
+                                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     };
     place(m_tree.Window(), margin, margin, treeW, paneBottom - margin);
 
@@ -311,7 +313,8 @@ void CMainWindow::Layout() {
     if (moves) ::EndDeferWindowPos(moves);
     FitFirstColumn();
     // Controls that draw only their text (the label) would keep what stood there before.
-    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 // The path or value takes what the other columns leave of the list's width.
@@ -425,6 +428,9 @@ void CMainWindow::SetStatus(const std::wstring& text) {
 
 void CMainWindow::SetResult(const std::wstring& text) {
     ::SetWindowTextW(m_hResult, text.c_str());
+    // Under Wine the row above the pane's first line once kept a strip of the buttons' pixels
+    // after the text changed: the whole pane, frame and all, is painted anew each time.
+    ::RedrawWindow(m_hResult, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 // --- Analyse and clean --------------------------------------------------------------------
@@ -498,7 +504,7 @@ void CMainWindow::Clean() {
         question += L"\n\n" + WyDesktopText::Format(IDS_CONFIRM_HIDDEN, {std::to_wstring(hidden)});
     // A program that runs now may hold what the clean would remove: said before it starts.
     for (const std::wstring& program : WyRunningPrograms::Notices(m_strRules, EntriesOf(work)))
-        question += L"\n\n" + WyDesktopText::Sentence(program) + L".";
+        question += L"\n\n" + program + L".";
     if (::MessageBoxW(m_hWnd, question.c_str(), WyDesktopText::Load(IDS_CONFIRM_TITLE).c_str(),
                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
         SetStatus(WyDesktopText::Load(IDS_NOTHING_REMOVED));

@@ -1,19 +1,25 @@
 // DesktopAppTest.cpp: WyTraceClear.exe driven through its real window by messages, as a user
 // would drive it: analyse, untick, clean with the confirmation answered, stop a long analysis,
-// keep a trace for good (and wytrace.exe keeps it too), undo a registry clean, filter and sort,
-// the keyboard alone, and the ticks and size remembered.
+// keep a trace or a site for good (and wytrace.exe keeps it too), the keep list's warnings,
+// what each item's analysis did not offer and why, the running programs, one scan or clean of
+// the user at a time, undo a registry clean, filter and sort, the keyboard alone, and the ticks
+// and size remembered.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Host/HostFixture.h"
 #include "ProductRegistry.h"
-#include "support/RegistryTestKit.h"
+#include "support/BrowserProfileKit.h"
 #include "support/DesktopApp.h"
+#include "support/RegistryTestKit.h"
 #include "support/RulesText.h"
+#include "support/SqliteTestKit.h"
 #include "support/TestSupport.h"
 
 using WyHostTest::ScanFixture;
@@ -23,8 +29,9 @@ namespace {
 
 // The app's identifiers (Host/Desktop/Resource.h), as a test sees them from outside.
 const int kAnalyse = 40001, kClean = 40002, kStop = 40003, kHistory = 40005;
-const int kUndoRegistry = 40006, kAlwaysKeep = 40009;
+const int kUndoRegistry = 40006, kSettings = 40007, kAlwaysKeep = 40009, kKeepSite = 40014;
 const int kHistoryRows = 1201;
+const int kKeepText = 1102, kKeepAdd = 1103, kKeepWarnings = 1106;
 const int kTree = 1001, kFilter = 1003, kList = 1004, kResult = 1005;
 const int kUnticked = 1, kTicked = 2, kKept = 4;
 
@@ -51,6 +58,67 @@ struct FreshSettings {
     FreshSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey); }
     ~FreshSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, WyRegistry::kDesktopKey); }
 };
+
+std::wstring KeepListPath() {
+    wchar_t folder[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return std::wstring(folder) + L"\\Halvorn\\Sweepkit\\wytrace-keep.txt";
+}
+
+// The user's keep list for one test: the text given (none when empty), gone again after it.
+struct KeepListFile {
+    explicit KeepListFile(const std::string& text = "") {
+        DeleteFileW(KeepListPath().c_str());
+        if (!text.empty()) written = WyTest::WriteFileBytes(KeepListPath(), text);
+    }
+    ~KeepListFile() { DeleteFileW(KeepListPath().c_str()); }
+    std::string Text() const {
+        std::string text;
+        WyTest::ReadFileBytes(KeepListPath(), &text);
+        return text;
+    }
+    bool written = false;
+};
+
+// Stores the previous run's start as the engine does (seconds since 1970), and a file's last
+// access, so that the recent-file guard holds the file back.
+bool HoldBack(const std::wstring& path, long long* until) {
+    const long long previous = _time64(nullptr) - 10;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Halvorn\\Sweepkit\\SystemOptimize", 0,
+                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const std::wstring text = std::to_wstring(previous);
+    const bool stored = RegSetValueExW(key, L"TraceLastCleanStartTime", 0, REG_SZ,
+                                       reinterpret_cast<const BYTE*>(text.c_str()),
+                                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) ==
+                        ERROR_SUCCESS;
+    RegCloseKey(key);
+    ULARGE_INTEGER ticks;
+    ticks.QuadPart = static_cast<unsigned long long>(previous + 5) * 10000000ULL + 116444736000000000ULL;
+    const FILETIME time = {ticks.LowPart, ticks.HighPart};
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    const bool touched = file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, &time, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    *until = previous + 360;
+    return stored && touched;
+}
+
+// "14:09": the minute a time falls in, rounded up, as the hosts say until when.
+std::wstring ClockMinute(long long seconds) {
+    seconds = (seconds + 59) / 60 * 60;
+    __time64_t time = seconds;
+    struct tm local = {};
+    _localtime64_s(&local, &time);
+    wchar_t out[16];
+    swprintf(out, 16, L"%02d:%02d", local.tm_hour, local.tm_min);
+    return out;
+}
+
+bool Has(const std::wstring& text, const std::wstring& part) {
+    return text.find(part) != std::wstring::npos;
+}
 
 }  // namespace
 
@@ -126,7 +194,8 @@ TEST(DesktopClean, RemovesWhatStaysTickedAfterTheQuestion) {
 }
 
 // A file another program holds open is left in place, and the window says so and why, in the
-// console's words: the status, the trace's row and the result pane.
+// console's words: the status, the trace's row and the result pane. The next analysis passes
+// it over, and says so on its item's line.
 TEST(DesktopClean, SaysWhatWasLeftInPlaceAndWhy) {
     FreshSettings settings;
     ScanFixture fixture;
@@ -153,6 +222,13 @@ TEST(DesktopClean, SaysWhatWasLeftInPlaceAndWhy) {
     EXPECT_FALSE(WyTest::FileExists(fixture.Path(0)));
     EXPECT_FALSE(WyTest::FileExists(fixture.Path(1)));
     EXPECT_TRUE(WyTest::FileExists(fixture.Path(2)));
+
+    app.Command(kAnalyse);
+    ASSERT_TRUE(app.WaitIdle());
+    EXPECT_EQ(app.StatusText(), L"Found 0 traces, 0 B.");
+    EXPECT_TRUE(Has(app.Text(kResult), L"  Scratch \"files\": nothing; 1 passed over because an "
+                                       L"earlier clean could not remove it (wytrace skipped)\r\n"))
+        << WyTest::ToUtf8(app.Text(kResult));
     EXPECT_TRUE(app.Close());
 }
 
@@ -286,12 +362,14 @@ TEST(DesktopStop, EndsALongAnalysis) {
     EXPECT_TRUE(app.Close());
 }
 
-// "Always keep" writes the user's keep list; the app leaves the trace unticked at once, and a
-// clean by wytrace.exe leaves it in place too.
+// "Always keep" writes the user's keep list, every other line of it kept; the app leaves the
+// trace unticked at once, and a clean by wytrace.exe leaves it in place too.
 TEST(DesktopKeepList, AlwaysKeepHoldsForTheConsoleToo) {
     FreshSettings settings;
     ScanFixture fixture;
     ASSERT_TRUE(fixture.ok);
+    const KeepListFile list("# kept by hand\r\nnot a rule\r\n");
+    ASSERT_TRUE(list.written);
     const std::wstring rule = L"files:" + fixture.Path(0);
     {
         CDesktopApp app;
@@ -308,9 +386,10 @@ TEST(DesktopKeepList, AlwaysKeepHoldsForTheConsoleToo) {
         EXPECT_EQ(app.RowState(plain), kKept);
         EXPECT_TRUE(app.Close());
     }
-    WyTest::ProcessResult list =
+    EXPECT_EQ(list.Text(), "# kept by hand\r\nnot a rule\r\n" + WyTest::ToUtf8(rule) + "\r\n");
+    WyTest::ProcessResult listed =
         WyTest::RunProcess(L"\"" + WyHostTest::HostExe() + L"\" keep list");
-    EXPECT_NE(list.output.find(WyTest::ToUtf8(rule)), std::string::npos) << list.output;
+    EXPECT_NE(listed.output.find(WyTest::ToUtf8(rule)), std::string::npos) << listed.output;
 
     WyTest::ProcessResult clean = fixture.Run(L"clean --yes");
     WyTest::RunProcess(L"\"" + WyHostTest::HostExe() + L"\" keep remove \"" + rule + L"\"");
@@ -401,4 +480,192 @@ TEST(DesktopSettings, TicksAndSizeAreRememberedPerUser) {
     EXPECT_TRUE(app.Close());
     for (size_t i = 0; i < fixture.names.size(); ++i)
         EXPECT_TRUE(WyTest::FileExists(fixture.Path(i)));
+}
+
+// "Always keep the site" on a browser's history trace writes site:*.HOST to the keep list, with
+// the list's other lines as they were, and keeps that site's traces at once; the clean that
+// follows empties the rest of the history and leaves the kept site's rows in the database.
+TEST(DesktopKeepList, AlwaysKeepASiteLeavesItInTheBrowsersHistory) {
+    FreshSettings settings;
+    const KeepListFile list("# my banks\r\n");
+    WyTest::TempDir dir(L"desktopsite");
+    const std::wstring userData = dir / L"Google\\Chrome\\User Data";
+    ASSERT_TRUE(BrowserKit::MakeChromiumUserData(userData, {L"Default"}));
+    const std::string atom =
+        "<atom type=\"chromium\" path=\"" + WyTest::ToUtf8(userData) + "\" data=\"history\"/>";
+    ASSERT_TRUE(WyTest::WriteFileBytes(
+        dir / L"rules.xml", WyTest::Rules(WyTest::Item("chromehistory", atom, true, "History"))));
+    const std::wstring history = userData + L"\\Default\\History";
+    const long long others = SqliteTest::Scalar(history, "SELECT count(*) FROM urls WHERE url NOT LIKE '%online.mybank.com%'");
+    ASSERT_GT(others, 0);
+    ASSERT_EQ(SqliteTest::Scalar(history, "SELECT count(*) FROM urls WHERE url LIKE '%online.mybank.com%'"), 1);
+
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, L"--rules \"" + (dir / L"rules.xml") + L"\""));
+    const int bank = app.FindRow(L"| history | https://online.mybank.com  (1 page, 2 visits)");
+    ASSERT_GE(bank, 0) << WyTest::ToUtf8(app.RowText(0, 0));
+    ASSERT_TRUE(app.SelectRow(bank));
+    app.Command(kKeepSite);
+    EXPECT_EQ(app.StatusText(), L"Kept from now on: site:*.online.mybank.com");
+    EXPECT_EQ(app.RowState(bank), kKept);
+    EXPECT_EQ(list.Text(), "# my banks\r\nsite:*.online.mybank.com\r\n");
+
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Freed "));
+    ASSERT_TRUE(app.WaitIdle());
+    EXPECT_TRUE(Has(app.StatusText(), L"1 kept")) << WyTest::ToUtf8(app.StatusText());
+    EXPECT_TRUE(app.Close());
+    EXPECT_EQ(SqliteTest::Scalar(history, "SELECT count(*) FROM urls WHERE url LIKE '%online.mybank.com%'"), 1);
+    EXPECT_EQ(SqliteTest::Scalar(history, "SELECT count(*) FROM urls WHERE url NOT LIKE '%online.mybank.com%'"), 0);
+}
+
+// Settings shows the warnings the console gives of the keep list (a line that is no rule, a rule
+// naming no item of these rules) and keeps them up to date as rules are added; OK writes the
+// rule added with every other line of the list as it was.
+TEST(DesktopKeepList, SettingsSaysWhichLinesKeepNothing) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const KeepListFile list("# mine\r\nnot a rule\r\nnosuch:*x*\r\nfiles:*keep*\r\n");
+    ASSERT_TRUE(list.written);
+    CDesktopApp app;
+    ASSERT_TRUE(app.Start(RulesArg(fixture)));
+    app.Command(kSettings);
+    HWND dialog = app.WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto warnings = [dialog] {
+        wchar_t text[4096] = {};
+        GetDlgItemTextW(dialog, kKeepWarnings, text, 4096);
+        return std::wstring(text);
+    };
+    const std::wstring shown = warnings();
+    EXPECT_TRUE(Has(shown, L"Keep list line 2: a keep rule is ITEM:INDEX or ITEM:GLOB, not not a rule; "
+                           L"it keeps nothing"))
+        << WyTest::ToUtf8(shown);
+    EXPECT_TRUE(Has(shown, L"Keep list line 3: no item of the rules is named nosuch (nosuch:*x*); "
+                           L"it keeps nothing"))
+        << WyTest::ToUtf8(shown);
+    EXPECT_FALSE(Has(shown, L"line 4")) << WyTest::ToUtf8(shown);
+
+    SendMessageW(GetDlgItem(dialog, kKeepText), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"other:*y*"));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kKeepAdd, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, kKeepAdd)));
+    EXPECT_TRUE(Has(warnings(), L"Keep list line 5: no item of the rules is named other (other:*y*)"))
+        << WyTest::ToUtf8(warnings());
+    CDesktopApp::Answer(dialog, IDOK);
+    ASSERT_TRUE(WaitForWindowGone(dialog));
+    EXPECT_EQ(list.Text(), "# mine\r\nnot a rule\r\nnosuch:*x*\r\nfiles:*keep*\r\nother:*y*\r\n");
+    EXPECT_TRUE(app.Close());
+}
+
+// What an analysis did not offer is said on the item's line of the result pane and in its label
+// in the tree, in the console's words: a file used around the previous run held back, a folder
+// no rule may walk left out, a database another program holds in use. A running program the
+// rules name for an item is said before the analysis and in the clean's question. The clean
+// removes what was offered and ticked; the held-back file, a file beside the scanned folder and
+// the held database stay.
+TEST(DesktopNotes, EachItemSaysWhatItsAnalysisDidNotOffer) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::wstring beside = fixture.dir / L"beside.tmp";
+    ASSERT_TRUE(WyTest::WriteFileBytes(beside, "not in the scanned folder"));
+    const std::wstring db = fixture.dir / L"History";
+    ASSERT_EQ(SqliteTest::Exec(db, "CREATE TABLE urls(u TEXT); INSERT INTO urls VALUES('a');"), SQLITE_OK);
+    ASSERT_TRUE(WyHostTest::AgeAccessTime(db));
+    const std::string process = WyTest::Attr("process", WyHostTest::OwnImage());
+    const std::string nodes =
+        "<node name=\"files\" type=\"item\" recommend=\"true\" " + process +
+        "><title>Files</title><iconurl>i</iconurl>" + WyTest::FileAtom(fixture.files) + "</node>" +
+        WyTest::Item("windows", WyTest::FileAtom(L"C:\\windows"), true, "Windows") +
+        WyTest::Item("browser",
+                     "<atom type=\"sqlite\" path=\"" + WyTest::ToUtf8(fixture.dir.path()) +
+                         "\" filename=\"History\" level=\"1\" tablename=\"urls\"/>",
+                     true, "Browser history");
+    const std::wstring rules = fixture.dir / L"notes.xml";
+    ASSERT_TRUE(WyTest::WriteFileBytes(rules, WyTest::Rules(WyTest::Group("g", nodes))));
+    long long until = 0;
+    ASSERT_TRUE(HoldBack(fixture.Path(0), &until));
+    SqliteTest::LockHolder browser(db, "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(browser.WaitHeld());
+
+    CDesktopApp app;
+    ASSERT_TRUE(StartAndAnalyse(app, L"--rules \"" + rules + L"\""));
+    const std::wstring running =
+        WyHostTest::OwnImage(true) + L" is running: close it to clean Files";
+    const std::wstring result = app.Text(kResult);
+    EXPECT_EQ(result.find(running + L"\r\n"), 0u) << WyTest::ToUtf8(result);
+    for (const std::wstring& line : std::vector<std::wstring>{
+             L"Files used around the previous run", L"\r\nFound 3 traces, 4.9 KB.\r\n",
+             L"  Files: 2 files, 4.9 KB; 1 held back until " + ClockMinute(until) + L"\r\n",
+             L"  Windows: nothing; left out: its folder is C:\\windows\r\n",
+             L"  Browser history: nothing; in use by another program (close it to clean)\r\n"})
+        EXPECT_TRUE(Has(result, line)) << WyTest::ToUtf8(line) << "\n" << WyTest::ToUtf8(result);
+    EXPECT_TRUE(app.SelectTreeItem(L"Browser history  (nothing found; in use by another program"));
+    EXPECT_TRUE(app.SelectTreeItem(L"Files  (2 files, 4.9 KB; 1 held back until "));
+
+    app.Command(kClean);
+    HWND question = app.WaitForDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(Has(CDesktopApp::DialogText(question), running + L"."))
+        << WyTest::ToUtf8(CDesktopApp::DialogText(question));
+    CDesktopApp::Answer(question, IDYES);
+    ASSERT_TRUE(app.WaitStatus(L"Freed "));
+    ASSERT_TRUE(app.WaitIdle());
+    EXPECT_TRUE(app.Close());
+    browser.Release();
+    EXPECT_TRUE(WyTest::FileExists(fixture.Path(0)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(1)));
+    EXPECT_FALSE(WyTest::FileExists(fixture.Path(2)));
+    EXPECT_TRUE(WyTest::FileExists(beside));
+    EXPECT_EQ(SqliteTest::Scalar(db, "SELECT count(*) FROM urls"), 1);
+}
+
+// One scan or clean of the user at a time: while another program's clean holds the lock, an
+// analysis and a clean say so and wait; Stop gives up the wait with nothing analysed or
+// removed, and once the other clean ends the waiting pass runs. Nothing is removed while the
+// other holds the lock, and never the file beside the scanned folder.
+TEST(DesktopRunLock, AnAnalysisOrACleanWaitsForAnotherProgramsClean) {
+    FreshSettings settings;
+    ScanFixture fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::wstring beside = fixture.dir / L"beside.tmp";
+    ASSERT_TRUE(WyTest::WriteFileBytes(beside, "not in the scanned folder"));
+    CDesktopApp app;
+    ASSERT_TRUE(app.Start(RulesArg(fixture)));
+    const std::wstring waiting = L"Another clean is running; waiting.";
+    {
+        WyHostTest::RunLockHolder other(true);
+        ASSERT_TRUE(other.held);
+        app.Command(kAnalyse);
+        ASSERT_TRUE(app.WaitStatus(waiting)) << WyTest::ToUtf8(app.StatusText());
+        EXPECT_TRUE(IsWindowEnabled(app.Control(kStop)));
+        EXPECT_FALSE(IsWindowEnabled(app.Control(kAnalyse)));
+        app.Command(kStop);
+        EXPECT_EQ(app.StatusText(), L"Stopped while waiting; nothing was analysed or removed.");
+        EXPECT_EQ(app.RowCount(), 0);
+        app.Command(kAnalyse);
+        ASSERT_TRUE(app.WaitStatus(waiting));
+    }
+    ASSERT_TRUE(app.WaitStatus(L"Found 3 traces")) << WyTest::ToUtf8(app.StatusText());
+    ASSERT_TRUE(app.WaitIdle());
+    {
+        WyHostTest::RunLockHolder other(true);
+        ASSERT_TRUE(other.held);
+        app.Command(kClean);
+        HWND question = app.WaitForDialog();
+        ASSERT_NE(question, nullptr);
+        CDesktopApp::Answer(question, IDYES);
+        ASSERT_TRUE(app.WaitStatus(waiting)) << WyTest::ToUtf8(app.StatusText());
+        Sleep(1000);
+        EXPECT_TRUE(fixture.AllThere()) << "the clean did not wait";
+    }
+    ASSERT_TRUE(app.WaitStatus(L"Freed ")) << WyTest::ToUtf8(app.StatusText());
+    ASSERT_TRUE(app.WaitIdle());
+    EXPECT_TRUE(app.Close());
+    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_FALSE(WyTest::FileExists(fixture.Path(i)));
+    EXPECT_TRUE(WyTest::FileExists(beside));
 }
