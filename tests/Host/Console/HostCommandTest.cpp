@@ -1,9 +1,11 @@
 // HostCommandTest.cpp: wytrace.exe run as a child process: usage, info (with the engine's
-// common library present, absent, and planted in the working folder), and list.
+// common library present, absent, and planted in the working folder), list, and the version,
+// which is the desktop app's too.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,19 @@ WyTest::ProcessResult RunHost(const std::wstring& exe, const std::wstring& args,
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// The product version the file's version resource gives ("1.0.0"); empty without one.
+std::string ProductVersion(const std::wstring& file) {
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), nullptr);
+    std::vector<BYTE> block(size ? size : 1);
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    if (!size || !GetFileVersionInfoW(file.c_str(), 0, size, block.data()) ||
+        !VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\ProductVersion",
+                        reinterpret_cast<void**>(&text), &length) || !text)
+        return std::string();
+    return WyTest::ToUtf8(text);
 }
 
 std::string Lower(std::string text) {
@@ -150,5 +165,8 @@ TEST(HostUsage, HelpForEveryCommand) {
     EXPECT_EQ(RunHost(HostExe(), L"help nosuch").exitCode, 2u);
     run = RunHost(HostExe(), L"--version");
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.output.rfind("wytrace ", 0), 0u) << run.output;
+    // One version for both hosts (and the package, made from the same project version).
+    const std::string version = ProductVersion(WyTest::ExeFolder() + L"\\WyTraceClear.exe");
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+    EXPECT_EQ(run.output, "wytrace " + version + "\n");
 }
