@@ -84,7 +84,8 @@ int RunKeep(const CHostArgs& args) {
     const std::wstring& text = words[1];
     std::vector<std::wstring> texts = WyKeepList::Texts(lines);
     if (verb == L"remove") {
-        if (!WyKeepList::Holds(lines, text)) return Fail(text + L" is not on the keep list", kExitFailed);
+        if (!WyKeepList::Holds(lines, text))
+            return Fail(text + L" is not on the keep list", kExitFailed);
         texts.erase(std::remove(texts.begin(), texts.end(), text), texts.end());
         return Save(texts, L"removed from the keep list: " + text);
     }

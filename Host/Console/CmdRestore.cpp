@@ -81,7 +81,8 @@ int RunRestore(const CHostArgs& args) {
         outcome.result = library.Restore(entry, &outcome.error);
         failed = failed || outcome.result == kWyRegRestoreFailed;
         outcomes.push_back(outcome);
-        if (!args.m_bJson) out.Line(CRegistryBackup::OutcomeLine(entry, outcome.result, outcome.error));
+        if (!args.m_bJson)
+            out.Line(CRegistryBackup::OutcomeLine(entry, outcome.result, outcome.error));
     }
     if (args.m_bJson) WriteJson(backup, entries, outcomes, true);
     return failed ? kExitFailed : kExitOk;

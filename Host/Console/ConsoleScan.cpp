@@ -32,7 +32,8 @@ bool LoadRules(ITraceItemMgr* mgr, const CHostArgs& args, std::wstring* path) {
     return false;
 }
 
-size_t ReportProblems(const std::wstring& path, const std::vector<WyRulesChecker::Problem>& problems) {
+size_t ReportProblems(const std::wstring& path,
+                      const std::vector<WyRulesChecker::Problem>& problems) {
     size_t errors = 0;
     for (const WyRulesChecker::Problem& problem : problems) {
         errors += problem.error ? 1 : 0;

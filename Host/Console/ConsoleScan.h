@@ -23,7 +23,8 @@ bool OpenEngine(CEngineHandle& engine);
 // "wytrace: cannot load the rules ..." on stderr. *path gets the file.
 bool LoadRules(ITraceItemMgr* mgr, const CHostArgs& args, std::wstring* path);
 // Each problem as "FILE:LINE: error: TEXT" on stderr; returns the number of errors.
-size_t ReportProblems(const std::wstring& path, const std::vector<WyRulesChecker::Problem>& problems);
+size_t ReportProblems(const std::wstring& path,
+                      const std::vector<WyRulesChecker::Problem>& problems);
 // Takes the user's run lock for the pass (waiting, with a note on stderr, unless --no-wait;
 // Ctrl+C ends the wait). Returns kExitOk, or the exit code to end with after a message:
 // kExitFailed when another run holds it and --no-wait was given, kExitStopped after Ctrl+C.

@@ -164,9 +164,10 @@ bool Add(const std::vector<std::wstring>& rules, std::wstring* error) {
     if (!Read(&lines, error)) return false;
     std::vector<std::wstring> texts = Texts(lines);
     const size_t before = texts.size();
-    for (const std::wstring& rule : rules)
-        if (!Holds(lines, rule) && std::find(texts.begin() + before, texts.end(), rule) == texts.end())
-            texts.push_back(rule);
+    for (const std::wstring& rule : rules) {
+        const bool added = std::find(texts.begin() + before, texts.end(), rule) != texts.end();
+        if (!Holds(lines, rule) && !added) texts.push_back(rule);
+    }
     return texts.size() == before || Write(texts, error);
 }
 

@@ -78,7 +78,8 @@ std::wstring CRegistryBackup::ValueText(const WyRegBackupEntry& entry) {
     return entry.strPath + L" : " + NameText(entry.strName);
 }
 
-std::wstring CRegistryBackup::OutcomeLine(const WyRegBackupEntry& entry, DWORD result, DWORD error) {
+std::wstring CRegistryBackup::OutcomeLine(const WyRegBackupEntry& entry, DWORD result,
+                                          DWORD error) {
     std::wstring line = L"  " + ValueText(entry) + L": " + ResultText(result);
     if (result == kWyRegRestoreFailed) line += L" (error " + std::to_wstring(error) + L")";
     return line;
@@ -89,7 +90,8 @@ std::wstring CRegistryBackup::Question(size_t absent, size_t total) {
                             WyTraceFormat::Plural(absent, L"registry value", L"registry values") +
                             L" absent now";
     if (absent < total)
-        question += L" (" + WyTraceFormat::Plural(total - absent, L"other exists", L"others exist") +
+        question += L" (" +
+                    WyTraceFormat::Plural(total - absent, L"other exists", L"others exist") +
                     L" again and stays as it is)";
     return question + L"?";
 }

@@ -18,7 +18,8 @@ namespace {
 
 std::set<std::wstring> ItemNames(const TraceNode& root) {
     std::set<std::wstring> names;
-    for (const WyHostRules::TreeEntry& entry : WyHostRules::Items(root)) names.insert(entry.node->m_strName);
+    for (const WyHostRules::TreeEntry& entry : WyHostRules::Items(root))
+        names.insert(entry.node->m_strName);
     return names;
 }
 
@@ -88,12 +89,14 @@ void ApplyOlderThan(ITraceItemMgr* mgr, long long seconds, ScanOutcome* scan) {
     std::vector<size_t> perItem;
     WyOlderThan::Apply(mgr, scan->olderThan, seconds, &scan->results, &perItem);
     for (size_t i = 0; i < perItem.size(); ++i)
-        if (perItem[i]) scan->results[i].notes.push_back(WyItemNotes::NewerThan(perItem[i], scan->olderThan));
+        if (perItem[i])
+            scan->results[i].notes.push_back(WyItemNotes::NewerThan(perItem[i], scan->olderThan));
 }
 
 std::wstring HeldBackSentence(const ScanOutcome& scan) {
     unsigned long long held = 0;
-    for (const ItemResult& item : scan.results) held += WyTraceFormat::Get(item.totals, TraceField::kHeldBack);
+    for (const ItemResult& item : scan.results)
+        held += WyTraceFormat::Get(item.totals, TraceField::kHeldBack);
     return held ? WyRecentGuard::HeldBackNotice(scan.heldBackUntil) : std::wstring();
 }
 

@@ -262,8 +262,9 @@ size_t LabelWidth(const std::vector<ItemResult>& items) {
 
 std::wstring TraceLine(const ItemResult& item, const TraceEntry& entry, size_t labelWidth) {
     const std::wstring size = SizeText(*entry.trace);
-    return L"  " + PadRight(item.node->m_strName + L":" + std::to_wstring(entry.index), labelWidth) +
-           L"  " + (size.empty() ? std::wstring() : PadLeft(size, 8) + L"  ") +
+    const std::wstring label = item.node->m_strName + L":" + std::to_wstring(entry.index);
+    return L"  " + PadRight(label, labelWidth) + L"  " +
+           (size.empty() ? std::wstring() : PadLeft(size, 8) + L"  ") +
            WyTraceFormat::Describe(*entry.trace) + Note(entry);
 }
 

@@ -7,14 +7,6 @@
 
 namespace WyDesktopText {
 
-namespace {
-
-std::wstring Plural(unsigned long long count, const wchar_t* one, const wchar_t* many) {
-    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
-}
-
-}  // namespace
-
 std::wstring Load(UINT id) {
     const wchar_t* text = nullptr;
     // With a zero length the call hands out a pointer into the resource itself.
@@ -49,9 +41,11 @@ std::wstring CountsInWords(unsigned long long files, unsigned long long bytes,
                            unsigned long long registry, unsigned long long others) {
     std::wstring text;
     auto add = [&text](const std::wstring& part) { text += (text.empty() ? L"" : L", ") + part; };
-    if (files) add(Plural(files, L"file", L"files") + L", " + WyTraceFormat::HumanSize(bytes));
-    if (registry) add(Plural(registry, L"registry value", L"registry values"));
-    if (others) add(Plural(others, L"other trace", L"other traces"));
+    if (files)
+        add(WyTraceFormat::Plural(files, L"file", L"files") + L", " +
+            WyTraceFormat::HumanSize(bytes));
+    if (registry) add(WyTraceFormat::Plural(registry, L"registry value", L"registry values"));
+    if (others) add(WyTraceFormat::Plural(others, L"other trace", L"other traces"));
     return text.empty() ? std::wstring(L"nothing") : text;
 }
 

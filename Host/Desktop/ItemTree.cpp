@@ -93,7 +93,8 @@ void CItemTree::SetTicked(const std::wstring& item, bool ticked) {
 void CItemTree::SetLabel(const std::wstring& item, const std::wstring& counts) {
     auto found = m_mapItems.find(item);
     if (found == m_mapItems.end()) return;
-    std::wstring text = counts.empty() ? WyTraceResults::Title(*m_vecNodes[found->second].node) : counts;
+    std::wstring text =
+        counts.empty() ? WyTraceResults::Title(*m_vecNodes[found->second].node) : counts;
     TVITEMW change = {};
     change.mask = TVIF_TEXT;
     change.hItem = m_vecNodes[found->second].handle;

@@ -515,7 +515,8 @@ void CMainWindow::Clean() {
 
 void CMainWindow::RunWhenFree(CEnginePass::Pass pass, const std::vector<std::wstring>& items) {
     std::unique_ptr<CRunLock> lock(new CRunLock());
-    const CRunLock::Pass kind = pass == CEnginePass::kScan ? CRunLock::Pass::kScan : CRunLock::Pass::kClean;
+    const CRunLock::Pass kind =
+        pass == CEnginePass::kScan ? CRunLock::Pass::kScan : CRunLock::Pass::kClean;
     switch (lock->Take(kind, false, nullptr, [](const std::wstring&) {})) {
         case CRunLock::Result::kTaken:
             m_lock = std::move(lock);
@@ -532,7 +533,8 @@ void CMainWindow::RunWhenFree(CEnginePass::Pass pass, const std::vector<std::wst
                 SetRunning(true);
                 ::SetTimer(m_hWnd, kLockTimer, kLockMs, nullptr);
             }
-            SetStatus(WyDesktopText::Format(IDS_WAITING, {WyDesktopText::Sentence(CRunLock::Holder())}));
+            SetStatus(WyDesktopText::Format(IDS_WAITING,
+                                            {WyDesktopText::Sentence(CRunLock::Holder())}));
             return;
         default: {
             CancelWait();
@@ -608,7 +610,8 @@ void CMainWindow::StartClean(const std::vector<std::wstring>& items) {
         return;
     }
     SetRunning(true);
-    SetStatus(WyDesktopText::Format(IDS_CLEANING, {L"\x2026", L"0", std::to_wstring(items.size())}));
+    SetStatus(
+        WyDesktopText::Format(IDS_CLEANING, {L"\x2026", L"0", std::to_wstring(items.size())}));
 }
 
 void CMainWindow::StopPass() {
@@ -713,9 +716,10 @@ void CMainWindow::ShowCounts() {
         m_tree.SetLabel(item.node->m_strName, WyResultWords::ItemLabel(item));
         RefreshItemBox(item.node->m_strName);
     }
-    for (const WyHostRules::TreeEntry& entry : EntriesOf(m_scan.absent))
-        m_tree.SetLabel(entry.node->m_strName,
-                        WyDesktopText::Format(IDS_ITEM_ABSENT, {WyTraceResults::Title(*entry.node)}));
+    for (const WyHostRules::TreeEntry& entry : EntriesOf(m_scan.absent)) {
+        const std::wstring title = WyTraceResults::Title(*entry.node);
+        m_tree.SetLabel(entry.node->m_strName, WyDesktopText::Format(IDS_ITEM_ABSENT, {title}));
+    }
 }
 
 // A ticked item's box: ticked when every trace that may be is, partly when some are.

@@ -45,7 +45,8 @@ bool CRegistryUndo::Run(HWND owner, std::wstring* report, std::wstring* summary)
     const std::wstring question = WyDesktopText::Format(
         IDS_UNDO_CONFIRM, {WyTraceFormat::Plural(entries.size(), L"value", L"values"), listing,
                            CRegistryBackup::Question(absent, entries.size())});
-    if (absent && ::MessageBoxW(owner, question.c_str(), WyDesktopText::Load(IDS_UNDO_TITLE).c_str(),
+    if (absent && ::MessageBoxW(owner, question.c_str(),
+                                WyDesktopText::Load(IDS_UNDO_TITLE).c_str(),
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     size_t restored = 0, left = 0, failed = 0;

@@ -45,8 +45,9 @@ std::wstring ItemLines(const std::vector<ItemResult>& results, UINT words, UINT 
         if (item.traces.empty() && item.notes.empty()) continue;
         const std::wstring title = WyTraceResults::Title(*item.node);
         const std::wstring notes = WyTraceResults::NotesText(item);
-        text += (notes.empty() ? WyDesktopText::Format(words, {title, CountsOf(item.totals)})
-                               : WyDesktopText::Format(noted, {title, CountsOf(item.totals), notes})) +
+        const std::wstring counts = CountsOf(item.totals);
+        text += (notes.empty() ? WyDesktopText::Format(words, {title, counts})
+                               : WyDesktopText::Format(noted, {title, counts, notes})) +
                 L"\r\n";
     }
     return text;

@@ -67,9 +67,8 @@ TEST(HostSqlite, ADatabaseAnotherProgramHoldsIsSaidAndItsCleanExits4) {
     ASSERT_EQ(SqliteTest::Exec(db, "CREATE TABLE urls(u TEXT); INSERT INTO urls VALUES('a');"), SQLITE_OK);
     ASSERT_TRUE(AgeAccessTime(db));
     // The test program itself is the running program the rules name.
-    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"rules.xml",
-                                       Rules(dir.path(), "process=\"nosuch.exe|" + WyTest::ToUtf8(OwnImage()) + "\"",
-                                             {"urls"})));
+    const std::string process = "process=\"nosuch.exe|" + WyTest::ToUtf8(OwnImage()) + "\"";
+    ASSERT_TRUE(WyTest::WriteFileBytes(dir / L"rules.xml", Rules(dir.path(), process, {"urls"})));
     SqliteTest::LockHolder browser(db, "BEGIN EXCLUSIVE");
     ASSERT_TRUE(browser.WaitHeld());
 

@@ -95,7 +95,8 @@ bool HoldBack(const std::wstring& path, long long* until) {
                         ERROR_SUCCESS;
     RegCloseKey(key);
     ULARGE_INTEGER ticks;
-    ticks.QuadPart = static_cast<unsigned long long>(previous + 5) * 10000000ULL + 116444736000000000ULL;
+    ticks.QuadPart =
+        static_cast<unsigned long long>(previous + 5) * 10000000ULL + 116444736000000000ULL;
     const FILETIME time = {ticks.LowPart, ticks.HighPart};
     HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
@@ -496,9 +497,11 @@ TEST(DesktopKeepList, AlwaysKeepASiteLeavesItInTheBrowsersHistory) {
     ASSERT_TRUE(WyTest::WriteFileBytes(
         dir / L"rules.xml", WyTest::Rules(WyTest::Item("chromehistory", atom, true, "History"))));
     const std::wstring history = userData + L"\\Default\\History";
-    const long long others = SqliteTest::Scalar(history, "SELECT count(*) FROM urls WHERE url NOT LIKE '%online.mybank.com%'");
-    ASSERT_GT(others, 0);
-    ASSERT_EQ(SqliteTest::Scalar(history, "SELECT count(*) FROM urls WHERE url LIKE '%online.mybank.com%'"), 1);
+    const char* const bankRows = "SELECT count(*) FROM urls WHERE url LIKE '%online.mybank.com%'";
+    const char* const otherRows =
+        "SELECT count(*) FROM urls WHERE url NOT LIKE '%online.mybank.com%'";
+    ASSERT_GT(SqliteTest::Scalar(history, otherRows), 0);
+    ASSERT_EQ(SqliteTest::Scalar(history, bankRows), 1);
 
     CDesktopApp app;
     ASSERT_TRUE(StartAndAnalyse(app, L"--rules \"" + (dir / L"rules.xml") + L"\""));
@@ -518,8 +521,8 @@ TEST(DesktopKeepList, AlwaysKeepASiteLeavesItInTheBrowsersHistory) {
     ASSERT_TRUE(app.WaitIdle());
     EXPECT_TRUE(Has(app.StatusText(), L"1 kept")) << WyTest::ToUtf8(app.StatusText());
     EXPECT_TRUE(app.Close());
-    EXPECT_EQ(SqliteTest::Scalar(history, "SELECT count(*) FROM urls WHERE url LIKE '%online.mybank.com%'"), 1);
-    EXPECT_EQ(SqliteTest::Scalar(history, "SELECT count(*) FROM urls WHERE url NOT LIKE '%online.mybank.com%'"), 0);
+    EXPECT_EQ(SqliteTest::Scalar(history, bankRows), 1);
+    EXPECT_EQ(SqliteTest::Scalar(history, otherRows), 0);
 }
 
 // Settings shows the warnings the console gives of the keep list (a line that is no rule, a rule
@@ -542,18 +545,20 @@ TEST(DesktopKeepList, SettingsSaysWhichLinesKeepNothing) {
         return std::wstring(text);
     };
     const std::wstring shown = warnings();
-    EXPECT_TRUE(Has(shown, L"Keep list line 2: a keep rule is ITEM:INDEX or ITEM:GLOB, not not a rule; "
-                           L"it keeps nothing"))
+    EXPECT_TRUE(Has(shown, L"Keep list line 2: a keep rule is ITEM:INDEX or ITEM:GLOB, not not a "
+                           L"rule; it keeps nothing"))
         << WyTest::ToUtf8(shown);
     EXPECT_TRUE(Has(shown, L"Keep list line 3: no item of the rules is named nosuch (nosuch:*x*); "
                            L"it keeps nothing"))
         << WyTest::ToUtf8(shown);
     EXPECT_FALSE(Has(shown, L"line 4")) << WyTest::ToUtf8(shown);
 
-    SendMessageW(GetDlgItem(dialog, kKeepText), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"other:*y*"));
+    SendMessageW(GetDlgItem(dialog, kKeepText), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(L"other:*y*"));
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kKeepAdd, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, kKeepAdd)));
-    EXPECT_TRUE(Has(warnings(), L"Keep list line 5: no item of the rules is named other (other:*y*)"))
+    EXPECT_TRUE(
+        Has(warnings(), L"Keep list line 5: no item of the rules is named other (other:*y*)"))
         << WyTest::ToUtf8(warnings());
     CDesktopApp::Answer(dialog, IDOK);
     ASSERT_TRUE(WaitForWindowGone(dialog));
@@ -574,7 +579,8 @@ TEST(DesktopNotes, EachItemSaysWhatItsAnalysisDidNotOffer) {
     const std::wstring beside = fixture.dir / L"beside.tmp";
     ASSERT_TRUE(WyTest::WriteFileBytes(beside, "not in the scanned folder"));
     const std::wstring db = fixture.dir / L"History";
-    ASSERT_EQ(SqliteTest::Exec(db, "CREATE TABLE urls(u TEXT); INSERT INTO urls VALUES('a');"), SQLITE_OK);
+    ASSERT_EQ(SqliteTest::Exec(db, "CREATE TABLE urls(u TEXT); INSERT INTO urls VALUES('a');"),
+              SQLITE_OK);
     ASSERT_TRUE(WyHostTest::AgeAccessTime(db));
     const std::string process = WyTest::Attr("process", WyHostTest::OwnImage());
     const std::string nodes =
@@ -666,6 +672,7 @@ TEST(DesktopRunLock, AnAnalysisOrACleanWaitsForAnotherProgramsClean) {
     ASSERT_TRUE(app.WaitStatus(L"Freed ")) << WyTest::ToUtf8(app.StatusText());
     ASSERT_TRUE(app.WaitIdle());
     EXPECT_TRUE(app.Close());
-    for (size_t i = 0; i < fixture.names.size(); ++i) EXPECT_FALSE(WyTest::FileExists(fixture.Path(i)));
+    for (size_t i = 0; i < fixture.names.size(); ++i)
+        EXPECT_FALSE(WyTest::FileExists(fixture.Path(i)));
     EXPECT_TRUE(WyTest::FileExists(beside));
 }
