@@ -494,10 +494,15 @@ void CMainWindow::Clean() {
     std::wstring question = WyDesktopText::Format(
         count == 1 ? IDS_CONFIRM_CLEAN_ONE : IDS_CONFIRM_CLEAN,
         {std::to_wstring(count), WyResultWords::CountsOf(selected)});
+    // Ticked since the analysis; an item the analysis found absent is none of them.
     std::wstring unanalysed;
-    for (const WyHostRules::TreeEntry& entry : EntriesOf(m_tree.Items(true)))
-        if (!ResultOf(entry.node->m_strName))
-            unanalysed += (unanalysed.empty() ? L"" : L", ") + WyTraceResults::Title(*entry.node);
+    for (const WyHostRules::TreeEntry& entry : EntriesOf(m_tree.Items(true))) {
+        const std::wstring& name = entry.node->m_strName;
+        if (ResultOf(name) ||
+            std::find(m_scan.absent.begin(), m_scan.absent.end(), name) != m_scan.absent.end())
+            continue;
+        unanalysed += (unanalysed.empty() ? L"" : L", ") + WyTraceResults::Title(*entry.node);
+    }
     if (!unanalysed.empty())
         question += L"\n\n" + WyDesktopText::Format(IDS_NOT_ANALYSED, {unanalysed});
     if (hidden)
@@ -676,7 +681,10 @@ void CMainWindow::AfterScan(bool stopped) {
     m_tree.Select(selected);
     ShowItem(selected);
 
-    SetResult(WyResultWords::AfterScan(m_scan));
+    std::vector<std::wstring> absent;
+    for (const WyHostRules::TreeEntry& entry : EntriesOf(m_scan.absent))
+        absent.push_back(WyTraceResults::Title(*entry.node));
+    SetResult(WyResultWords::AfterScan(m_scan, absent));
     SetStatus(WyResultWords::FoundSummary(m_scan.results, stopped));
 }
 

@@ -81,12 +81,12 @@ std::wstring Notices(const ScanOutcome& scan) {
     return text;
 }
 
-std::wstring AfterScan(const ScanOutcome& scan) {
+std::wstring AfterScan(const ScanOutcome& scan, const std::vector<std::wstring>& absent) {
     std::wstring text = Notices(scan);
     const std::wstring held = WyScanFlow::HeldBackSentence(scan);
     if (!held.empty()) text += held + L"\r\n";
-    if (!scan.absent.empty())
-        text += WyDesktopText::Format(IDS_ABSENT_ITEMS, {WyAbsentItems::ShortList(scan.absent)}) +
+    if (!absent.empty())
+        text += WyDesktopText::Format(IDS_ABSENT_ITEMS, {WyAbsentItems::ShortList(absent)}) +
                 L"\r\n";
     return text + FoundSummary(scan.results, scan.stopped) + L"\r\n" +
            ItemLines(scan.results, IDS_ITEM_FOUND, IDS_ITEM_FOUND_NOTED);

@@ -21,8 +21,9 @@ std::wstring FoundSummary(const std::vector<ItemResult>& results, bool stopped);
 // What the scan said before it began: keep-list lines that keep nothing, running programs.
 std::wstring Notices(const ScanOutcome& scan);
 // The result pane after an analysis: the notices, the held-back sentence, the items whose
-// programs are not on this machine, the summary, each item's counts and notes.
-std::wstring AfterScan(const ScanOutcome& scan);
+// programs are not on this machine (absent: their titles), the summary, each item's counts and
+// notes.
+std::wstring AfterScan(const ScanOutcome& scan, const std::vector<std::wstring>& absent);
 // The result pane after a clean: the core's summary, what each item lost, then the traces
 // left in place, kept and not reached, each with its note.
 std::wstring AfterClean(const std::vector<ItemResult>& results, bool stopped);

@@ -568,7 +568,8 @@ TEST(DesktopKeepList, SettingsSaysWhichLinesKeepNothing) {
 
 // What an analysis did not offer is said on the item's line of the result pane and in its label
 // in the tree, in the console's words: a file used around the previous run held back, a folder
-// no rule may walk left out, a database another program holds in use. A running program the
+// no rule may walk left out, a database another program holds in use, an item whose program is
+// not on this machine set aside (and not taken for one ticked since). A running program the
 // rules name for an item is said before the analysis and in the clean's question. The clean
 // removes what was offered and ticked; the held-back file, a file beside the scanned folder and
 // the held database stay.
@@ -590,7 +591,9 @@ TEST(DesktopNotes, EachItemSaysWhatItsAnalysisDidNotOffer) {
         WyTest::Item("browser",
                      "<atom type=\"sqlite\" path=\"" + WyTest::ToUtf8(fixture.dir.path()) +
                          "\" filename=\"History\" level=\"1\" tablename=\"urls\"/>",
-                     true, "Browser history");
+                     true, "Browser history") +
+        WyTest::Item("gone", WyTest::FileAtom(fixture.files), true, "Gone",
+                     "<detect type=\"file\" path=\"C:\\nowhere\\gone.exe\"/>");
     const std::wstring rules = fixture.dir / L"notes.xml";
     ASSERT_TRUE(WyTest::WriteFileBytes(rules, WyTest::Rules(WyTest::Group("g", nodes))));
     long long until = 0;
@@ -608,16 +611,19 @@ TEST(DesktopNotes, EachItemSaysWhatItsAnalysisDidNotOffer) {
              L"Files used around the previous run", L"\r\nFound 3 traces, 4.9 KB.\r\n",
              L"  Files: 2 files, 4.9 KB; 1 held back until " + ClockMinute(until) + L"\r\n",
              L"  Windows: nothing; left out: its folder is C:\\windows\r\n",
-             L"  Browser history: nothing; in use by another program (close it to clean)\r\n"})
+             L"  Browser history: nothing; in use by another program (close it to clean)\r\n",
+             L"Not offered, their programs are not on this machine: Gone.\r\n"})
         EXPECT_TRUE(Has(result, line)) << WyTest::ToUtf8(line) << "\n" << WyTest::ToUtf8(result);
     EXPECT_TRUE(app.SelectTreeItem(L"Browser history  (nothing found; in use by another program"));
     EXPECT_TRUE(app.SelectTreeItem(L"Files  (2 files, 4.9 KB; 1 held back until "));
+    EXPECT_TRUE(app.SelectTreeItem(L"Gone  (not on this machine)"));
 
     app.Command(kClean);
     HWND question = app.WaitForDialog();
     ASSERT_NE(question, nullptr);
-    EXPECT_TRUE(Has(CDesktopApp::DialogText(question), running + L"."))
-        << WyTest::ToUtf8(CDesktopApp::DialogText(question));
+    const std::wstring asked = CDesktopApp::DialogText(question);
+    EXPECT_TRUE(Has(asked, running + L".")) << WyTest::ToUtf8(asked);
+    EXPECT_FALSE(Has(asked, L"not cleaned")) << WyTest::ToUtf8(asked);
     CDesktopApp::Answer(question, IDYES);
     ASSERT_TRUE(app.WaitStatus(L"Freed "));
     ASSERT_TRUE(app.WaitIdle());
