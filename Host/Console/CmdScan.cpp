@@ -9,9 +9,7 @@
 #include "HostOutput.h"
 #include "LastScan.h"
 #include "ScanFlow.h"
-#include "TraceFormat.h"
 #include "TracePlan.h"
-#include "WyTraceVocabulary.h"
 
 namespace {
 

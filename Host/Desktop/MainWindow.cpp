@@ -5,7 +5,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <utility>
 
 #include "AboutDialog.h"
